@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The program folder "Zelvan" directly in the user's home folder, and the
+// files and folders it holds. A file named without a path lies there.
+namespace ProgramFolder {
+
+QString path();
+QString filePath(const QString &name);
+QString settingsPath();
+QString clientDatabasePath();
+QString libraryPath();
+
+} // namespace ProgramFolder

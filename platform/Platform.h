@@ -1,0 +1,2 @@
+#pragma once
+// Platform services are declared in the headers beside this one.

@@ -2,14 +2,17 @@
 // change (cmake --build build --target draw_assets && build/bin/draw_assets resources/images);
 // the PNGs are committed so that a normal build needs no drawing step.
 #include <QDir>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QLinearGradient>
 #include <QRadialGradient>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -31,9 +34,10 @@ bool save(const QString &dir, const QString &name, int size, const Draw &draw)
 // A square wave across a disc: the program's mark.
 void drawLogo(QPainter &p, const QRectF &r)
 {
-    const QRectF disc = r.adjusted(r.width() * 0.04, r.height() * 0.04, -r.width() * 0.04,
-                                   -r.height() * 0.04);
-    QRadialGradient fill(disc.center(), disc.width() / 2, disc.topLeft() + QPointF(disc.width() * 0.3, disc.height() * 0.3));
+    const QRectF disc =
+        r.adjusted(r.width() * 0.04, r.height() * 0.04, -r.width() * 0.04, -r.height() * 0.04);
+    QRadialGradient fill(disc.center(), disc.width() / 2,
+                         disc.topLeft() + QPointF(disc.width() * 0.3, disc.height() * 0.3));
     fill.setColorAt(0, QColor(64, 200, 220));
     fill.setColorAt(1, QColor(14, 70, 120));
     p.setPen(QPen(QColor(230, 245, 250), r.width() * 0.03));
@@ -62,6 +66,561 @@ void drawLogo(QPainter &p, const QRectF &r)
     p.drawPath(wave);
 }
 
+// The icons share the logo's palette and a flat look: solid shapes, white
+// details, no outlines, so they stay readable at 16 to 36 px.
+const QColor Navy(14, 70, 120);
+const QColor Teal(32, 160, 190);
+const QColor LightTeal(64, 200, 220);
+const QColor Green(60, 170, 40);
+const QColor Red(215, 55, 45);
+const QColor Amber(240, 165, 40);
+const QColor Slate(95, 110, 125);
+const QColor Paper(248, 250, 252);
+
+// Icons are drawn on a 64 x 64 grid and scaled to the image size.
+void toGrid(QPainter &p, const QRectF &r)
+{
+    p.scale(r.width() / 64.0, r.height() / 64.0);
+}
+
+QPen whiteStroke(double width)
+{
+    return QPen(Qt::white, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QPen stroke(const QColor &colour, double width)
+{
+    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void disc(QPainter &p, const QColor &colour)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(4, 4, 56, 56));
+}
+
+void plusSign(QPainter &p)
+{
+    p.setPen(whiteStroke(7));
+    p.drawLine(QPointF(32, 18), QPointF(32, 46));
+    p.drawLine(QPointF(18, 32), QPointF(46, 32));
+}
+
+void letter(QPainter &p, const QString &text, const QRectF &box, const QColor &colour, int px)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(px);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+void folderShape(QPainter &p, const QColor &back, const QColor &front)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(back);
+    QPainterPath tab;
+    tab.moveTo(4, 14);
+    tab.lineTo(24, 14);
+    tab.lineTo(29, 20);
+    tab.lineTo(60, 20);
+    tab.lineTo(60, 52);
+    tab.lineTo(4, 52);
+    tab.closeSubpath();
+    p.drawPath(tab);
+    p.setBrush(front);
+    p.drawRoundedRect(QRectF(4, 25, 56, 29), 3, 3);
+}
+
+void drawFlatFolder(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    folderShape(p, QColor(205, 130, 20), Amber);
+}
+
+void drawFolder(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    folderShape(p, Navy, Teal);
+}
+
+void drawUser(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Teal);
+    p.drawEllipse(QRectF(20, 6, 24, 24));
+    QPainterPath body;
+    body.moveTo(8, 60);
+    body.cubicTo(8, 40, 20, 33, 32, 33);
+    body.cubicTo(44, 33, 56, 40, 56, 60);
+    body.closeSubpath();
+    p.setBrush(Navy);
+    p.drawPath(body);
+}
+
+void drawList(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Navy);
+    p.drawRoundedRect(QRectF(8, 4, 48, 56), 5, 5);
+    for (int i = 0; i < 4; ++i) {
+        const double y = 16 + i * 11;
+        p.setPen(Qt::NoPen);
+        p.setBrush(LightTeal);
+        p.drawEllipse(QPointF(18, y), 3, 3);
+        p.setPen(whiteStroke(4));
+        p.drawLine(QPointF(26, y), QPointF(47, y));
+    }
+}
+
+void drawControls(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    const double knobs[] = {40, 20, 32};
+    for (int i = 0; i < 3; ++i) {
+        const double x = 14 + i * 18;
+        p.setPen(stroke(Slate, 5));
+        p.drawLine(QPointF(x, 6), QPointF(x, 58));
+        p.setPen(Qt::NoPen);
+        p.setBrush(i == 1 ? Green : Teal);
+        p.drawRoundedRect(QRectF(x - 8, knobs[i] - 5, 16, 10), 3, 3);
+    }
+}
+
+void drawExport(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    // A tray with an arrow leaving it upwards.
+    p.setPen(stroke(Navy, 6));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath tray;
+    tray.moveTo(8, 36);
+    tray.lineTo(8, 56);
+    tray.lineTo(56, 56);
+    tray.lineTo(56, 36);
+    p.drawPath(tray);
+    p.setPen(stroke(Green, 7));
+    p.drawLine(QPointF(32, 44), QPointF(32, 10));
+    p.drawLine(QPointF(19, 22), QPointF(32, 9));
+    p.drawLine(QPointF(45, 22), QPointF(32, 9));
+}
+
+void drawFlashDrive(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.translate(32, 32);
+    p.rotate(-45);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Slate);
+    p.drawRect(QRectF(-8, -30, 16, 14));
+    p.setBrush(Paper);
+    p.drawRect(QRectF(-4, -26, 3, 4));
+    p.drawRect(QRectF(1, -26, 3, 4));
+    p.setBrush(Teal);
+    p.drawRoundedRect(QRectF(-13, -17, 26, 46), 5, 5);
+    p.setBrush(Navy);
+    p.drawRoundedRect(QRectF(-7, 4, 14, 18), 3, 3);
+}
+
+void drawGear(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    const int teeth = 8;
+    QPainterPath gear;
+    for (int i = 0; i < teeth * 4; ++i) {
+        // Four points per tooth: rising edge, top, falling edge, root.
+        const double angle = (i / double(teeth * 4)) * 2 * M_PI;
+        const double radius = (i % 4 == 1 || i % 4 == 2) ? 29 : 21;
+        const QPointF pt(32 + radius * std::cos(angle), 32 + radius * std::sin(angle));
+        if (i == 0)
+            gear.moveTo(pt);
+        else
+            gear.lineTo(pt);
+    }
+    gear.closeSubpath();
+    gear.addEllipse(QPointF(32, 32), 9, 9);
+    gear.setFillRule(Qt::OddEvenFill);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Slate);
+    p.drawPath(gear);
+}
+
+void drawFlatAdd(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    disc(p, Green);
+    plusSign(p);
+}
+
+void drawAdd(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Teal);
+    p.drawRoundedRect(QRectF(6, 6, 52, 52), 10, 10);
+    plusSign(p);
+}
+
+void drawRemove(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    disc(p, Red);
+    p.setPen(whiteStroke(7));
+    p.drawLine(QPointF(22, 22), QPointF(42, 42));
+    p.drawLine(QPointF(42, 22), QPointF(22, 42));
+}
+
+void drawEdit(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.translate(32, 32);
+    p.rotate(45);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Amber);
+    p.drawRect(QRectF(-8, -22, 16, 34));
+    p.setBrush(Red);
+    p.drawRoundedRect(QRectF(-8, -30, 16, 9), 3, 3);
+    QPainterPath tip;
+    tip.moveTo(-8, 12);
+    tip.lineTo(8, 12);
+    tip.lineTo(0, 28);
+    tip.closeSubpath();
+    p.setBrush(QColor(240, 215, 170));
+    p.drawPath(tip);
+    p.setBrush(Navy);
+    p.drawEllipse(QPointF(0, 25), 2.5, 2.5);
+}
+
+void binShape(QPainter &p, const QColor &body, const QColor &lid)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(lid);
+    p.drawRoundedRect(QRectF(10, 10, 44, 7), 2, 2);
+    p.drawRoundedRect(QRectF(25, 5, 14, 7), 2, 2);
+    QPainterPath can;
+    can.moveTo(14, 20);
+    can.lineTo(50, 20);
+    can.lineTo(46, 59);
+    can.lineTo(18, 59);
+    can.closeSubpath();
+    p.setBrush(body);
+    p.drawPath(can);
+    p.setPen(stroke(QColor(255, 255, 255, 200), 3));
+    for (double x : {25.0, 32.0, 39.0})
+        p.drawLine(QPointF(x, 27), QPointF(x, 52));
+}
+
+void drawFlatBin(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    binShape(p, Red, QColor(160, 40, 30));
+}
+
+void drawBin(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    binShape(p, Slate, Navy);
+}
+
+void drawAppointment(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Paper);
+    p.drawRoundedRect(QRectF(6, 10, 52, 48), 5, 5);
+    p.setBrush(Red);
+    p.drawRoundedRect(QRectF(6, 10, 52, 14), 5, 5);
+    p.drawRect(QRectF(6, 18, 52, 6));
+    p.setBrush(Slate);
+    p.drawRoundedRect(QRectF(17, 5, 5, 12), 2, 2);
+    p.drawRoundedRect(QRectF(42, 5, 5, 12), 2, 2);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col) {
+            p.setBrush(row == 1 && col == 2 ? Green : QColor(180, 190, 200));
+            p.drawRect(QRectF(13 + col * 10, 29 + row * 9, 7, 6));
+        }
+    p.setPen(stroke(Slate, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(6, 10, 52, 48), 5, 5);
+}
+
+void documentShape(QPainter &p, const QColor &sheet)
+{
+    QPainterPath page;
+    page.moveTo(12, 4);
+    page.lineTo(40, 4);
+    page.lineTo(54, 18);
+    page.lineTo(54, 60);
+    page.lineTo(12, 60);
+    page.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(sheet);
+    p.drawPath(page);
+    QPainterPath fold;
+    fold.moveTo(40, 4);
+    fold.lineTo(40, 18);
+    fold.lineTo(54, 18);
+    fold.closeSubpath();
+    p.setBrush(QColor(200, 210, 220));
+    p.drawPath(fold);
+}
+
+void drawPdf(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    documentShape(p, Paper);
+    p.setPen(stroke(QColor(170, 180, 190), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(12, 4), QPointF(12, 60));
+    p.drawLine(QPointF(12, 60), QPointF(54, 60));
+    p.drawLine(QPointF(54, 18), QPointF(54, 60));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Red);
+    p.drawRoundedRect(QRectF(4, 30, 44, 20), 3, 3);
+    letter(p, QStringLiteral("PDF"), QRectF(4, 30, 44, 20), Qt::white, 15);
+}
+
+void drawUTurn(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    QPainterPath path;
+    path.moveTo(18, 58);
+    path.lineTo(18, 28);
+    path.arcTo(QRectF(18, 8, 30, 30), 180, -180);
+    path.lineTo(48, 44);
+    p.setPen(stroke(Teal, 8));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    QPainterPath head;
+    head.moveTo(36, 40);
+    head.lineTo(60, 40);
+    head.lineTo(48, 58);
+    head.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Teal);
+    p.drawPath(head);
+}
+
+// A circle of arrows: the refresh mark, also the base of the update mark.
+void circleArrows(QPainter &p, const QColor &colour, bool both)
+{
+    p.setPen(stroke(colour, 7));
+    p.setBrush(Qt::NoBrush);
+    const QRectF ring(12, 12, 40, 40);
+    p.drawArc(ring, 30 * 16, both ? 130 * 16 : 300 * 16);
+    if (both)
+        p.drawArc(ring, 210 * 16, 130 * 16);
+    auto head = [&](double angleDeg) {
+        const double a = angleDeg * M_PI / 180;
+        const QPointF at(32 + 20 * std::cos(a), 32 - 20 * std::sin(a));
+        // Arrow head pointing along the counter-clockwise direction.
+        const QPointF dir(-std::sin(a), -std::cos(a));
+        const QPointF side(std::cos(a), -std::sin(a));
+        QPainterPath tri;
+        tri.moveTo(at + dir * 10);
+        tri.lineTo(at + side * 9);
+        tri.lineTo(at - side * 9);
+        tri.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawPath(tri);
+    };
+    head(both ? 160 : 330);
+    if (both)
+        head(340);
+}
+
+void drawRefresh(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    circleArrows(p, Teal, true);
+}
+
+void drawUpdate(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    disc(p, Green);
+    p.setPen(whiteStroke(6));
+    p.drawLine(QPointF(32, 14), QPointF(32, 40));
+    p.drawLine(QPointF(21, 30), QPointF(32, 41));
+    p.drawLine(QPointF(43, 30), QPointF(32, 41));
+    p.drawLine(QPointF(20, 49), QPointF(44, 49));
+}
+
+// A round status lamp; the colour says the state.
+Draw lamp(const QColor &colour)
+{
+    return [colour](QPainter &p, const QRectF &r) {
+        toGrid(p, r);
+        QRadialGradient fill(QPointF(32, 32), 28, QPointF(24, 22));
+        fill.setColorAt(0, colour.lighter(150));
+        fill.setColorAt(1, colour);
+        p.setPen(QPen(colour.darker(130), 2));
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(5, 5, 54, 54));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 110));
+        p.drawEllipse(QRectF(17, 11, 22, 14));
+    };
+}
+
+void drawBackup(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    // A database drum with a circular arrow in front.
+    p.setPen(Qt::NoPen);
+    p.setBrush(Navy);
+    p.drawRect(QRectF(6, 12, 36, 38));
+    p.drawEllipse(QRectF(6, 44, 36, 12));
+    p.setBrush(Teal);
+    p.drawEllipse(QRectF(6, 6, 36, 12));
+    p.setPen(stroke(LightTeal, 2.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(6, 20, 36, 12), 180 * 16, 180 * 16);
+    p.drawArc(QRectF(6, 32, 36, 12), 180 * 16, 180 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Paper);
+    p.drawEllipse(QRectF(28, 28, 34, 34));
+    p.save();
+    p.translate(29, 29);
+    p.scale(32 / 64.0, 32 / 64.0);
+    circleArrows(p, Green, false);
+    p.restore();
+}
+
+Draw channelMark(const QString &name, const QColor &colour)
+{
+    return [name, colour](QPainter &p, const QRectF &r) {
+        toGrid(p, r);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
+        letter(p, name, QRectF(4, 4, 56, 56), Qt::white, 38);
+    };
+}
+
+void drawBug(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.setPen(stroke(Navy, 4));
+    for (double y : {28.0, 38.0, 48.0}) {
+        p.drawLine(QPointF(32, y), QPointF(8, y - 6 + (y - 38) / 2));
+        p.drawLine(QPointF(32, y), QPointF(56, y - 6 + (y - 38) / 2));
+    }
+    p.drawLine(QPointF(26, 14), QPointF(20, 5));
+    p.drawLine(QPointF(38, 14), QPointF(44, 5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Navy);
+    p.drawEllipse(QRectF(22, 9, 20, 16));
+    p.setBrush(Red);
+    p.drawEllipse(QRectF(16, 20, 32, 40));
+    p.setPen(stroke(Navy, 3));
+    p.drawLine(QPointF(32, 21), QPointF(32, 59));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Navy);
+    p.drawEllipse(QPointF(24, 34), 3.5, 3.5);
+    p.drawEllipse(QPointF(40, 46), 3.5, 3.5);
+}
+
+void drawCamera(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Slate);
+    p.drawRoundedRect(QRectF(22, 12, 20, 10), 3, 3);
+    p.setBrush(Navy);
+    p.drawRoundedRect(QRectF(4, 18, 56, 38), 7, 7);
+    p.setBrush(Paper);
+    p.drawEllipse(QPointF(32, 37), 14, 14);
+    p.setBrush(Teal);
+    p.drawEllipse(QPointF(32, 37), 10, 10);
+    p.setBrush(QColor(255, 255, 255, 160));
+    p.drawEllipse(QPointF(28, 33), 3, 3);
+    p.setBrush(Amber);
+    p.drawEllipse(QPointF(51, 25), 3, 3);
+}
+
+void drawSad(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    disc(p, Amber);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Navy);
+    p.drawEllipse(QPointF(23, 26), 4, 5);
+    p.drawEllipse(QPointF(41, 26), 4, 5);
+    p.setPen(stroke(Navy, 4.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(20, 38, 24, 16), 20 * 16, 140 * 16);
+}
+
+// Placeholder photographs (JPEG, no transparency): a person on a dark ground
+// and the two channels' marks.
+void drawDefaultUser(QPainter &p, const QRectF &r)
+{
+    QLinearGradient ground(r.topLeft(), r.bottomLeft());
+    ground.setColorAt(0, QColor(60, 70, 80));
+    ground.setColorAt(1, QColor(25, 30, 35));
+    p.fillRect(r, ground);
+    const double h = r.height();
+    const QPointF c(r.center().x(), r.top());
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(150, 160, 170));
+    p.drawEllipse(QPointF(c.x(), h * 0.36), h * 0.17, h * 0.17);
+    QPainterPath body;
+    body.moveTo(c.x() - h * 0.38, h);
+    body.cubicTo(c.x() - h * 0.38, h * 0.68, c.x() - h * 0.2, h * 0.58, c.x(), h * 0.58);
+    body.cubicTo(c.x() + h * 0.2, h * 0.58, c.x() + h * 0.38, h * 0.68, c.x() + h * 0.38, h);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
+Draw channelPicture(const QString &name, const QColor &colour)
+{
+    return [name, colour](QPainter &p, const QRectF &r) {
+        QLinearGradient ground(r.topLeft(), r.bottomLeft());
+        ground.setColorAt(0, colour.lighter(140));
+        ground.setColorAt(1, colour.darker(160));
+        p.fillRect(r, ground);
+        // The logo's square wave across the picture, the channel letter on it.
+        QPainterPath wave;
+        const double mid = r.height() * 0.72, amp = r.height() * 0.08;
+        const double step = r.width() / 8;
+        wave.moveTo(0, mid + amp);
+        for (int i = 0; i < 8; ++i) {
+            const double y = (i % 2 == 0) ? mid + amp : mid - amp;
+            wave.lineTo(step * i, y);
+            wave.lineTo(step * (i + 1), y);
+        }
+        p.setPen(QPen(QColor(255, 255, 255, 140), r.height() * 0.03));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(wave);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(int(r.height() * 0.45));
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(r.left(), r.top(), r.width(), r.height() * 0.6), Qt::AlignCenter, name);
+    };
+}
+
+bool saveJpeg(const QString &dir, const QString &name, int width, int height, const Draw &draw)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    draw(painter, QRectF(0, 0, width, height));
+    painter.end();
+    const bool ok = image.save(dir + QLatin1Char('/') + name, "JPG", 85);
+    std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(name));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -71,5 +630,46 @@ int main(int argc, char **argv)
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(dir);
     bool ok = save(dir, QStringLiteral("Zelvan.png"), 512, drawLogo);
+
+    const int icon = 64;
+    const std::pair<const char *, Draw> icons[] = {
+        {"flat-folder.png", drawFlatFolder},
+        {"Folder.png", drawFolder},
+        {"flat-user.png", drawUser},
+        {"flat-list.png", drawList},
+        {"flat-controls.png", drawControls},
+        {"flat-Export.png", drawExport},
+        {"flashdrive.png", drawFlashDrive},
+        {"flat-geat.png", drawGear},
+        {"flat-add.png", drawFlatAdd},
+        {"add.png", drawAdd},
+        {"remove.png", drawRemove},
+        {"edit.png", drawEdit},
+        {"flat-bin.png", drawFlatBin},
+        {"bin.png", drawBin},
+        {"appointment.png", drawAppointment},
+        {"pdf.png", drawPdf},
+        {"uturn.png", drawUTurn},
+        {"Refresh.png", drawRefresh},
+        {"update.png", drawUpdate},
+        {"Icon_Transparent_Green.png", lamp(QColor(40, 180, 40))},
+        {"Icon_Transparent_Red.png", lamp(QColor(220, 40, 30))},
+        {"backup.png", drawBackup},
+        {"ASide.png", channelMark(QStringLiteral("A"), Navy)},
+        {"BSide.png", channelMark(QStringLiteral("B"), Red)},
+        {"bug.png", drawBug},
+        {"camera.png", drawCamera},
+        {"sad.png", drawSad},
+    };
+    for (const auto &entry : icons)
+        ok = save(dir, QString::fromLatin1(entry.first), icon, entry.second) && ok;
+
+    ok = saveJpeg(dir, QStringLiteral("DefaultUser.jpg"), 300, 220, drawDefaultUser) && ok;
+    ok = saveJpeg(dir, QStringLiteral("Side_A.jpg"), 160, 120,
+                  channelPicture(QStringLiteral("A"), Navy)) &&
+         ok;
+    ok = saveJpeg(dir, QStringLiteral("Side_B.jpg"), 160, 120,
+                  channelPicture(QStringLiteral("B"), QColor(150, 30, 25))) &&
+         ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Platform.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include <memory>
+
+// Modal message boxes, built one way throughout the program: no parent, texts
+// translated by the caller, rich text when the text carries markup, a window
+// icon (the product logo unless the caller names a warning picture), a
+// picture from the resource bundle scaled to the given size, and a title when
+// one is given. Questions offer Yes and No; every other box has the single OK
+// button.
+//
+// Usage:
+//   MessageBoxes::Box box{tr("Confirm Exit"), tr("<b>Are you sure ...<br>"),
+//                         MessageBoxes::logo(), 64};
+//   if (MessageBoxes::instance().question(box, QMessageBox::No)) ...
+class MessageBoxes : public PlatformService<MessageBoxes>
+{
+public:
+    enum class Kind
+    {
+        Information,
+        Warning,
+        Critical,
+        Question
+    };
+
+    struct Box
+    {
+        Box() = default;
+        Box(const QString &title, const QString &text, const QString &picture = QString(),
+            int pictureSize = 0)
+            : title(title), text(text), picture(picture), pictureSize(pictureSize)
+        {
+        }
+
+        QString title;       // empty: no title
+        QString text;        // already translated where the caller wants it
+        QString picture;     // resource path of the picture in the box; empty: none
+        int pictureSize = 0; // the picture is scaled to this height, then this
+                             // width (keeping proportions); 0: its own size
+        QString windowIcon = logo();
+        // AutoText: rich text when the text looks like markup, else plain.
+        // Pass Qt::PlainText for texts that carry names typed by users.
+        Qt::TextFormat textFormat = Qt::AutoText;
+        // Filled in by the calls below.
+        Kind kind = Kind::Information;
+        QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+    };
+
+    virtual ~MessageBoxes() = default;
+
+    static QString logo() { return QStringLiteral(":/assets/Zelvan.png"); }
+
+    void information(Box box);
+    void warning(Box box);
+    void critical(Box box);
+    // Yes and No with `defaultButton` (Yes or No) as the default; true only
+    // when the user answered Yes.
+    bool question(Box box, QMessageBox::StandardButton defaultButton);
+
+    // Shows the box modally and returns the button that closed it.
+    virtual QMessageBox::StandardButton show(const Box &box) = 0;
+
+private:
+    friend class PlatformService<MessageBoxes>;
+    static MessageBoxes &system();
+};
+
+// The real boxes. buildBox is public so that tests can inspect a box without
+// running it.
+class SystemMessageBoxes : public MessageBoxes
+{
+public:
+    static std::unique_ptr<QMessageBox> buildBox(const Box &box);
+    QMessageBox::StandardButton show(const Box &box) override;
+};

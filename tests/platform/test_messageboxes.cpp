@@ -1,0 +1,179 @@
+#include "FakeMessageBoxes.h"
+#include "MessageBoxes.h"
+#include "TempHome.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+// The real boxes: built as the program's convention says, and run modally.
+class TestMessageBoxes : public QObject
+{
+    Q_OBJECT
+private:
+    TempHome home;
+
+    // A picture twice as wide as high, to tell the order of the two scalings.
+    QString widePicture()
+    {
+        const QString path = home.path() + "/wide.png";
+        QImage image(200, 100, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        image.save(path);
+        return path;
+    }
+
+private Q_SLOTS:
+    void buildsWithoutParentWithTitleAndWindowIcon()
+    {
+        MessageBoxes::Box box{"Confirm Exit", "<b>Are you sure you want to exit Zelvan now ?<br>",
+                              MessageBoxes::logo(), 64};
+        box.kind = MessageBoxes::Kind::Question;
+        box.defaultButton = QMessageBox::No;
+        auto built = SystemMessageBoxes::buildBox(box);
+        QVERIFY(built->parent() == nullptr);
+        QCOMPARE(built->windowTitle(), QString("Confirm Exit"));
+        QCOMPARE(built->text(), box.text);
+        QVERIFY(!built->windowIcon().isNull());
+        const QImage logo(MessageBoxes::logo());
+        QVERIFY(!logo.isNull());
+        QCOMPARE(built->windowIcon().pixmap(logo.size()).toImage().convertToFormat(logo.format()),
+                 logo);
+    }
+
+    void textFormat_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("markup") << "<b>Warning</b><br><br>text" << int(Qt::AutoText)
+                                << int(Qt::RichText);
+        QTest::newRow("plain with line breaks") << "No therapy sequence found. \n\nSelect a client"
+                                                << int(Qt::AutoText) << int(Qt::PlainText);
+        QTest::newRow("user name kept plain")
+            << "Delete \n\n<b>Smith</b>" << int(Qt::PlainText) << int(Qt::PlainText);
+    }
+
+    void textFormat()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, requested);
+        QFETCH(int, expected);
+        MessageBoxes::Box box{QString(), text};
+        box.textFormat = Qt::TextFormat(requested);
+        QCOMPARE(int(SystemMessageBoxes::buildBox(box)->textFormat()), expected);
+    }
+
+    void pictureScaling_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("logo at 64") << false << 64 << QSize(64, 64);
+        QTest::newRow("logo at 128") << false << 128 << QSize(128, 128);
+        QTest::newRow("logo at its own size") << false << 0 << QImage(MessageBoxes::logo()).size();
+        // Height first, then width: a wide picture ends up smaller than asked.
+        QTest::newRow("wide at 50") << true << 50 << QSize(50, 25);
+    }
+
+    void pictureScaling()
+    {
+        QFETCH(bool, wide);
+        QFETCH(int, size);
+        QFETCH(QSize, expected);
+        MessageBoxes::Box box{QString(), "text", wide ? widePicture() : MessageBoxes::logo(), size};
+        QCOMPARE(SystemMessageBoxes::buildBox(box)->iconPixmap().size(), expected);
+    }
+
+    void noPictureNoIcon()
+    {
+        auto built = SystemMessageBoxes::buildBox({QString(), "A Problem occured"});
+        QVERIFY(built->iconPixmap().isNull());
+        QCOMPARE(built->icon(), QMessageBox::NoIcon);
+        QVERIFY(built->windowTitle().isEmpty());
+    }
+
+    void buttons_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("expectedDefault");
+        const int yesNo = QMessageBox::Yes | QMessageBox::No;
+        QTest::newRow("question, No default")
+            << int(MessageBoxes::Kind::Question) << int(QMessageBox::No) << yesNo
+            << int(QMessageBox::No);
+        QTest::newRow("question, Yes default")
+            << int(MessageBoxes::Kind::Question) << int(QMessageBox::Yes) << yesNo
+            << int(QMessageBox::Yes);
+        QTest::newRow("warning") << int(MessageBoxes::Kind::Warning) << int(QMessageBox::Ok)
+                                 << int(QMessageBox::Ok) << int(QMessageBox::Ok);
+        QTest::newRow("information") << int(MessageBoxes::Kind::Information) << int(QMessageBox::Ok)
+                                     << int(QMessageBox::Ok) << int(QMessageBox::Ok);
+    }
+
+    void buttons()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, defaultButton);
+        QFETCH(int, buttons);
+        QFETCH(int, expectedDefault);
+        MessageBoxes::Box box{"Title", "text"};
+        box.kind = MessageBoxes::Kind(kind);
+        box.defaultButton = QMessageBox::StandardButton(defaultButton);
+        auto built = SystemMessageBoxes::buildBox(box);
+        QCOMPARE(int(built->standardButtons()), buttons);
+        QCOMPARE(static_cast<QAbstractButton *>(built->defaultButton()),
+                 built->button(QMessageBox::StandardButton(expectedDefault)));
+    }
+
+    // The real box runs modally; the click arrives through its own event loop.
+    void runsModallyAndReturnsTheClickedButton_data()
+    {
+        QTest::addColumn<int>("click");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("No") << int(QMessageBox::No) << false;
+    }
+
+    void runsModallyAndReturnsTheClickedButton()
+    {
+        QFETCH(int, click);
+        QFETCH(bool, yes);
+        QString seenTitle;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seenTitle = box->windowTitle();
+            box->button(QMessageBox::StandardButton(click))->click();
+        });
+        SystemMessageBoxes boxes;
+        QCOMPARE(boxes.question({"Confirm Delete Action", "Are you sure ?"}, QMessageBox::No), yes);
+        QCOMPARE(seenTitle, QString("Confirm Delete Action"));
+    }
+
+    // What callers rely on: only Yes counts as agreement.
+    void questionIsTrueOnlyForYes_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("agreed");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("No") << int(QMessageBox::No) << false;
+        QTest::newRow("closed with Escape") << int(QMessageBox::Cancel) << false;
+    }
+
+    void questionIsTrueOnlyForYes()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, agreed);
+        FakeMessageBoxes boxes;
+        boxes.answerNext(QMessageBox::StandardButton(answer));
+        QCOMPARE(MessageBoxes::instance().question({"t", "x"}, QMessageBox::Yes), agreed);
+    }
+};
+
+QTEST_MAIN(TestMessageBoxes)
+#include "test_messageboxes.moc"

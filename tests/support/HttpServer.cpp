@@ -1,0 +1,260 @@
+#include "HttpServer.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 416:
+        return "Range Not Satisfiable";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+QByteArray htmlPage(int status)
+{
+    const QByteArray code = QByteArray::number(status) + ' ' + reasonPhrase(status);
+    return "<!DOCTYPE html>\n<html><head><title>" + code + "</title></head>\n<body><h1>" + code +
+           "</h1><p>The server could not answer this request.</p></body></html>\n";
+}
+
+// The first and last byte a Range header asks for, clamped to the body;
+// false when the header is not a single byte range we understand.
+bool parseRange(const QByteArray &header, qint64 size, qint64 *first, qint64 *last)
+{
+    static const QRegularExpression range(QStringLiteral("^bytes=(\\d+)-(\\d*)$"));
+    const QRegularExpressionMatch m = range.match(QString::fromLatin1(header.trimmed()));
+    if (!m.hasMatch())
+        return false;
+    *first = m.captured(1).toLongLong();
+    *last = m.captured(2).isEmpty() ? size - 1 : qMin(m.captured(2).toLongLong(), size - 1);
+    return true;
+}
+
+} // namespace
+
+HttpServer::HttpServer(QObject *parent) : QObject(parent)
+{
+    connect(&server, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
+}
+
+HttpServer::~HttpServer()
+{
+    // Stalled sockets are children of the server and go with it.
+    server.close();
+}
+
+bool HttpServer::listen()
+{
+    return server.listen(QHostAddress::LocalHost, 0);
+}
+
+QUrl HttpServer::url(const QString &path) const
+{
+    return QUrl(address(path));
+}
+
+QString HttpServer::address(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
+}
+
+void HttpServer::setResponse(const QString &path, const Response &response)
+{
+    responses.insert(path, response);
+}
+
+void HttpServer::answer(const QString &path, const QByteArray &body, int status,
+                        const QByteArray &contentType)
+{
+    Response r;
+    r.status = status;
+    r.body = body;
+    r.contentType = contentType;
+    setResponse(path, r);
+}
+
+void HttpServer::answerHtmlError(const QString &path, int status)
+{
+    answer(path, htmlPage(status), status, "text/html; charset=utf-8");
+}
+
+void HttpServer::redirect(const QString &path, const QString &location, int status)
+{
+    Response r;
+    r.status = status;
+    r.body = htmlPage(status);
+    r.contentType = "text/html";
+    r.headers.append(qMakePair(QByteArray("Location"), location.toUtf8()));
+    setResponse(path, r);
+}
+
+void HttpServer::drop(const QString &path)
+{
+    Response r;
+    r.behaviour = Behaviour::Drop;
+    setResponse(path, r);
+}
+
+void HttpServer::truncate(const QString &path, const QByteArray &body)
+{
+    Response r;
+    r.body = body;
+    r.contentType = "application/octet-stream";
+    r.behaviour = Behaviour::Truncate;
+    setResponse(path, r);
+}
+
+void HttpServer::stallInBody(const QString &path, const QByteArray &body)
+{
+    Response r;
+    r.body = body;
+    r.behaviour = Behaviour::StallInBody;
+    setResponse(path, r);
+}
+
+void HttpServer::stall(const QString &path)
+{
+    Response r;
+    r.behaviour = Behaviour::Stall;
+    setResponse(path, r);
+}
+
+QStringList HttpServer::requestedPaths() const
+{
+    QStringList paths;
+    for (const Request &r : received)
+        paths.append(QString::fromUtf8(r.path));
+    return paths;
+}
+
+void HttpServer::onNewConnection()
+{
+    while (QTcpSocket *socket = server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            pending.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void HttpServer::onReadyRead(QTcpSocket *socket)
+{
+    QByteArray &buffer = pending[socket];
+    buffer += socket->readAll();
+    const int end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return;
+
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    buffer.clear();
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    Request request;
+    request.method = requestLine.value(0);
+    request.path = requestLine.value(1);
+    for (int i = 1; i < lines.size(); ++i) {
+        const int colon = lines[i].indexOf(':');
+        if (colon > 0)
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                   lines[i].mid(colon + 1).trimmed());
+    }
+    received.append(request);
+    emit requestReceived(request.path);
+    respond(socket, request);
+}
+
+void HttpServer::respond(QTcpSocket *socket, const Request &request)
+{
+    const QString path = QString::fromUtf8(request.path);
+    Response r;
+    if (responses.contains(path)) {
+        r = responses.value(path);
+    } else {
+        r.status = 404;
+        r.body = htmlPage(404);
+        r.contentType = "text/html; charset=utf-8";
+    }
+
+    switch (r.behaviour) {
+    case Behaviour::Stall:
+        return;
+    case Behaviour::Drop:
+        socket->abort();
+        return;
+    case Behaviour::Answer:
+    case Behaviour::Truncate:
+    case Behaviour::StallInBody:
+        break;
+    }
+
+    int status = r.status;
+    QByteArray body = r.body;
+    QList<QPair<QByteArray, QByteArray>> headers = r.headers;
+    const qint64 size = r.body.size();
+    qint64 first = 0, last = 0;
+    if (honourRange && status == 200 && r.behaviour == Behaviour::Answer &&
+        request.headers.contains("range") &&
+        parseRange(request.headers.value("range"), size, &first, &last)) {
+        if (first >= size) {
+            status = 416;
+            body.clear();
+            headers.append(
+                qMakePair(QByteArray("Content-Range"), "bytes */" + QByteArray::number(size)));
+        } else {
+            status = 206;
+            body = r.body.mid(int(first), int(last - first + 1));
+            headers.append(
+                qMakePair(QByteArray("Content-Range"), "bytes " + QByteArray::number(first) + '-' +
+                                                           QByteArray::number(last) + '/' +
+                                                           QByteArray::number(size)));
+        }
+    }
+    if (honourRange)
+        headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
+                      "\r\nContent-Type: " + r.contentType +
+                      "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n";
+    for (const auto &h : headers)
+        head += h.first + ": " + h.second + "\r\n";
+    head += "\r\n";
+
+    socket->write(head);
+    if (r.behaviour == Behaviour::Truncate || r.behaviour == Behaviour::StallInBody) {
+        socket->write(body.left(body.size() / 2));
+        socket->flush();
+        if (r.behaviour == Behaviour::Truncate)
+            socket->abort();
+        return;
+    }
+    if (request.method != "HEAD")
+        socket->write(body);
+    socket->disconnectFromHost();
+}

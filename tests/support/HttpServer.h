@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QStringList>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+// A small HTTP/1.1 server on 127.0.0.1 that lives inside the test process, so
+// network code is tested against a real peer: it answers bodies with any
+// status, sends HTML error pages, redirects, serves byte ranges (or ignores
+// Range like a server without range support), drops the connection, cuts a
+// body short, or never answers at all.
+//
+// Every connection carries one request and is closed after the answer. A path
+// that has no answer set gets a 404 with an HTML page.
+class HttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Behaviour
+    {
+        Answer,      // status line, headers and the whole body
+        Drop,        // close the connection without a byte of answer
+        Truncate,    // headers announce the whole body, half of it is sent, then close
+        StallInBody, // headers announce the whole body, half of it is sent, then nothing
+        Stall        // read the request and never answer
+    };
+
+    struct Response
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "text/plain";
+        QList<QPair<QByteArray, QByteArray>> headers; // extra header lines
+        Behaviour behaviour = Behaviour::Answer;
+    };
+
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;                       // with the query, as sent
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+    };
+
+    explicit HttpServer(QObject *parent = nullptr);
+    ~HttpServer() override;
+
+    // Starts listening on a free port of 127.0.0.1; false when that fails.
+    bool listen();
+    quint16 port() const { return server.serverPort(); }
+    // http://127.0.0.1:<port> followed by path (which starts with "/").
+    QUrl url(const QString &path = QStringLiteral("/")) const;
+    // The same as text, e.g. for a base address that ends with "/".
+    QString address(const QString &path = QStringLiteral("/")) const;
+
+    void setResponse(const QString &path, const Response &response);
+    void answer(const QString &path, const QByteArray &body, int status = 200,
+                const QByteArray &contentType = "text/plain");
+    void answerHtmlError(const QString &path, int status);
+    void redirect(const QString &path, const QString &location, int status = 302);
+    void drop(const QString &path);
+    void truncate(const QString &path, const QByteArray &body);
+    void stall(const QString &path);
+    void stallInBody(const QString &path, const QByteArray &body);
+    // With true (the default) a "Range: bytes=N-" or "bytes=N-M" request of a
+    // 200 answer is served as 206 with Content-Range; with false the whole body
+    // comes back as 200.
+    void setHonourRange(bool honour) { honourRange = honour; }
+
+    QList<Request> requests() const { return received; }
+    QStringList requestedPaths() const;
+
+signals:
+    void requestReceived(const QByteArray &path);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, const Request &request);
+
+    QTcpServer server;
+    QHash<QString, Response> responses;
+    QHash<QTcpSocket *, QByteArray> pending;
+    QList<Request> received;
+    bool honourRange = true;
+};

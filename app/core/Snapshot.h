@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+class QFileInfo;
+
+// Daily snapshots of the client database in the folder "Backup". The date is
+// always passed in, so the caller decides what "today" is.
+namespace Snapshot {
+
+// The snapshot's file name for a date: the pattern
+// "yyyy-MM-dd-(dddd-dd-MMMM-yyyy)" in the locale's language, every white-space
+// character replaced by "-", then ".zvdb".
+QString fileName(const QDate &date, const QLocale &locale);
+
+// Copies clientDatabase into today's snapshot in backupFolder, creating that
+// folder (one level only) when it is missing. Never overwrites: a snapshot made
+// earlier the same day stays as it is. Returns whether a copy was made.
+bool make(const QString &clientDatabase, const QString &backupFolder, const QDate &today,
+          const QLocale &locale);
+
+// Whole days from the local date of the file's creation time to today. A file
+// whose creation time the file system does not record counts as made today.
+qint64 ageInDays(const QFileInfo &file, const QDate &today);
+
+// Deletes the "*.zvdb" files directly in backupFolder whose age is greater than
+// snapshotDays; other files and sub-folders are never touched. Returns how
+// many were deleted.
+int removeOlderThan(const QString &backupFolder, int snapshotDays, const QDate &today);
+
+} // namespace Snapshot

@@ -1,45 +1,37 @@
 #include "FrequencyFilter.h"
 
+#include "SettingsFile.h"
+
 #include <QSettings>
-#include <QVariant>
 
 #include <cmath>
 
-namespace {
-
-bool readSwitch(const QSettings &settings, const char *key)
+FilterSettings FilterSettings::from(const AppSettings &settings)
 {
-    // QVariant's text-to-bool: anything but "", "0" and "false" (any case) is true.
-    return settings.value(QLatin1String(key)).toBool();
+    FilterSettings s;
+    s.useHPF = settings.UseHPF;
+    s.hpfValue = settings.HPFValue;
+    s.useLPF = settings.UseLPF;
+    s.lpfValue = settings.LPFValue;
+    s.useSHS = settings.UseSHS;
+    return s;
 }
-
-QString readText(const QSettings &settings, const char *key)
-{
-    return settings.value(QLatin1String(key)).toString();
-}
-
-} // namespace
 
 FilterSettings FilterSettings::read(const QSettings &settings, LimitForm form)
 {
     FilterSettings s;
-    s.useHPF = readSwitch(settings, "UseHPF");
-    s.hpfValue = limitFromText(readText(settings, "HPFValue"), form);
-    s.useLPF = readSwitch(settings, "UseLPF");
-    s.lpfValue = limitFromText(readText(settings, "LPFValue"), form);
-    s.useSHS = readSwitch(settings, "UseSHS");
+    s.useHPF = SettingsFile::boolean(settings, QStringLiteral("UseHPF"));
+    s.hpfValue = limitFromText(SettingsFile::text(settings, QStringLiteral("HPFValue")), form);
+    s.useLPF = SettingsFile::boolean(settings, QStringLiteral("UseLPF"));
+    s.lpfValue = limitFromText(SettingsFile::text(settings, QStringLiteral("LPFValue")), form);
+    s.useSHS = SettingsFile::boolean(settings, QStringLiteral("UseSHS"));
     return s;
 }
 
 double FilterSettings::limitFromText(const QString &text, LimitForm form)
 {
-    bool ok = false;
-    if (form == LimitForm::WholeNumber) {
-        const int value = text.toInt(&ok);
-        return ok ? value : 0;
-    }
-    const double value = text.toDouble(&ok);
-    return ok ? value : 0;
+    return form == LimitForm::WholeNumber ? SettingsFile::toWhole(text)
+                                          : SettingsFile::toDecimal(text);
 }
 
 FrequencyFilter::FrequencyFilter(const FilterSettings &settings) : limits(settings) {}

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QSettings;
+struct AppSettings;
 
 // The switches and limits of the frequency filter. The main window reads the
 // limits from the settings file as decimal numbers, the queue and export
@@ -23,9 +24,11 @@ struct FilterSettings
     double lpfValue = 0; // lower limit in Hz
     bool useSHS = false; // drop a step whose text is already in the list
 
+    // The main window's values, loaded by SettingsFile::load (decimal limits).
+    static FilterSettings from(const AppSettings &settings);
     // Reads UseHPF, HPFValue, UseLPF, LPFValue and UseSHS from the group that
-    // is open in settings (SettingsFile::open() opens "Settings"). A missing key
-    // reads as false or 0.
+    // is open in settings (SettingsFile::open() opens "Settings"), with the
+    // settings file's own conversions. A missing key reads as false or 0.
     static FilterSettings read(const QSettings &settings, LimitForm form);
     // A limit's text as the given reader takes it; text that does not parse is 0.
     static double limitFromText(const QString &text, LimitForm form);

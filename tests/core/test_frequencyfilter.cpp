@@ -1,4 +1,5 @@
 #include "FrequencyFilter.h"
+#include "SettingsFile.h"
 #include "TempHome.h"
 
 #include <QSettings>
@@ -154,6 +155,20 @@ private Q_SLOTS:
         QCOMPARE(filter.offer(50, "50:1"), FrequencyFilter::Verdict::Kept);
     }
 
+    void takesTheMainWindowsValues()
+    {
+        AppSettings app;
+        app.UseHPF = true;
+        app.HPFValue = 20000.5;
+        app.UseLPF = false;
+        app.LPFValue = 19.5;
+        app.UseSHS = true;
+        const FilterSettings s = FilterSettings::from(app);
+        QVERIFY(s.useHPF && !s.useLPF && s.useSHS);
+        QCOMPARE(s.hpfValue, 20000.5);
+        QCOMPARE(s.lpfValue, 19.5);
+    }
+
     void readsTheSettingsFile_data()
     {
         QTest::addColumn<QString>("hpf");
@@ -182,7 +197,8 @@ private Q_SLOTS:
         QFETCH(QString, lpf);
         QFETCH(int, form);
 
-        const QString path = home.programFolder() + "/Settings.ini";
+        home.programFolder();
+        const QString path = SettingsFile::path();
         QFile::remove(path);
         {
             QSettings ini(path, QSettings::IniFormat);
@@ -192,9 +208,8 @@ private Q_SLOTS:
             ini.setValue("Settings/LPFValue", lpf);
             // UseSHS missing: reads as false.
         }
-        QSettings ini(path, QSettings::IniFormat);
-        ini.beginGroup("Settings");
-        const FilterSettings s = FilterSettings::read(ini, FilterSettings::LimitForm(form));
+        const auto ini = SettingsFile::open();
+        const FilterSettings s = FilterSettings::read(*ini, FilterSettings::LimitForm(form));
         QCOMPARE(s.useHPF, true);
         QCOMPARE(s.useLPF, false);
         QCOMPARE(s.useSHS, false);

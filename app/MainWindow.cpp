@@ -1,0 +1,446 @@
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "ClientDatabase.h"
+#include "Database.h"
+#include "DesktopOpener.h"
+#include "DiskUsage.h"
+#include "MessageBoxes.h"
+#include "ProgramFolder.h"
+#include "SleepInhibitor.h"
+#include "SystemDrive.h"
+#include "TrayIcon.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
+#include <QHeaderView>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+const QString Logo = QStringLiteral(":/assets/Zelvan.png");
+const QString FilterOnPicture = QStringLiteral(":/assets/Icon_Transparent_Green.png");
+const QString FilterOffPicture = QStringLiteral(":/assets/Icon_Transparent_Clear.png");
+// Shipped in the working directory beside the program.
+const QString ShippedLibrary = QStringLiteral("iX.zvdb");
+const QString UserGuide = QStringLiteral("Documentation.pdf");
+// An entry of this name at the system drive's root marks the other product.
+const QString OtherProductEntry = QStringLiteral("Parvex-TMX");
+
+// Layout rules that follow the window size (its own area, without the frame).
+constexpr int SideBarMinWidth = 1360;
+constexpr int WideLibraryMinWidth = 1280;
+constexpr int TallDescriptionMinHeight = 780;
+constexpr int TallDescriptionHeight = 133;
+constexpr int ShortDescriptionHeight = 121;
+constexpr int LibraryColumnWidths[] = {10, 90, 350, 350, 90};
+
+// Delays of the checks armed at start, so they do not slow the first paint.
+constexpr int DiskUsageCheckDelayMs = 10000;
+constexpr int OtherProductCheckDelayMs = 20000;
+constexpr int DiskUsageBalloonMs = 10000;
+constexpr int OtherProductBalloonMs = 100000;
+
+QString programFolderEntry(const QString &name)
+{
+    return ProgramFolder::path() + QLatin1Char('/') + name + QLatin1Char('/');
+}
+
+QString exportedTherapiesFolder()
+{
+    return programFolderEntry(QStringLiteral("Exported Therapies"));
+}
+QString exportedDocumentsFolder()
+{
+    return programFolderEntry(QStringLiteral("Exported Documents"));
+}
+QString exportedAppointmentsFolder()
+{
+    return programFolderEntry(QStringLiteral("Exported Appointments"));
+}
+
+void addDropShadow(QWidget *target, QObject *owner, qreal blurRadius)
+{
+    auto *shadow = new QGraphicsDropShadowEffect(owner);
+    shadow->setColor(QColor(0, 0, 0, 153));
+    shadow->setOffset(0, 0);
+    shadow->setBlurRadius(blurRadius);
+    target->setGraphicsEffect(shadow);
+}
+
+// A plain box without title or picture.
+void showWriteAccessProblem(const QString &text)
+{
+    MessageBoxes::Box box;
+    box.text = text;
+    box.textFormat = Qt::PlainText;
+    MessageBoxes::instance().information(box);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), ui(new Ui::MainWindow), trayIcon(&TrayIcon::instance())
+{
+    ui->setupUi(this);
+    setWindowIcon(QIcon(Logo));
+
+    // Start-up. The order matters: the settings are in force before anything
+    // reads them, and the tray is shown only after their first application,
+    // so the first disk-usage warning comes from the delayed check.
+    DefaultSettings();
+    LoadSettings();
+
+    countdownTimerA = new QTimer(this);
+    countdownTimerB = new QTimer(this);
+    for (QTimer *timer : {countdownTimerA, countdownTimerB})
+        timer->setInterval(1000);
+
+    if (appSettings.startFullScreen)
+        showMaximized();
+    ui->MainStackWidget->setCurrentIndex(WelcomePage);
+
+    QDir().mkpath(ProgramFolder::path() + QLatin1Char('/'));
+    if (!QFileInfo::exists(ProgramFolder::clientDatabasePath()))
+        CreateNewClientDb();
+    // The user's library is never replaced by the shipped one here; a failed
+    // copy shows up when the library is read.
+    if (QFileInfo::exists(ShippedLibrary) && !QFileInfo::exists(ProgramFolder::libraryPath()))
+        QFile::copy(ShippedLibrary, ProgramFolder::libraryPath());
+
+    addDropShadow(ui->label_Logo_Welcome, this, 12);
+    addDropShadow(ui->widget_MainNav, this, 15);
+
+    trayIcon->show(Logo, QStringLiteral("Zelvan"));
+
+    UpdateClientDatbaseStructure();
+    CheckForDocumentation();
+    InitOpenMenuElements();
+
+    QTimer::singleShot(DiskUsageCheckDelayMs, this, &MainWindow::GetWorkingDirSizeUsed);
+    QTimer::singleShot(OtherProductCheckDelayMs, this, &MainWindow::checkForParvexTMX);
+
+    ui->actionRemove_Parvex_TMX_from_your_PC->setVisible(false);
+    ui->actionPhotoshoot_Mode->setVisible(false);
+    ui->Widget_working->setVisible(false);
+}
+
+MainWindow::~MainWindow()
+{
+    // The tray icon outlives the window; take it out of the tray with it.
+    trayIcon->clearClickHandler();
+    trayIcon->hide();
+    delete ui;
+}
+
+// ---- Settings --------------------------------------------------------------
+
+void MainWindow::DefaultSettings()
+{
+    SettingsFile::writeDefaultsIfMissing();
+}
+
+void MainWindow::LoadSettings()
+{
+    if (SettingsFile::load(appSettings)) {
+        NotifyDiskUsage = appSettings.NotifyDiskUsage;
+        DiskSize = appSettings.DiskSize;
+    }
+    ChangeBasedOnSettingEvents();
+}
+
+void MainWindow::ChangeBasedOnSettingEvents()
+{
+    ui->tableWidget_RifeCodes->setVisible(appSettings.ShowRifeTable);
+
+    SleepInhibitor::instance().keepAwake(appSettings.WinSleepOverride);
+
+    const QPixmap filterOn(FilterOnPicture);
+    const QPixmap filterOff(FilterOffPicture);
+    const std::pair<QLabel *, bool> indicators[] = {
+        {ui->label_HPF_A_State, appSettings.UseHPF}, {ui->label_HPF_B_State, appSettings.UseHPF},
+        {ui->label_LPF_A_State, appSettings.UseLPF}, {ui->label_LPF_B_State, appSettings.UseLPF},
+        {ui->label_DUP_A_State, appSettings.UseSHS}, {ui->label_DUP_B_State, appSettings.UseSHS},
+    };
+    for (const auto &[label, on] : indicators)
+        label->setPixmap(on ? filterOn : filterOff);
+
+    // Each slider holds the value within its own range: the channel sliders
+    // end at 99.
+    ui->horizontalSlider_Volume_A->setValue(appSettings.Amplitude);
+    ui->horizontalSlider_Volume_B->setValue(appSettings.Amplitude);
+    ui->horizontalSlider_Volume_Both->setValue(appSettings.Amplitude);
+
+    GetWorkingDirSizeUsed();
+    InitOpenMenuElements();
+}
+
+// ---- Databases -------------------------------------------------------------
+
+void MainWindow::CreateNewClientDb()
+{
+    try {
+        // A statement that fails is not reported here: a file that cannot be
+        // created shows up when the client table is loaded.
+        ClientDatabase::create(ProgramFolder::clientDatabasePath());
+    } catch (const std::exception &) {
+        showWriteAccessProblem(tr("A Problem occured when I tried to create a new client "
+                                  "database\n\nDo you have write access permissions in target "
+                                  "Directory ?"));
+        close();
+    }
+}
+
+void MainWindow::UpdateClientDatbaseStructure()
+{
+    try {
+        ClientDatabase::upgrade(ProgramFolder::clientDatabasePath());
+    } catch (const std::exception &) {
+        showWriteAccessProblem(tr("A Problem occured when I tried to check the client database "
+                                  "for updates\n\nDo you have write access permissions in target "
+                                  "Directory ?"));
+    }
+}
+
+bool MainWindow::OpenClientDb()
+{
+    return Database::open(clientDb, ProgramFolder::clientDatabasePath());
+}
+
+void MainWindow::CloseClientDb()
+{
+    Database::close(clientDb, connectionNameScratch);
+}
+
+bool MainWindow::OpenDictionaryDb()
+{
+    return Database::open(libraryDb, ProgramFolder::libraryPath());
+}
+
+void MainWindow::CloseDictionaryDb()
+{
+    Database::close(libraryDb, connectionNameScratch);
+}
+
+// ---- Navigation and layout -------------------------------------------------
+
+void MainWindow::showPageFromNavigation(Page page, bool exportEnabled)
+{
+    ui->MainStackWidget->setCurrentIndex(page);
+    // Export and flash act on the selected client or therapy, which only the
+    // clients and therapy pages offer.
+    ui->toolButton_ExportTherapy->setEnabled(exportEnabled);
+    ui->toolButton_CopyToFlashdrive->setEnabled(exportEnabled);
+}
+
+void MainWindow::on_Button_Clients_clicked()
+{
+    showPageFromNavigation(ClientsPage, true);
+}
+
+void MainWindow::on_Button_Treatments_clicked()
+{
+    showPageFromNavigation(TherapyPage, true);
+}
+
+void MainWindow::on_toolButton_clicked()
+{
+    showPageFromNavigation(ControlPage, false);
+}
+
+void MainWindow::on_actionWelcome_Screen_triggered()
+{
+    ui->MainStackWidget->setCurrentIndex(WelcomePage);
+}
+
+void MainWindow::on_actionPhotoshoot_Mode_triggered()
+{
+    resize(1440, 900);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    const QSize size = event->size();
+
+    ui->widget_UserSideBar->setVisible(size.width() >= SideBarMinWidth);
+
+    QTableWidget *library = ui->tableTherapyList;
+    library->setColumnCount(5);
+    for (int column = 0; column < 5; ++column)
+        library->setColumnWidth(column, LibraryColumnWidths[column]);
+    QHeaderView *header = library->horizontalHeader();
+    // Neither branch undoes the other's stretch, and column 0 (DOCID) stays
+    // as the library view left it.
+    if (size.width() >= WideLibraryMinWidth) {
+        header->setSectionResizeMode(3, QHeaderView::Stretch);
+        header->setSectionResizeMode(4, QHeaderView::Fixed);
+        library->setColumnHidden(3, false);
+    } else {
+        header->setSectionResizeMode(2, QHeaderView::Stretch);
+        header->setSectionResizeMode(4, QHeaderView::Fixed);
+        library->setColumnHidden(0, true);
+        library->setColumnHidden(3, true);
+    }
+
+    if (size.height() >= TallDescriptionMinHeight) {
+        ui->Therapy_Description->setMaximumHeight(TallDescriptionHeight);
+    } else {
+        ui->Therapy_Description->setMaximumHeight(ShortDescriptionHeight);
+        qDebug() << size.height();
+    }
+
+    event->accept();
+}
+
+// ---- Folder menu and documentation -----------------------------------------
+
+void MainWindow::InitOpenMenuElements()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("OpenMenu"));
+    menu->setStyleSheet(QStringLiteral(
+        "QMenu { font-size: 14px; font-weight: 400; color: rgb(0, 0, 0); background-color: "
+        "#F1F1F1;}QMenu::item { padding: 5px 20px 5px 20px; border: 1px solid transparent; "
+        "spacing: 20px;}QMenu::item:selected { border-color: #0099ff; background: #0099ff; "
+        "color: #ffffff;}"));
+
+    struct Entry
+    {
+        QString text;
+        QString icon;
+        QString folder; // empty: always offered
+        void (MainWindow::*open)();
+    };
+    const Entry entries[] = {
+        {tr("Open Main Zelvan Directory"), Logo, QString(), &MainWindow::OpenZelvanMainDir},
+        {tr("Open Exported Therapy Directory"), QStringLiteral(":/assets/Folder.png"),
+         exportedTherapiesFolder(), &MainWindow::OpenTherapyDir},
+        {tr("Open Exported Documents Directory"), QStringLiteral(":/assets/pdf.png"),
+         exportedDocumentsFolder(), &MainWindow::OpenDocumentsDir},
+        {tr("Open Exported Appointments Directory"), QStringLiteral(":/assets/user.png"),
+         exportedAppointmentsFolder(), &MainWindow::OpenAppointmentsDir},
+    };
+    for (const Entry &entry : entries) {
+        if (!entry.folder.isEmpty() && !QFileInfo(entry.folder).isDir())
+            continue;
+        QAction *action = menu->addAction(QIcon(entry.icon), entry.text);
+        connect(action, &QAction::triggered, this, entry.open);
+    }
+
+    QMenu *previous = ui->toolButton_OpenWorkingDirectory->menu();
+    ui->toolButton_OpenWorkingDirectory->setMenu(menu);
+    ui->toolButton_OpenWorkingDirectory->update();
+    // The previous menu may be the one on screen right now.
+    if (previous)
+        previous->deleteLater();
+}
+
+void MainWindow::openFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        DesktopOpener::instance().openPath(folder);
+}
+
+void MainWindow::OpenZelvanMainDir()
+{
+    openFolder(ProgramFolder::path() + QLatin1Char('/'));
+}
+
+void MainWindow::OpenTherapyDir()
+{
+    openFolder(exportedTherapiesFolder());
+}
+
+void MainWindow::OpenDocumentsDir()
+{
+    openFolder(exportedDocumentsFolder());
+}
+
+void MainWindow::OpenAppointmentsDir()
+{
+    openFolder(exportedAppointmentsFolder());
+}
+
+void MainWindow::on_toolButton_OpenWorkingDirectory_pressed()
+{
+    InitOpenMenuElements();
+}
+
+void MainWindow::on_toolButton_OpenWorkingDirectory_clicked()
+{
+    // The button pops its menu up by itself when pressed.
+}
+
+void MainWindow::on_actionOpen_Working_Directory_triggered()
+{
+    if (QFileInfo(exportedTherapiesFolder()).isDir())
+        OpenTherapyDir();
+    else
+        OpenZelvanMainDir();
+}
+
+void MainWindow::on_actionDocumentation_triggered()
+{
+    if (QFileInfo::exists(UserGuide))
+        DesktopOpener::instance().openPath(QFileInfo(UserGuide).absoluteFilePath());
+}
+
+void MainWindow::CheckForDocumentation()
+{
+    ui->actionDocumentation->setVisible(QFileInfo::exists(UserGuide));
+    ui->actionDOZU_Codex->setVisible(
+        QFileInfo::exists(exportedDocumentsFolder() + QStringLiteral("DOZU.pdf")));
+}
+
+// ---- Background notices ----------------------------------------------------
+
+void MainWindow::GetWorkingDirSizeUsed()
+{
+    const qint64 size = dirSize(ProgramFolder::path());
+    if (!NotifyDiskUsage)
+        return;
+    if (exceedsDiskLimit(size, DiskSize)) {
+        // A click on this balloon must not run what an earlier notice wanted.
+        trayIcon->clearClickHandler();
+        trayIcon->showMessage(QStringLiteral("Zelvan"),
+                              tr("The working directory is using over \n%1 of Hard-drive space...")
+                                  .arg(formatSize(size)),
+                              QSystemTrayIcon::Warning, DiskUsageBalloonMs);
+    }
+}
+
+void MainWindow::checkForParvexTMX()
+{
+    const bool found = QFileInfo::exists(SystemDrive::instance().rootPath() + OtherProductEntry);
+    ui->actionRemove_Parvex_TMX_from_your_PC->setVisible(found);
+    if (!found)
+        return;
+    trayIcon->setClickHandler(this, [this] { ParvexTMXKiller(); });
+    trayIcon->showMessage(tr("About Parvex-TMX"),
+                          tr("Parvex-TMX was found\nconsider removing it ?"),
+                          QSystemTrayIcon::Warning, OtherProductBalloonMs);
+}
+
+void MainWindow::ParvexTMXKiller()
+{
+    // Opens the removal tool once that dialog exists.
+}
+
+// ---- Closing ---------------------------------------------------------------
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (clientDb.isOpen())
+        CloseClientDb();
+    if (libraryDb.isOpen())
+        CloseDictionaryDb();
+    SleepInhibitor::instance().keepAwake(false);
+    event->accept();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "SettingsFile.h"
+
+#include <QMainWindow>
+#include <QSqlDatabase>
+#include <QString>
+
+class QCloseEvent;
+class QResizeEvent;
+class QTimer;
+class TrayIcon;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The application's one main window: the form with its five pages, the
+// settings the window works with, the program folder and its databases, and
+// the objects that live as long as the application.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Pages of MainStackWidget.
+    enum Page
+    {
+        ClientsPage = 0,
+        TherapyPage = 1,
+        ControlPage = 2,
+        StoragePage = 3,
+        WelcomePage = 4
+    };
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The settings in force, as last loaded from Settings.ini.
+    const AppSettings &settings() const { return appSettings; }
+
+public slots:
+    // Settings.ini: the defaults on the first start, loading, and applying
+    // the values to the window.
+    void DefaultSettings();
+    void LoadSettings();
+    void ChangeBasedOnSettingEvents();
+
+    // The client database and the library on the default connection.
+    void CreateNewClientDb();
+    void UpdateClientDatbaseStructure();
+    bool OpenClientDb();
+    void CloseClientDb();
+    bool OpenDictionaryDb();
+    void CloseDictionaryDb();
+
+    // The "Open Directory" menu and the folders it opens.
+    void InitOpenMenuElements();
+    void OpenZelvanMainDir();
+    void OpenTherapyDir();
+    void OpenDocumentsDir();
+    void OpenAppointmentsDir();
+
+    void CheckForDocumentation();
+    // Measures the program folder and warns in the tray when it is too big.
+    void GetWorkingDirSizeUsed();
+    // Looks for the leftovers of the other product at the system drive's root.
+    void checkForParvexTMX();
+    void ParvexTMXKiller();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void on_Button_Clients_clicked();
+    void on_Button_Treatments_clicked();
+    void on_toolButton_clicked();
+    void on_actionWelcome_Screen_triggered();
+    void on_actionPhotoshoot_Mode_triggered();
+
+    void on_toolButton_OpenWorkingDirectory_pressed();
+    void on_toolButton_OpenWorkingDirectory_clicked();
+    void on_actionOpen_Working_Directory_triggered();
+    void on_actionDocumentation_triggered();
+
+private:
+    void showPageFromNavigation(Page page, bool exportEnabled);
+    void openFolder(const QString &folder);
+
+    QString connectionNameScratch;
+    Ui::MainWindow *ui;
+    QSqlDatabase clientDb;
+    QSqlDatabase libraryDb;
+    QTimer *countdownTimerA = nullptr;
+    QTimer *countdownTimerB = nullptr;
+    bool NotifyDiskUsage = true;
+    qint16 DiskSize = 3;
+    TrayIcon *trayIcon;
+
+    AppSettings appSettings;
+};

@@ -1,0 +1,166 @@
+#include "MainWindow.h"
+#include "ProgramFolder.h"
+#include "WindowEnvironment.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QToolButton>
+#include <QtTest>
+
+// The "Open Directory" menu, the folder and documentation entries.
+class TestFolderMenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString folder(const QString &name)
+    {
+        return ProgramFolder::path() + '/' + name + (name.isEmpty() ? "" : "/");
+    }
+
+    static QMenu *folderMenu(const MainWindow &window)
+    {
+        return window.findChild<QToolButton *>("toolButton_OpenWorkingDirectory")->menu();
+    }
+
+    static QStringList texts(const QMenu *menu)
+    {
+        QStringList result;
+        for (const QAction *action : menu->actions())
+            result << action->text();
+        return result;
+    }
+
+private Q_SLOTS:
+    void menuOffersTheFoldersThatExist_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("opened");
+
+        const QString main = "Open Main Zelvan Directory";
+        const QString therapies = "Open Exported Therapy Directory";
+        const QString documents = "Open Exported Documents Directory";
+        const QString appointments = "Open Exported Appointments Directory";
+
+        QTest::newRow("new installation") << QStringList{} << QStringList{main} << QStringList{""};
+        QTest::newRow("therapies")
+            << QStringList{"Exported Therapies"} << QStringList{main, therapies}
+            << QStringList{"", "Exported Therapies"};
+        QTest::newRow("all, in menu order")
+            << QStringList{"Exported Appointments", "Exported Documents", "Exported Therapies"}
+            << QStringList{main, therapies, documents, appointments}
+            << QStringList{"", "Exported Therapies", "Exported Documents", "Exported Appointments"};
+        QTest::newRow("documents only")
+            << QStringList{"Exported Documents"} << QStringList{main, documents}
+            << QStringList{"", "Exported Documents"};
+    }
+
+    void menuOffersTheFoldersThatExist()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, opened);
+
+        WindowEnvironment environment;
+        MainWindow window;
+        for (const QString &name : folders)
+            QVERIFY(QDir().mkpath(folder(name)));
+        window.InitOpenMenuElements();
+        QMenu *menu = folderMenu(window);
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), QStringLiteral("OpenMenu"));
+        QCOMPARE(texts(menu), entries);
+
+        for (QAction *action : menu->actions())
+            action->trigger();
+        QCOMPARE(environment.desktop.opened().size(), opened.size());
+        for (int i = 0; i < opened.size(); ++i)
+            QCOMPARE(environment.desktop.opened().at(i), QUrl::fromLocalFile(folder(opened.at(i))));
+    }
+
+    void aDeletedFolderLeavesTheNextMenu()
+    {
+        WindowEnvironment environment;
+        MainWindow window;
+        QVERIFY(QDir().mkpath(folder("Exported Documents")));
+        window.InitOpenMenuElements();
+        QCOMPARE(folderMenu(window)->actions().size(), 2);
+        QPointer<QMenu> previous = folderMenu(window);
+        QVERIFY(QDir(folder("Exported Documents")).removeRecursively());
+        window.InitOpenMenuElements();
+        QCOMPARE(texts(folderMenu(window)), QStringList{"Open Main Zelvan Directory"});
+        // The replaced menu is released once the event loop runs.
+        QTRY_VERIFY(previous.isNull());
+    }
+
+    void aFolderGoneSinceTheMenuWasBuiltOpensNothing()
+    {
+        WindowEnvironment environment;
+        MainWindow window;
+        QVERIFY(QDir().mkpath(folder("Exported Therapies")));
+        window.InitOpenMenuElements();
+        QVERIFY(QDir(folder("Exported Therapies")).removeRecursively());
+        window.OpenTherapyDir();
+        QVERIFY(environment.desktop.opened().isEmpty());
+    }
+
+    void workingDirectoryEntry_data()
+    {
+        QTest::addColumn<bool>("therapiesExist");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("exported therapies") << true << "Exported Therapies";
+        QTest::newRow("program folder") << false << "";
+    }
+
+    void workingDirectoryEntry()
+    {
+        QFETCH(bool, therapiesExist);
+        QFETCH(QString, opened);
+
+        WindowEnvironment environment;
+        MainWindow window;
+        if (therapiesExist)
+            QVERIFY(QDir().mkpath(folder("Exported Therapies")));
+        window.findChild<QAction *>("actionOpen_Working_Directory")->trigger();
+        QCOMPARE(environment.desktop.opened(), QVector<QUrl>{QUrl::fromLocalFile(folder(opened))});
+    }
+
+    void documentationEntryOpensTheUserGuide()
+    {
+        WindowEnvironment environment;
+        environment.putInstallFile("Documentation.pdf", "%PDF-1.4");
+        MainWindow window;
+        QAction *documentation = window.findChild<QAction *>("actionDocumentation");
+        QVERIFY(documentation->isVisible());
+        QCOMPARE(documentation->shortcut(), QKeySequence("Alt+H"));
+        documentation->trigger();
+        QCOMPARE(environment.desktop.opened(),
+                 QVector<QUrl>{QUrl::fromLocalFile(environment.installFile("Documentation.pdf"))});
+    }
+
+    void documentationEntryWithoutTheUserGuide()
+    {
+        WindowEnvironment environment;
+        MainWindow window;
+        QAction *documentation = window.findChild<QAction *>("actionDocumentation");
+        QVERIFY(!documentation->isVisible());
+        documentation->trigger();
+        QVERIFY(environment.desktop.opened().isEmpty());
+    }
+
+    void libraryPdfEntryFollowsItsFile()
+    {
+        WindowEnvironment environment;
+        MainWindow window;
+        QAction *codex = window.findChild<QAction *>("actionDOZU_Codex");
+        QVERIFY(!codex->isVisible());
+        WindowEnvironment::writeFile(folder("Exported Documents") + "DOZU.pdf", "%PDF-1.4");
+        window.CheckForDocumentation();
+        QVERIFY(codex->isVisible());
+    }
+};
+
+QTEST_MAIN(TestFolderMenu)
+#include "test_foldermenu.moc"

@@ -1,0 +1,148 @@
+#include "MainWindow.h"
+#include "ProgramFolder.h"
+#include "SettingsFile.h"
+#include "WindowEnvironment.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+// What the main window's start leaves in the program folder.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Runs statements on its own connection, so it never disturbs the
+    // window's default connection.
+    struct Inspector
+    {
+        explicit Inspector(const QString &path)
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+            db.setDatabaseName(path);
+            db.open();
+        }
+        ~Inspector() { QSqlDatabase::removeDatabase(name); }
+
+        QStringList column(const QString &sql, int index = 0) const
+        {
+            QStringList values;
+            QSqlQuery query(QSqlDatabase::database(name));
+            if (!query.exec(sql))
+                qWarning("%s", qPrintable(sql));
+            while (query.next())
+                values << query.value(index).toString();
+            return values;
+        }
+
+        const QString name = QStringLiteral("inspector");
+    };
+
+    static const QStringList &clientsColumns()
+    {
+        static const QStringList columns{
+            "ClientID", "FirstName",   "LastName",         "Gender",    "Birthday",
+            "BornCity", "CurrentCity", "Country",          "ContactNo", "Information",
+            "Avatar",   "Rating",      "ClientTherapyName"};
+        return columns;
+    }
+
+private Q_SLOTS:
+    void firstStartOnAnEmptyHome()
+    {
+        WindowEnvironment environment;
+        const QByteArray shipped = "shipped library bytes";
+        environment.putInstallFile("iX.zvdb", shipped);
+        QVERIFY(!QFileInfo::exists(ProgramFolder::path()));
+        {
+            MainWindow window;
+        }
+        QVERIFY(QFileInfo(ProgramFolder::path()).isDir());
+
+        QSettings ini(ProgramFolder::settingsPath(), QSettings::IniFormat);
+        ini.beginGroup("Settings");
+        QCOMPARE(ini.childKeys().size(), 21);
+        for (const auto &key : SettingsFile::defaults())
+            QCOMPARE(ini.value(key.first).toString(), key.second);
+
+        QCOMPARE(WindowEnvironment::readFile(ProgramFolder::libraryPath()), shipped);
+
+        Inspector clients(ProgramFolder::clientDatabasePath());
+        QCOMPARE(clients.column("PRAGMA auto_vacuum"), QStringList{"1"});
+        QCOMPARE(clients.column("PRAGMA table_info(Clients)", 1), clientsColumns());
+        QCOMPARE(clients.column("PRAGMA table_info(ClientsTherapyQueList)", 1),
+                 (QStringList{"HiveID", "ClientID", "TherapyID"}));
+        QCOMPARE(clients.column("SELECT COUNT(*) FROM Clients"), QStringList{"0"});
+    }
+
+    void anExistingLibraryIsKept()
+    {
+        WindowEnvironment environment;
+        environment.putInstallFile("iX.zvdb", "newer shipped library");
+        const QByteArray own = "the user's own library";
+        WindowEnvironment::writeFile(ProgramFolder::libraryPath(), own);
+        {
+            MainWindow first;
+        }
+        {
+            MainWindow second;
+        }
+        QCOMPARE(WindowEnvironment::readFile(ProgramFolder::libraryPath()), own);
+    }
+
+    void noShippedLibraryLeavesNone()
+    {
+        WindowEnvironment environment;
+        MainWindow window;
+        QVERIFY(QFileInfo::exists(ProgramFolder::clientDatabasePath()));
+        QVERIFY(!QFileInfo::exists(ProgramFolder::libraryPath()));
+        // Opening the missing library fails and still creates nothing.
+        QVERIFY(!window.OpenDictionaryDb());
+        window.CloseDictionaryDb();
+        QVERIFY(!QFileInfo::exists(ProgramFolder::libraryPath()));
+    }
+
+    void existingSettingsAreNotOverwritten()
+    {
+        WindowEnvironment environment;
+        environment.writeSettings({{"Amplitude", "40"}});
+        {
+            MainWindow window;
+            QCOMPARE(window.settings().Amplitude, 40);
+        }
+        QSettings ini(ProgramFolder::settingsPath(), QSettings::IniFormat);
+        QCOMPARE(ini.allKeys(), QStringList{"Settings/Amplitude"});
+    }
+
+    void anOlderClientDatabaseIsUpgraded()
+    {
+        WindowEnvironment environment;
+        QDir().mkpath(ProgramFolder::path());
+        {
+            Inspector old(ProgramFolder::clientDatabasePath());
+            QSqlQuery query(QSqlDatabase::database(old.name));
+            QVERIFY(query.exec(
+                "CREATE TABLE Clients (ClientID INTEGER PRIMARY KEY AUTOINCREMENT, FirstName "
+                "VARCHAR(30), LastName VARCHAR(30), Gender VARCHAR(15), Birthday TEXT, BornCity "
+                "TEXT, CurrentCity TEXT, Country TEXT, ContactNo VARCHAR(15), Information TEXT, "
+                "Avatar BLOB, Rating VARCHAR(1) DEFAULT 0 NOT NULL)"));
+            QVERIFY(query.exec("INSERT INTO Clients (ClientID, FirstName) VALUES (7, 'Ada')"));
+            QVERIFY(query.exec("INSERT INTO Clients (ClientID, FirstName) VALUES (12, 'Ben')"));
+        }
+        for (int start = 0; start < 2; ++start) {
+            MainWindow window;
+        }
+        Inspector clients(ProgramFolder::clientDatabasePath());
+        QCOMPARE(clients.column("PRAGMA table_info(Clients)", 1), clientsColumns());
+        QCOMPARE(clients.column("SELECT ClientID || ':' || FirstName || ':' || "
+                                "IFNULL(ClientTherapyName, 'null') FROM Clients ORDER BY ClientID"),
+                 (QStringList{"7:Ada:null", "12:Ben:null"}));
+        QCOMPARE(clients.column("SELECT COUNT(*) FROM ClientsTherapyQueList"), QStringList{"0"});
+        QCOMPARE(environment.boxes.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

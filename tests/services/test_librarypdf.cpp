@@ -1,0 +1,306 @@
+#include "ExportToPDFClass.h"
+#include "LibraryPdfDocument.h"
+#include "ProgramFolder.h"
+#include "ServiceFixtures.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray head(const QString &path, int bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(bytes) : QByteArray();
+}
+
+// A document long enough to print for a while: many pages of frequencies.
+QString longDocument(int therapies)
+{
+    LibraryPdfDocument doc;
+    for (int i = 0; i < therapies; ++i) {
+        LibraryPdfTherapy t;
+        t.itemCode = QStringLiteral("C%1").arg(i);
+        t.scientificName = QStringLiteral("Therapy %1").arg(i);
+        t.otherNames = QStringLiteral("Other %1").arg(i);
+        t.totalTime = QStringLiteral("00:30:00");
+        t.description = QStringLiteral("A long description of therapy %1. ").arg(i).repeated(8);
+        for (int s = 0; s < 40; ++s)
+            t.frequencies << QString::number(20 + i * 7 + s * 13.25, 'f', 2);
+        doc.append(t);
+    }
+    return doc.html();
+}
+
+} // namespace
+
+class TestLibraryPdf : public QObject
+{
+    Q_OBJECT
+
+    TempHome home;
+
+    // The three-therapy library: one without steps, one with "<" in its name.
+    void writeThreeTherapies()
+    {
+        using Fixtures::therapy;
+        QVERIFY(Fixtures::writeLibrary(
+            ProgramFolder::libraryPath(),
+            {therapy("C1", "Aurora Calibration", {"528", "639.5"}, "First tone & test"),
+             therapy("C2", "Silent Placeholder", {}, "Has no steps"),
+             therapy("C3", "Tone <b Sweep", {"7.83", "20000"}, "Ends with x < y")}));
+    }
+
+    // Collects the library the way the main window does: list columns plus
+    // the details read for each DOCID.
+    QString collect(const QVector<qint64> &docIds)
+    {
+        LibraryPdfDocument doc;
+        LibraryDetailReader reader;
+        Database db(ProgramFolder::libraryPath(), Database::ExistingFile,
+                    QStringLiteral("ListColumns"));
+        for (qint64 id : docIds) {
+            QSqlQuery q = db.query();
+            Database::exec(q,
+                           "SELECT ItemCode, ScientificName, CommonName, TotalTime FROM Medical "
+                           "WHERE DOCID = ?",
+                           {id});
+            q.next();
+            LibraryPdfTherapy t{id,
+                                q.value(0).toString(),
+                                q.value(1).toString(),
+                                q.value(2).toString(),
+                                q.value(3).toString(),
+                                {},
+                                {}};
+            reader.read(t);
+            doc.append(t);
+        }
+        return doc.html();
+    }
+
+    // Prints html and waits for Finished; its argument goes to *printed.
+    void print(ExportToPDFClass &exporter, const QString &html, bool *printed)
+    {
+        QSignalSpy finished(&exporter, &ExportToPDFClass::Finished);
+        QVERIFY(exporter.start(html, QStringLiteral("DOZU.pdf")));
+        waitFor(finished);
+        *printed = finished.at(0).at(0).toBool();
+    }
+
+    // The signals come from a pool thread and may be out before a
+    // QSignalSpy::wait() would begin, so poll the spy instead.
+    static void waitFor(const QSignalSpy &spy) { QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty(), 120000); }
+
+private Q_SLOTS:
+    void initTestCase() { home.programFolder(); }
+
+    void init()
+    {
+        QFile::remove(ProgramFolder::libraryPath());
+        QDir(ExportToPDFClass::outputFolder()).removeRecursively();
+        QFile::remove(ExportToPDFClass::outputFolder());
+    }
+
+    void blockHasTheTherapysPiecesInOrder()
+    {
+        LibraryPdfTherapy t{7, "C7", "Alpha", "Beta", "00:02:00", "Plain words", {"1.5", "20"}};
+        QCOMPARE(LibraryPdfDocument::therapyBlock(t),
+                 QString("<i><b><font color='#1280e6'>C7</font></b></i> - <b>Alpha</b> [ 00:02:00 "
+                         "]<br><font size = '10px'><b>Beta</b></font><br><font size = "
+                         "'10px'>Plain words</font><br>1.5 20 <br><br>"));
+        t.frequencies.clear();
+        QVERIFY(LibraryPdfDocument::therapyBlock(t).endsWith("Plain words</font><br><br><br>"));
+    }
+
+    void markupInValuesIsPrintedAsText()
+    {
+        LibraryPdfTherapy t{1, "C<1>", "A < B", "R&D", "00:00:01", "x <i>y", {"5<"}};
+        const QString block = LibraryPdfDocument::therapyBlock(t);
+        QVERIFY(block.contains("C&lt;1&gt;"));
+        QVERIFY(block.contains("<b>A &lt; B</b>"));
+        QVERIFY(block.contains("R&amp;D"));
+        QVERIFY(block.contains("x &lt;i&gt;y"));
+        QVERIFY(block.contains("5&lt; "));
+    }
+
+    void documentFramesTheBlocks()
+    {
+        LibraryPdfDocument doc;
+        QCOMPARE(doc.html(),
+                 QString("<center><img src='qrc:/assets/Zelvan.png' width='80' "
+                         "height='80'></img></center><font face='Segoe UI'><h1 align=center>Zelvan "
+                         "DOZU</h1><h3 align=center>Frequency Reference List</h3><hr><p "
+                         "align=justify><br></p></font>"));
+    }
+
+    void readerGivesEveryTherapyItsOwnDetails()
+    {
+        writeThreeTherapies();
+        LibraryDetailReader reader;
+        QVERIFY(reader.isReady());
+        LibraryPdfTherapy t;
+        t.docId = 1;
+        QVERIFY(reader.read(t));
+        QCOMPARE(t.description, QString("First tone & test"));
+        QCOMPARE(t.frequencies, QStringList({"528", "639.5"}));
+        // Read into the same object: nothing of therapy 1 may stay.
+        t.docId = 2;
+        QVERIFY(reader.read(t));
+        QCOMPARE(t.description, QString("Has no steps"));
+        QVERIFY(t.frequencies.isEmpty());
+        t.docId = 1;
+        reader.read(t);
+        t.docId = 99;
+        QVERIFY(!reader.read(t));
+        QVERIFY(t.description.isEmpty());
+        QVERIFY(t.frequencies.isEmpty());
+    }
+
+    void unreadableLibraryGivesNoDetails()
+    {
+        QVERIFY(Fixtures::writeText(ProgramFolder::libraryPath(), "not a database"));
+        LibraryDetailReader reader;
+        QVERIFY(!reader.isReady());
+        LibraryPdfTherapy t{1, "C1", "Kept", "", "", "stale", {"1"}};
+        QVERIFY(!reader.read(t));
+        QVERIFY(t.description.isEmpty());
+        QVERIFY(t.frequencies.isEmpty());
+        QVERIFY(!QFile::exists(ProgramFolder::libraryPath() + "-journal"));
+    }
+
+    void printsTheThreeTherapiesInOrder()
+    {
+        writeThreeTherapies();
+        ExportToPDFClass exporter;
+        QSignalSpy progress(&exporter, &ExportToPDFClass::WorkProgress);
+        bool printed = false;
+        print(exporter, collect({1, 2, 3}), &printed);
+        QVERIFY(printed);
+        const QString path = ExportToPDFClass::outputPath("DOZU.pdf");
+        QCOMPARE(path, ProgramFolder::filePath("Exported Documents/DOZU.pdf"));
+        QCOMPARE(head(path, 5), QByteArray("%PDF-"));
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(0).toInt(), progress.last().at(1).toInt());
+
+        const QString text = pdfText(path).simplified();
+        QVERIFY2(text.contains("Zelvan DOZU"), qPrintable(text));
+        QVERIFY(text.contains("Frequency Reference List"));
+        const int first = text.indexOf("Aurora Calibration");
+        const int second = text.indexOf("Silent Placeholder");
+        const int third = text.indexOf("Tone <b Sweep");
+        QVERIFY2(first >= 0 && second > first && third > second, qPrintable(text));
+        QVERIFY(text.contains("First tone & test"));
+        QVERIFY(text.contains("528 639.5"));
+        QVERIFY(text.contains("Ends with x < y"));
+        QVERIFY(text.contains("7.83 20000"));
+        // The therapy without steps keeps its own description and no frequencies.
+        const QString middle = text.mid(second, third - second);
+        QVERIFY2(middle.contains("Has no steps"), qPrintable(middle));
+        QVERIFY(!middle.contains("639.5") && !middle.contains("7.83"));
+    }
+
+    void emptyLibraryPrintsTheHeadings()
+    {
+        ExportToPDFClass exporter;
+        bool printed = false;
+        print(exporter, LibraryPdfDocument().html(), &printed);
+        QVERIFY(printed);
+        const QString text = pdfText(ExportToPDFClass::outputPath("DOZU.pdf"));
+        QVERIFY(text.contains("Zelvan DOZU"));
+        QVERIFY(text.contains("Frequency Reference List"));
+    }
+
+    void stopDuringPrintingEndsPromptlyAndLeavesNoFile()
+    {
+        ExportToPDFClass exporter;
+        QSignalSpy finished(&exporter, &ExportToPDFClass::Finished);
+        QElapsedTimer sinceStop;
+        int pageCount = 0;
+        // Stop from the printing thread as soon as the first page is out, so the
+        // stop surely lands in the middle of the print.
+        connect(
+            &exporter, &ExportToPDFClass::WorkProgress, &exporter,
+            [&](int printed, int pages) {
+                if (printed == 1) {
+                    pageCount = pages;
+                    sinceStop.start();
+                    exporter.StopWork();
+                }
+            },
+            Qt::DirectConnection);
+        QVERIFY(exporter.start(longDocument(300), "DOZU.pdf"));
+        waitFor(finished);
+        QVERIFY(sinceStop.isValid());
+        QVERIFY2(pageCount > 10, "the document must have pages left to print");
+        QVERIFY(sinceStop.elapsed() < 1000);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QVERIFY(!QFile::exists(ExportToPDFClass::outputPath("DOZU.pdf")));
+        exporter.waitForFinished();
+        QVERIFY(!exporter.isRunning());
+    }
+
+    void destroyingTheExporterStopsItsPrint()
+    {
+        auto *exporter = new ExportToPDFClass;
+        QSignalSpy progress(exporter, &ExportToPDFClass::WorkProgress);
+        QVERIFY(exporter->start(longDocument(300), "DOZU.pdf"));
+        waitFor(progress);
+        QElapsedTimer clock;
+        clock.start();
+        delete exporter; // as the main window's destruction does
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(!QFile::exists(ExportToPDFClass::outputPath("DOZU.pdf")));
+    }
+
+    void stopBeforeThePrintBeginsPrintsNothing()
+    {
+        // An earlier export's file does not survive a print that never began.
+        QDir().mkpath(ExportToPDFClass::outputFolder());
+        QVERIFY(Fixtures::writeText(ExportToPDFClass::outputPath("DOZU.pdf"), "%PDF-old"));
+        ExportToPDFClass exporter;
+        QSignalSpy finished(&exporter, &ExportToPDFClass::Finished);
+        QVERIFY(exporter.start(longDocument(5), "DOZU.pdf"));
+        exporter.StopWork();
+        waitFor(finished);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QVERIFY(!QFile::exists(ExportToPDFClass::outputPath("DOZU.pdf")));
+    }
+
+    void oneExportAtATime()
+    {
+        ExportToPDFClass exporter;
+        QSignalSpy finished(&exporter, &ExportToPDFClass::Finished);
+        QVERIFY(exporter.start(longDocument(100), "DOZU.pdf"));
+        QVERIFY(!exporter.start(longDocument(1), "DOZU.pdf"));
+        waitFor(finished);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+    }
+
+    void unwritableFolderReportsFailure()
+    {
+        // A file where the folder should be: nothing can be created inside it.
+        QVERIFY(Fixtures::writeText(ExportToPDFClass::outputFolder(), "in the way"));
+        ExportToPDFClass exporter;
+        bool printed = true;
+        print(exporter, LibraryPdfDocument().html(), &printed);
+        QVERIFY(!printed);
+    }
+};
+
+QTEST_MAIN(TestLibraryPdf)
+#include "test_librarypdf.moc"

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+#include <QVector>
+
+class QWidget;
+
+// Brings the clients of another client database file into the program's own
+// clients.zvdb, either replacing the register or merging into it by ClientID
+// and HiveID. Only Clients and ClientsTherapyQueList are copied; appointments
+// are never touched. Every id of the other file is kept, so queue rows stay
+// with their clients.
+//
+// The main window's two menu slots are one line each:
+//   on_actionImport_By_Replacing_Existing_Client_List_triggered():
+//       if (ClientImport(this).run(ClientImport::Mode::Replace) == ClientImport::Outcome::Imported)
+//           ReadClientData();
+//   on_actionImport_By_Adding_To_Existing_Client_List_triggered(): the same with Mode::Merge.
+// run() asks for the file and for confirmation and shows the final box
+// ("Client Import Done" or "Importing Error") through the platform layer.
+//
+// The other file is opened read-only, on a connection named after its path,
+// and read completely before anything is written. Both imports write in one
+// transaction: when any statement fails nothing of the import stays, and the
+// user sees "Importing Error". A file that is not a client database, or the
+// program's own clients.zvdb, changes nothing.
+class ClientImport
+{
+    Q_DECLARE_TR_FUNCTIONS(ClientImport)
+public:
+    enum class Mode
+    {
+        Replace,
+        Merge
+    };
+    enum class Outcome
+    {
+        Cancelled, // no file chosen ("Importing Error" shown)
+        Declined,  // the confirmation was not answered Yes; nothing shown
+        Failed,    // nothing changed; "Importing Error" shown
+        Unchanged, // the program's own file was chosen; "Client Import Done" shown
+        Imported   // written; "Client Import Done" shown; refill the client table
+    };
+
+    struct Client
+    {
+        qint64 id = 0;
+        QString text[9]; // FirstName ... Information, by position 1 to 9
+        QByteArray avatar;
+        QString rating;
+        QString therapyName;
+    };
+    struct QueueRow
+    {
+        qint64 hiveId = 0;
+        qint64 clientId = 0;
+        qint64 therapyId = 0;
+    };
+    struct Rows
+    {
+        QVector<Client> clients;
+        QVector<QueueRow> queue;
+    };
+
+    explicit ClientImport(QWidget *dialogParent = nullptr) : parent(dialogParent) {}
+
+    Outcome run(Mode mode);
+
+    // The steps of run() without any dialog, for tests and benchmarks.
+    // readExternal: every Clients row and every queue row (none when the file
+    // has no queue table); false when the file cannot be opened or its
+    // Clients table cannot be read.
+    static bool readExternal(const QString &path, Rows *rows, QString *error);
+    // Writes rows into the client database at clientDatabasePath in one
+    // transaction; false (and the file as it was) when any statement fails.
+    static bool write(Mode mode, const Rows &rows, const QString &clientDatabasePath,
+                      QString *error);
+    static bool isSameFile(const QString &a, const QString &b);
+
+private:
+    void showError();
+    void showDone();
+
+    QWidget *parent;
+};

@@ -1,0 +1,399 @@
+#include "ClientImport.h"
+#include "FakeFileDialogs.h"
+#include "FakeMessageBoxes.h"
+#include "ProgramFolder.h"
+#include "ServiceFixtures.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace {
+
+using Mode = ClientImport::Mode;
+using Outcome = ClientImport::Outcome;
+
+struct ClientSpec
+{
+    qint64 id;
+    QString firstName;
+    QString therapyName;
+};
+struct RowSpec
+{
+    qint64 hiveId;
+    qint64 clientId;
+    qint64 therapyId;
+};
+
+// A client database with the program's schema holding exactly these rows.
+void writeClientDb(const QString &path, const QVector<ClientSpec> &clients,
+                   const QVector<RowSpec> &queue)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QVERIFY(ClientDatabase::create(path));
+    Database db(path, Database::ExistingFile, "FixtureClients");
+    QVERIFY(db.isOpen());
+    for (const ClientSpec &c : clients)
+        QVERIFY(db.exec("INSERT INTO Clients (ClientID, FirstName, LastName, Avatar, Rating, "
+                        "ClientTherapyName) VALUES (?, ?, ?, ?, ?, ?)",
+                        {c.id, c.firstName, "Last" + c.firstName, QByteArray("\xff\xd8jpeg", 6),
+                         "2", c.therapyName}));
+    for (const RowSpec &r : queue)
+        QVERIFY(db.exec("INSERT INTO ClientsTherapyQueList (HiveID, ClientID, TherapyID) VALUES "
+                        "(?, ?, ?)",
+                        {r.hiveId, r.clientId, r.therapyId}));
+}
+
+// "id:FirstName:title" for every client, by id.
+QStringList clientsOf(const QString &path)
+{
+    QStringList out;
+    Database db(path, Database::ExistingFile, "FixtureRead");
+    QSqlQuery q = db.query();
+    Database::exec(q, "SELECT ClientID, FirstName, ClientTherapyName, Avatar, Rating FROM "
+                      "Clients ORDER BY ClientID");
+    while (q.next())
+        out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}
+                   .join(':');
+    return out;
+}
+
+// "hive:client:therapy" for every queue row, by HiveID.
+QStringList queueOf(const QString &path)
+{
+    QStringList out;
+    Database db(path, Database::ExistingFile, "FixtureRead");
+    QSqlQuery q = db.query();
+    Database::exec(q, "SELECT HiveID, ClientID, TherapyID FROM ClientsTherapyQueList ORDER BY "
+                      "HiveID");
+    while (q.next())
+        out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}
+                   .join(':');
+    return out;
+}
+
+qint64 insertAndGetId(const QString &path, const QString &sql)
+{
+    Database db(path, Database::ExistingFile, "FixtureInsert");
+    QSqlQuery q = db.query();
+    if (!Database::exec(q, sql))
+        return -1;
+    return q.lastInsertId().toLongLong();
+}
+
+} // namespace
+
+class TestClientImport : public QObject
+{
+    Q_OBJECT
+
+    TempHome home;
+    QString own;
+    QString external;
+
+    // The program's register: clients 1..3 with queue rows 1..4, one appointment.
+    void writeOwn()
+    {
+        writeClientDb(own, {{1, "Ann", "Own1"}, {2, "Ben", "Own2"}, {3, "Cid", "None"}},
+                      {{1, 1, 100}, {2, 1, 101}, {3, 2, 102}, {4, 3, 103}});
+        Database db(own, Database::ExistingFile, "FixtureAppointments");
+        QVERIFY(db.exec("CREATE TABLE Appointments (HiveID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                        "ClientID INT, Day TEXT, Month TEXT, Year TEXT, TimeStart TEXT, TimeStop "
+                        "TEXT, TimeStamp TIMESTAMP)"));
+        QVERIFY(db.exec("INSERT INTO Appointments (ClientID, Day, Month, Year) VALUES (2, '5', "
+                        "'Mar', '2024')"));
+    }
+
+    Outcome runImport(Mode mode, const QString &path, QMessageBox::StandardButton answer,
+                      FakeMessageBoxes &boxes)
+    {
+        FakeFileDialogs dialogs;
+        dialogs.answerNext(path);
+        boxes.answerNext(answer);
+        const Outcome outcome = ClientImport().run(mode);
+        if (dialogs.requests().size() == 1) {
+            const FileDialogs::Request r = dialogs.last();
+            [&] {
+                QCOMPARE(r.kind, FileDialogs::Kind::OpenFile);
+                QCOMPARE(r.caption, QString("Select Client database"));
+                QCOMPARE(r.filter, QString("Zelvan Client Database (clients.zvdb)"));
+                QVERIFY(r.directory.isEmpty());
+            }();
+        }
+        return outcome;
+    }
+
+    void expectDone(const FakeMessageBoxes &boxes)
+    {
+        QCOMPARE(boxes.last().title, QString("Client Import Done"));
+        QCOMPARE(boxes.last().pictureSize, 64);
+        QVERIFY(boxes.last().text.startsWith("<b>External client database was imported</b>"));
+    }
+
+    void expectError(const FakeMessageBoxes &boxes)
+    {
+        QCOMPARE(boxes.last().title, QString("Importing Error"));
+        QCOMPARE(boxes.last().text, QString("Invalid client batabase file ...<br>"));
+        QCOMPARE(boxes.last().picture, MessageBoxes::logo());
+        QCOMPARE(boxes.last().pictureSize, 50);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        home.programFolder();
+        own = ProgramFolder::clientDatabasePath();
+        external = home.path() + "/elsewhere/clients.zvdb";
+    }
+
+    void init()
+    {
+        QFile::remove(own);
+        QFile::remove(external);
+        writeOwn();
+    }
+
+    void replaceTakesTheOtherRegisterWithItsIds()
+    {
+        writeClientDb(external, {{1, "Xia", "Ext1"}, {2, "Yan", "Ext2"}, {5, "Zed", ""}},
+                      {{10, 1, 200}, {11, 5, 201}});
+        const QByteArray externalBefore = Fixtures::fileHash(external);
+        FakeMessageBoxes boxes;
+        QCOMPARE(runImport(Mode::Replace, external, QMessageBox::Yes, boxes), Outcome::Imported);
+
+        QCOMPARE(boxes.count(), 2);
+        const MessageBoxes::Box confirm = boxes.shown().at(0);
+        QCOMPARE(confirm.title, QString("Confirm Client Database Import"));
+        QCOMPARE(confirm.picture, QString(":/assets/Warning.png"));
+        QCOMPARE(confirm.defaultButton, QMessageBox::No);
+        QVERIFY(confirm.text.contains("<b>override</b>"));
+        expectDone(boxes);
+
+        QCOMPARE(clientsOf(own), QStringList({"1:Xia:Ext1", "2:Yan:Ext2", "5:Zed:"}));
+        QCOMPARE(queueOf(own), QStringList({"10:1:200", "11:5:201"}));
+        // The key counters start after the imported ids.
+        QCOMPARE(insertAndGetId(own, "INSERT INTO Clients (FirstName) VALUES ('New')"), 6);
+        QCOMPARE(insertAndGetId(own, "INSERT INTO ClientsTherapyQueList (ClientID, TherapyID) "
+                                     "VALUES (6, 1)"),
+                 12);
+        // Appointments stay; the external file was only read.
+        Database db(own, Database::ExistingFile, "Check");
+        QSqlQuery q = db.query();
+        QVERIFY(Database::exec(q, "SELECT COUNT(*) FROM Appointments"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(Fixtures::fileHash(external), externalBefore);
+    }
+
+    void mergeKeysByIds()
+    {
+        writeClientDb(external, {{1, "Xia", "Ext1"}, {7, "Gus", "Ext7"}},
+                      {{2, 7, 300}, {9, 1, 301}});
+        FakeMessageBoxes boxes;
+        QCOMPARE(runImport(Mode::Merge, external, QMessageBox::Yes, boxes), Outcome::Imported);
+        QVERIFY(boxes.shown().at(0).text.contains("<b>merge</b>"));
+        expectDone(boxes);
+        QCOMPARE(clientsOf(own),
+                 QStringList({"1:Xia:Ext1", "2:Ben:Own2", "3:Cid:None", "7:Gus:Ext7"}));
+        // Row 2 takes the external client and therapy; row 9 is added; the rest stay.
+        QCOMPARE(queueOf(own),
+                 QStringList({"1:1:100", "2:7:300", "3:2:102", "4:3:103", "9:1:301"}));
+    }
+
+    void mergeKeepsEveryColumnOfTheExternalClient()
+    {
+        writeClientDb(external, {{2, "Bea", "Ext2"}}, {});
+        {
+            Database db(external, Database::ExistingFile, "Edit");
+            QVERIFY(db.exec("UPDATE Clients SET Gender = 'F', Birthday = '1990-01-02', BornCity "
+                            "= 'Oslo', CurrentCity = 'Rome', Country = 'IT', ContactNo = '123', "
+                            "Information = 'notes', Avatar = ?, Rating = '4' WHERE ClientID = 2",
+                            {QByteArray("photo-bytes")}));
+        }
+        FakeMessageBoxes boxes;
+        QCOMPARE(runImport(Mode::Merge, external, QMessageBox::Yes, boxes), Outcome::Imported);
+        Database db(own, Database::ExistingFile, "Check");
+        QSqlQuery q = db.query();
+        QVERIFY(Database::exec(q, "SELECT * FROM Clients WHERE ClientID = 2"));
+        QVERIFY(q.next());
+        QStringList row;
+        for (int i = 0; i < 13; ++i)
+            row << q.value(i).toString();
+        QCOMPARE(row, QStringList({"2", "Bea", "LastBea", "F", "1990-01-02", "Oslo", "Rome", "IT",
+                                   "123", "notes", "photo-bytes", "4", "Ext2"}));
+    }
+
+    void olderFormatImportsWithEmptyTitles_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("replace") << int(Mode::Replace);
+        QTest::newRow("merge") << int(Mode::Merge);
+    }
+
+    void olderFormatImportsWithEmptyTitles()
+    {
+        QFETCH(int, mode);
+        // Before queues existed: no ClientTherapyName, no ClientsTherapyQueList.
+        QDir().mkpath(QFileInfo(external).path());
+        {
+            Database db(external, Database::CreateFile, "Old");
+            QVERIFY(db.exec("CREATE TABLE Clients (ClientID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                            "FirstName VARCHAR(30), LastName VARCHAR(30), Gender VARCHAR(15), "
+                            "Birthday TEXT, BornCity TEXT, CurrentCity TEXT, Country TEXT, "
+                            "ContactNo VARCHAR(15), Information TEXT, Avatar BLOB, Rating "
+                            "VARCHAR(1) DEFAULT 0 NOT NULL)"));
+            QVERIFY(db.exec("INSERT INTO Clients (ClientID, FirstName) VALUES (4, 'Old')"));
+        }
+        FakeMessageBoxes boxes;
+        QCOMPARE(runImport(Mode(mode), external, QMessageBox::Yes, boxes), Outcome::Imported);
+        expectDone(boxes);
+        if (Mode(mode) == Mode::Replace) {
+            QCOMPARE(clientsOf(own), QStringList({"4:Old:"}));
+            QVERIFY(queueOf(own).isEmpty());
+        } else {
+            QCOMPARE(clientsOf(own).last(), QString("4:Old:"));
+            QCOMPARE(queueOf(own).size(), 4);
+        }
+        Database db(own, Database::ExistingFile, "Check");
+        QSqlQuery q = db.query();
+        QVERIFY(Database::exec(q, "SELECT ClientTherapyName FROM Clients WHERE ClientID = 4"));
+        QVERIFY(q.next());
+        QVERIFY(!q.value(0).isNull()); // an empty title, not a missing one
+    }
+
+    void unreadableFilesChangeNothing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("kind");
+        for (Mode m : {Mode::Replace, Mode::Merge}) {
+            const char *name = m == Mode::Replace ? "replace" : "merge";
+            const int mi = int(m);
+            QTest::addRow("%s: text file named clients.zvdb", name) << mi << "text";
+            QTest::addRow("%s: damaged database", name) << mi << "corrupt";
+            QTest::addRow("%s: database without Clients", name) << mi << "no Clients";
+            QTest::addRow("%s: missing file", name) << mi << "missing";
+        }
+    }
+
+    void unreadableFilesChangeNothing()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, kind);
+        QDir().mkpath(QFileInfo(external).path());
+        if (kind == "text") {
+            QVERIFY(Fixtures::writeText(external, "Name, Phone\nAnn, 123\n"));
+        } else if (kind == "corrupt") {
+            writeClientDb(external, {{1, "Xia", "Ext1"}, {2, "Yan", "Ext2"}}, {{1, 1, 1}});
+            QFile f(external);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            // Keep the header, scramble every page after the first.
+            for (int i = 4096; i < bytes.size(); ++i)
+                bytes[i] = char(0xA5 ^ i);
+            f.seek(0);
+            f.write(bytes);
+        } else if (kind == "no Clients") {
+            Database db(external, Database::CreateFile, "Empty");
+            QVERIFY(db.exec("CREATE TABLE Other (x INT)"));
+        }
+        const QByteArray before = Fixtures::fileHash(own);
+        FakeMessageBoxes boxes;
+        QCOMPARE(runImport(Mode(mode), external, QMessageBox::Yes, boxes), Outcome::Failed);
+        expectError(boxes);
+        QCOMPARE(Fixtures::fileHash(own), before);
+        QCOMPARE(kind == "missing", !QFile::exists(external)); // never created
+    }
+
+    void aFailedInsertRollsBackTheWholeImport_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("replace") << int(Mode::Replace);
+        QTest::newRow("merge") << int(Mode::Merge);
+    }
+
+    void aFailedInsertRollsBackTheWholeImport()
+    {
+        QFETCH(int, mode);
+        writeClientDb(external, {{1, "Xia", "Ext1"}, {7, "Gus", "Ext7"}, {8, "Hal", "Ext8"}},
+                      {{20, 7, 1}, {21, 8, 2}});
+        {
+            // The register refuses the third queue row written into it.
+            Database db(own, Database::ExistingFile, "Trigger");
+            QVERIFY(db.exec("CREATE TRIGGER refuse BEFORE INSERT ON ClientsTherapyQueList WHEN "
+                            "NEW.HiveID = 21 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        }
+        const QStringList clientsBefore = clientsOf(own);
+        const QStringList queueBefore = queueOf(own);
+        FakeMessageBoxes boxes;
+        QCOMPARE(runImport(Mode(mode), external, QMessageBox::Yes, boxes), Outcome::Failed);
+        expectError(boxes);
+        QCOMPARE(clientsOf(own), clientsBefore);
+        QCOMPARE(queueOf(own), queueBefore);
+    }
+
+    void theProgramsOwnFileChangesNothing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("replace") << int(Mode::Replace);
+        QTest::newRow("merge") << int(Mode::Merge);
+    }
+
+    void theProgramsOwnFileChangesNothing()
+    {
+        QFETCH(int, mode);
+        // Some deleted clients: a re-import must not hand their ids out again.
+        QCOMPARE(insertAndGetId(own, "INSERT INTO Clients (FirstName) VALUES ('Gone')"), 4);
+        insertAndGetId(own, "DELETE FROM Clients WHERE ClientID = 4");
+        const QByteArray before = Fixtures::fileHash(own);
+        FakeMessageBoxes boxes;
+        // Through another spelling of the same path.
+        const QString samePath = home.path() + "/Zelvan/../Zelvan/clients.zvdb";
+        QCOMPARE(runImport(Mode(mode), samePath, QMessageBox::Yes, boxes), Outcome::Unchanged);
+        expectDone(boxes);
+        QCOMPARE(Fixtures::fileHash(own), before);
+    }
+
+    void cancellingTheFileDialogShowsTheError()
+    {
+        const QByteArray before = Fixtures::fileHash(own);
+        FakeMessageBoxes boxes;
+        FakeFileDialogs dialogs; // nothing queued: cancelled
+        QCOMPARE(ClientImport().run(Mode::Replace), Outcome::Cancelled);
+        QCOMPARE(boxes.count(), 1);
+        expectError(boxes);
+        QCOMPARE(Fixtures::fileHash(own), before);
+    }
+
+    void answeringNoChangesNothing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("replace") << int(Mode::Replace);
+        QTest::newRow("merge") << int(Mode::Merge);
+    }
+
+    void answeringNoChangesNothing()
+    {
+        QFETCH(int, mode);
+        writeClientDb(external, {{9, "Ivy", "Ext9"}}, {});
+        const QByteArray before = Fixtures::fileHash(own);
+        FakeMessageBoxes boxes;
+        QCOMPARE(runImport(Mode(mode), external, QMessageBox::No, boxes), Outcome::Declined);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(Fixtures::fileHash(own), before);
+    }
+
+    void theExternalConnectionIsGoneAfterwards()
+    {
+        writeClientDb(external, {{9, "Ivy", "Ext9"}}, {});
+        FakeMessageBoxes boxes;
+        QCOMPARE(runImport(Mode::Merge, external, QMessageBox::Yes, boxes), Outcome::Imported);
+        QVERIFY(!QSqlDatabase::contains(external));
+        QVERIFY(!QSqlDatabase::contains(QSqlDatabase::defaultConnection));
+    }
+};
+
+QTEST_MAIN(TestClientImport)
+#include "test_clientimport.moc"

@@ -65,7 +65,16 @@ HttpServer::HttpServer(QObject *parent) : QObject(parent)
 
 HttpServer::~HttpServer()
 {
-    // Stalled sockets are children of the server and go with it.
+    // Sockets still open (stalled answers) report their end while they are
+    // destroyed; by then the bookkeeping they would touch must not be used.
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>()) {
+        disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+    }
+    for (QTcpSocket *socket : server.findChildren<QTcpSocket *>()) {
+        disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+    }
     server.close();
 }
 

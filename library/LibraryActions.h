@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What the library page's Delete, Add and Edit buttons do, apart from reading
+// the selected row of the therapy list and refilling the list afterwards:
+// each returns whether the caller must refill it.
+namespace LibraryActions {
+
+// The selected row of the therapy list: DOCID (column 0), item code (1),
+// scientific name (2) and other names (3).
+struct SelectedTherapy
+{
+    QString DOCID;
+    QString ItemCode;
+    QString ScientificName;
+    QString CommonName;
+};
+
+// Asks, then deletes the therapy from the library and from every client's
+// queue. Without a selection it only says so. Returns true when the therapy
+// left the library.
+bool deleteTherapy(const std::optional<SelectedTherapy> &selected);
+
+// Runs the therapy editor modally to add a therapy. Always true.
+bool addTherapy();
+
+// Runs the therapy editor modally for the selected DOCID; without a selection
+// it only says so and returns false.
+bool editTherapy(const std::optional<QString> &docId);
+
+} // namespace LibraryActions

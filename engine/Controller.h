@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ChannelState.h"
+
+#include <QObject>
+
+class Interpreter;
+class QThread;
+
+// Drives one channel's playback from the GUI thread; the main window holds
+// one for channel A and one for channel B. The class declares the members of
+// both channels; controller A uses only the _A ones, controller B the _B ones.
+//
+// A run (channel A; B alike):
+//     TherapySequence_A = steps;
+//     controllerA->initChannelA();        // new worker thread and interpreter
+//     connect(controllerA, &Controller::ControllerSideAFinished, ...);  // once
+//     emit controllerA->startInterpreter_A();
+// Then, as the user acts: emit PauseSound_A(), ResumeSound_A(), SetVolume_A(v);
+// Stop: StopRequested_A = true; emit StopSound_A();  (ends the run after the
+// step now playing). The countdown ends a step with StopStep_A(serial), the
+// serial it read from channelState(Channel::A).stepSerial() before it read
+// FrequencyTimeLeft_A (see ChannelState.h): a stop aimed at a step that has
+// already ended never ends the next one.
+//
+// ControllerSideAFinished is emitted once for every run that played at least
+// one step, after "A Finished" is logged and before the run's worker thread
+// is joined. A channel has at most one live run: initChannelA ends the earlier
+// run first (its report is dropped), and so does the destructor, so no worker
+// thread outlives the controller.
+class Controller : public QObject
+{
+    Q_OBJECT
+public:
+    Controller();
+    ~Controller() override;
+
+    // The worker thread and interpreter of the channel's current run; null
+    // before the first run and once a run has been finalised.
+    QThread *threadA() const;
+    QThread *threadB() const;
+    Interpreter *interpreterA() const;
+    Interpreter *interpreterB() const;
+
+Q_SIGNALS:
+    void startInterpreter_A();
+    void PauseSound_A();
+    void ResumeSound_A();
+    void StopSound_A();
+    void SetVolume_A(int volume);
+    void startInterpreter_B();
+    void PauseSound_B();
+    void ResumeSound_B();
+    void StopSound_B();
+    void SetVolume_B(int volume);
+    void ControllerSideAFinished();
+    void ControllerSideBFinished();
+
+    // The countdown's stop of one step (see above).
+    void StopStep_A(quint64 stepSerial);
+    void StopStep_B(quint64 stepSerial);
+
+public Q_SLOTS:
+    void stopRunFinalized_A(bool result);
+    void stopRunFinalized_B(bool result);
+    void initChannelA();
+    void initChannelB();
+
+private:
+    struct Run
+    {
+        QThread *thread = nullptr;
+        Interpreter *interpreter = nullptr;
+        quint64 number = 0; // numbers the runs, so a replaced run's report is known
+    };
+
+    void initChannel(Channel channel);
+    void endLiveRun(Channel channel);
+    void finalize(Channel channel, bool result);
+    Run &run(Channel channel) { return runs[static_cast<int>(channel)]; }
+    const Run &run(Channel channel) const { return runs[static_cast<int>(channel)]; }
+
+    Run runs[2];
+};

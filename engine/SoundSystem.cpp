@@ -1,0 +1,252 @@
+#include "SoundSystem.h"
+
+#include "ProgramFolder.h"
+#include "ToneDevice.h"
+#include "ToneRule.h"
+
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSettings>
+#include <QThread>
+
+std::atomic<int> EngineSampleRate{44100};
+
+namespace {
+constexpr int SampleSize = 16;
+constexpr int ChannelCount = 2;
+} // namespace
+
+SoundSystem::SoundSystem() = default;
+
+SoundSystem::~SoundSystem()
+{
+    release();
+    // Ramp values still queued for this object must not run while it dies:
+    // the output's destructor processes this thread's events.
+    QCoreApplication::removePostedEvents(this);
+    delete audio;
+    audio = nullptr;
+    delete device;
+}
+
+void SoundSystem::readSettings()
+{
+    const QString path = ProgramFolder::settingsPath();
+    if (!QFileInfo::exists(path))
+        return;
+    QSettings ini(path, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Settings"));
+    bool isNumber = false;
+    const int rate = ini.value(QStringLiteral("SampleRate")).toString().toInt(&isNumber);
+    if (isNumber && rate > 0)
+        EngineSampleRate.store(rate);
+    qDebug().nospace() << "Setting Samplesize to: " << SampleSize;
+}
+
+void SoundSystem::playSound(int side, float frequency, int runTime, int volume)
+{
+    CurrentVolume = volume;
+    readSettings();
+    const int rate = EngineSampleRate.load();
+
+    format.setSampleRate(rate);
+    format.setChannelCount(ChannelCount);
+    format.setSampleSize(SampleSize);
+    format.setCodec(QStringLiteral("audio/pcm"));
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setSampleType(QAudioFormat::SignedInt);
+    audio = new QAudioOutput(format, this);
+
+    device = new ToneDevice(ToneRule(frequency, runTime, rate, side));
+    if (!device->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        qCritical() << "Invalid operation while opening QBuffer. audio/pcm";
+        return;
+    }
+    // A step without frames has nothing to play. The output would not report
+    // the end of an empty stream (it waits for data before it starts), so
+    // the step ends here.
+    if (device->size() == 0)
+        return;
+
+    connect(audio, &QAudioOutput::stateChanged, this, &SoundSystem::handleAudioStateChanged);
+    setOutputVolume(0);
+    audio->start(device);
+    startFadeIn(0, volume);
+    waitForEndOfStep();
+}
+
+void SoundSystem::waitForEndOfStep()
+{
+    QEventLoop loop;
+    connect(audio, &QAudioOutput::stateChanged, &loop, &QEventLoop::quit);
+    for (;;) {
+        const QAudio::State state = audio->state();
+        // Once the thread is told to quit, every event loop on it returns at
+        // once: the interruption request is what ends the step then.
+        if (state == QAudio::StoppedState || QThread::currentThread()->isInterruptionRequested()) {
+            qDebug() << "Recieved Hard Stop";
+            audio->stop();
+            device->discardRest();
+            emit sendStopFadeIn();
+            return;
+        }
+        // Idle with samples still to come is an underrun (the thread was held
+        // up), not the end of the step: the output picks up again by itself.
+        const bool underrun = state == QAudio::IdleState && !device->atEnd();
+        if (state == QAudio::ActiveState || state == QAudio::SuspendedState || underrun) {
+            loop.exec();
+            continue;
+        }
+        return; // idle with every sample played, interrupted, or any other state
+    }
+}
+
+void SoundSystem::release()
+{
+    emit sendStopFadeIn();
+    emit sendStopFadeOut();
+    // The flags directly too: a ramp whose Finished was handled has no
+    // connections left, and its task has ended anyway.
+    fadeIn.StopWork();
+    fadeOut.StopWork();
+    fadeInTask.waitForFinished();
+    fadeOutTask.waitForFinished();
+    if (audio && audio->state() != QAudio::StoppedState)
+        audio->stop();
+}
+
+bool SoundSystem::outputIs(QAudio::State state) const
+{
+    return audio && audio->state() == state;
+}
+
+void SoundSystem::setOutputVolume(int volume)
+{
+    outputVolume = volume;
+    audio->setVolume(QAudio::convertVolume(volume / qreal(100), QAudio::LogarithmicVolumeScale,
+                                           QAudio::LinearVolumeScale));
+}
+
+void SoundSystem::SetVolume(int volume)
+{
+    if (outputIs(QAudio::ActiveState))
+        setOutputVolume(volume);
+    CurrentVolume = volume;
+}
+
+void SoundSystem::ApplyVolume(int volume)
+{
+    if (outputIs(QAudio::ActiveState))
+        setOutputVolume(volume);
+}
+
+void SoundSystem::StopSound()
+{
+    // An underrun counts as playing: the step has samples left to play.
+    const bool underrun = outputIs(QAudio::IdleState) && !device->atEnd();
+    if (!outputIs(QAudio::ActiveState) && !outputIs(QAudio::SuspendedState) && !underrun)
+        return;
+    emit sendStopFadeIn();
+    emit sendStopFadeOut();
+    audio->stop();
+    qDebug() << "sound stopped";
+}
+
+void SoundSystem::PauseSound()
+{
+    emit sendStopFadeIn();
+    if (!outputIs(QAudio::ActiveState))
+        return;
+    startFadeOut(CurrentVolume);
+}
+
+void SoundSystem::ResumeSound()
+{
+    emit sendStopFadeOut();
+    if (pausing) {
+        // The pause's falling ramp has not ended yet, so the output still
+        // plays: rise again from where the ramp stopped.
+        pausing = false;
+        if (outputIs(QAudio::ActiveState)) {
+            startFadeIn(outputVolume, CurrentVolume);
+            qDebug() << "sound Resumed";
+        }
+        return;
+    }
+    if (!outputIs(QAudio::SuspendedState))
+        return;
+    setOutputVolume(0);
+    audio->resume();
+    setOutputVolume(0);
+    startFadeIn(0, CurrentVolume);
+    qDebug() << "sound Resumed";
+}
+
+void SoundSystem::startFadeIn(int from, int to)
+{
+    // A stopped run of the ramp may still be in its last pause: let it end
+    // first, or raising the flag again would revive it.
+    if (fadeInTask.isRunning()) {
+        fadeIn.StopWork();
+        fadeInTask.waitForFinished();
+    }
+    fadeIn.running.store(true);
+    connect(&fadeIn, &FadeInEffect::WorkProgress, this, &SoundSystem::SetVolume,
+            Qt::UniqueConnection);
+    connect(this, &SoundSystem::sendStopFadeIn, &fadeIn, &FadeInEffect::StopWork,
+            Qt::UniqueConnection);
+    connect(&fadeIn, &FadeInEffect::Finished, this, &SoundSystem::finishedSoundEffectFadeIn,
+            Qt::UniqueConnection);
+    ++fadeInRuns;
+    fadeInTask.start([this, from, to] { fadeIn.DoWorkFrom(from, to); });
+}
+
+void SoundSystem::startFadeOut(int from)
+{
+    if (fadeOutTask.isRunning()) {
+        fadeOut.StopWork();
+        fadeOutTask.waitForFinished();
+    }
+    pausing = true;
+    fadeOut.running.store(true);
+    connect(&fadeOut, &FadeOutEffect::WorkProgress, this, &SoundSystem::ApplyVolume,
+            Qt::UniqueConnection);
+    connect(this, &SoundSystem::sendStopFadeOut, &fadeOut, &FadeOutEffect::StopWork,
+            Qt::UniqueConnection);
+    connect(&fadeOut, &FadeOutEffect::Finished, this, &SoundSystem::finishedSoundEffectFadeOut,
+            Qt::UniqueConnection);
+    ++fadeOutRuns;
+    fadeOutTask.start([this, from] { fadeOut.DoWork(from); });
+}
+
+void SoundSystem::finishedSoundEffectFadeIn()
+{
+    if (++fadeInEnds != fadeInRuns)
+        return; // an earlier, stopped run; the latest one is still under way
+    disconnect(&fadeIn, &FadeInEffect::WorkProgress, this, &SoundSystem::SetVolume);
+    disconnect(this, &SoundSystem::sendStopFadeIn, &fadeIn, &FadeInEffect::StopWork);
+    disconnect(&fadeIn, &FadeInEffect::Finished, this, &SoundSystem::finishedSoundEffectFadeIn);
+}
+
+void SoundSystem::finishedSoundEffectFadeOut()
+{
+    if (++fadeOutEnds != fadeOutRuns)
+        return;
+    disconnect(&fadeOut, &FadeOutEffect::WorkProgress, this, &SoundSystem::ApplyVolume);
+    disconnect(this, &SoundSystem::sendStopFadeOut, &fadeOut, &FadeOutEffect::StopWork);
+    disconnect(&fadeOut, &FadeOutEffect::Finished, this, &SoundSystem::finishedSoundEffectFadeOut);
+    // A resume during the ramp has cleared pausing: the channel plays on.
+    if (!pausing || !outputIs(QAudio::ActiveState))
+        return;
+    pausing = false;
+    audio->suspend();
+    qDebug() << "Sound Paused";
+}
+
+void SoundSystem::handleAudioStateChanged(QAudio::State state)
+{
+    qDebug() << "handleAudioStateChanged" << state;
+}

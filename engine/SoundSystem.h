@@ -1,0 +1,80 @@
+#pragma once
+
+#include "FadeEffects.h"
+#include "RampTask.h"
+
+#include <QAudio>
+#include <QAudioFormat>
+#include <QObject>
+
+#include <atomic>
+
+class QAudioOutput;
+class ToneDevice;
+
+// The playback sample rate in Hz shared by the sound systems of both channels:
+// 44100 until a step finds another positive SampleRate in Settings.ini.
+extern std::atomic<int> EngineSampleRate;
+
+// Plays one step of one channel on the run's worker thread: makes the step's
+// square wave, routes it to the channel's side, starts the default audio
+// output at volume 0 with a fade-in towards the channel volume, and waits
+// (processing the thread's events, so commands and ramp values arrive) until
+// the step has ended. One sound system per step; never reused.
+class SoundSystem : public QObject
+{
+    Q_OBJECT
+public:
+    SoundSystem();
+    ~SoundSystem() override;
+
+    // side: StepSide (0 both, 1 left, 2 right); runTime in ms; volume 0 to 100.
+    // Returns when the step has ended: all samples played, stopped, or the
+    // worker thread asked to stop.
+    void playSound(int side, float frequency, int runTime, int volume);
+
+    // After playSound: stops both ramps, waits for their tasks, stops the
+    // output. Deletion does the same when it has not been done.
+    void release();
+
+    // Commands on the step now playing (worker thread).
+    void SetVolume(int volume);   // output follows while active; remembered always
+    void ApplyVolume(int volume); // output follows while active
+    void StopSound();             // hard stop: the step ends
+    void PauseSound();            // falling ramp, then suspension
+    void ResumeSound();           // resumption and rising ramp
+
+    int currentVolume() const { return CurrentVolume; }
+
+Q_SIGNALS:
+    void sendStopFadeIn();
+    void sendStopFadeOut();
+
+public Q_SLOTS:
+    void finishedSoundEffectFadeIn();
+    void finishedSoundEffectFadeOut();
+    void handleAudioStateChanged(QAudio::State state);
+    void readSettings();
+
+private:
+    void waitForEndOfStep();
+    void startFadeIn(int from, int to);
+    void startFadeOut(int from);
+    void setOutputVolume(int volume);
+    bool outputIs(QAudio::State state) const;
+
+    ToneDevice *device = nullptr; // owned; deleted after the output
+    QAudioFormat format;
+    QAudioOutput *audio = nullptr; // child of this sound system
+    FadeInEffect fadeIn;
+    FadeOutEffect fadeOut;
+    RampTask fadeInTask;
+    RampTask fadeOutTask;
+    // Each run of a ramp ends with one Finished; only the one of the latest
+    // run may end the ramp's business (a stopped earlier run reports late).
+    int fadeInRuns = 0, fadeInEnds = 0;
+    int fadeOutRuns = 0, fadeOutEnds = 0;
+    bool pausing = false;  // a pause's falling ramp is under way
+    int outputVolume = 0;  // the level the output was last given
+    int CurrentVolume = 0; // the step's volume: pause ramps from it, resume to it
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVector>
+
+// Records what the test sound server's null sink "ci_sink" plays, from its
+// monitor, with parecord in a process of its own (so the recording keeps pace
+// even while the test's own threads are held up). The null sink passes the
+// samples through unchanged: a side that got nothing records as exact zeros.
+//
+//     AudioRecorder recorder;
+//     QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+//     ... play ...
+//     QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+//     recorder.left(), recorder.right()   // 16-bit samples at 44100 Hz
+class AudioRecorder
+{
+public:
+    static constexpr int SampleRate = 44100;
+
+    AudioRecorder();
+    ~AudioRecorder();
+    AudioRecorder(const AudioRecorder &) = delete;
+    AudioRecorder &operator=(const AudioRecorder &) = delete;
+
+    // Returns once samples are arriving, or false (see errorText()).
+    bool start();
+    // Lets the sink's last samples arrive, ends the recording and reads it.
+    bool stop();
+
+    const QVector<qint16> &left() const { return leftSamples; }
+    const QVector<qint16> &right() const { return rightSamples; }
+    QString errorText() const { return error; }
+
+private:
+    bool readWav();
+
+    QTemporaryDir dir;
+    QString path;
+    QProcess parecord;
+    QVector<qint16> leftSamples;
+    QVector<qint16> rightSamples;
+    QString error;
+};

@@ -1,0 +1,62 @@
+#include "LogCapture.h"
+
+#include <QMutexLocker>
+
+namespace {
+LogCapture *active = nullptr;
+}
+
+LogCapture::LogCapture()
+{
+    Q_ASSERT(!active);
+    active = this;
+    previous = qInstallMessageHandler(&LogCapture::handle);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previous);
+    active = nullptr;
+}
+
+void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    LogCapture *capture = active;
+    if (!capture)
+        return;
+    {
+        QMutexLocker lock(&capture->mutex);
+        capture->collected.append(text);
+    }
+    if (type != QtDebugMsg && type != QtInfoMsg && capture->previous)
+        capture->previous(type, context, text);
+}
+
+QStringList LogCapture::messages() const
+{
+    QMutexLocker lock(&mutex);
+    return collected;
+}
+
+int LogCapture::count(const QString &text) const
+{
+    QMutexLocker lock(&mutex);
+    return int(collected.count(text));
+}
+
+QStringList LogCapture::only(const QStringList &texts) const
+{
+    QMutexLocker lock(&mutex);
+    QStringList found;
+    for (const QString &message : collected) {
+        if (texts.contains(message))
+            found.append(message);
+    }
+    return found;
+}
+
+void LogCapture::clear()
+{
+    QMutexLocker lock(&mutex);
+    collected.clear();
+}

@@ -1,0 +1,104 @@
+#include "ToneAnalysis.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace ToneAnalysis {
+
+QVector<qint64> risingEdges(const QVector<qint16> &samples, qint64 begin, qint64 end)
+{
+    // Zeros are passed over: a converted wave may cross through exactly 0.
+    QVector<qint64> edges;
+    int lastSign = 0;
+    for (qint64 n = qMax<qint64>(begin, 0); n < end && n < samples.size(); ++n) {
+        const qint16 value = samples[int(n)];
+        if (value > 0 && lastSign < 0)
+            edges.append(n);
+        if (value != 0)
+            lastSign = value > 0 ? 1 : -1;
+    }
+    return edges;
+}
+
+double pitch(const QVector<qint16> &samples, int sampleRate, qint64 begin, qint64 end)
+{
+    const QVector<qint64> edges = risingEdges(samples, begin, end);
+    if (edges.size() < 2)
+        return 0;
+    return double(edges.size() - 1) * sampleRate / double(edges.last() - edges.first());
+}
+
+QVector<Stretch> stretches(const QVector<qint16> &samples, int sampleRate, int minGap)
+{
+    QVector<Stretch> found;
+    qint64 n = 0;
+    const qint64 size = samples.size();
+    while (n < size) {
+        while (n < size && samples[int(n)] == 0)
+            ++n;
+        if (n >= size)
+            break;
+        Stretch stretch;
+        stretch.begin = n;
+        qint64 lastSound = n;
+        while (n < size && n - lastSound <= minGap) {
+            if (samples[int(n)] != 0)
+                lastSound = n;
+            ++n;
+        }
+        stretch.end = lastSound + 1;
+        stretch.pitch = pitch(samples, sampleRate, stretch.begin, stretch.end);
+        found.append(stretch);
+        n = stretch.end;
+    }
+    return found;
+}
+
+QVector<Stretch> joinSamePitch(const QVector<Stretch> &parts, const QVector<qint16> &samples,
+                               int sampleRate)
+{
+    QVector<Stretch> joined;
+    for (const Stretch &part : parts) {
+        if (!joined.isEmpty() && part.pitch > 0 &&
+            std::abs(joined.last().pitch - part.pitch) < 0.01 * part.pitch) {
+            joined.last().end = part.end;
+            joined.last().pitch = pitch(samples, sampleRate, joined.last().begin, part.end);
+        } else {
+            joined.append(part);
+        }
+    }
+    return joined;
+}
+
+int peak(const QVector<qint16> &samples, qint64 begin, qint64 end)
+{
+    int largest = 0;
+    for (qint64 n = qMax<qint64>(begin, 0); n < end && n < samples.size(); ++n)
+        largest = qMax(largest, std::abs(int(samples[int(n)])));
+    return largest;
+}
+
+qint64 longestSilence(const QVector<qint16> &samples, qint64 begin, qint64 end)
+{
+    qint64 longest = 0;
+    qint64 lastSound = -1;
+    for (qint64 n = qMax<qint64>(begin, 0); n < end && n < samples.size(); ++n) {
+        if (samples[int(n)] == 0)
+            continue;
+        if (lastSound >= 0)
+            longest = qMax(longest, n - lastSound - 1);
+        lastSound = n;
+    }
+    return longest;
+}
+
+bool allZero(const QVector<qint16> &samples)
+{
+    for (qint16 s : samples) {
+        if (s != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace ToneAnalysis

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QVector>
+
+// Reads square waves back from sample values: where the tone sounds and at
+// which pitch.
+namespace ToneAnalysis {
+
+// A stretch of sound: samples [begin, end).
+struct Stretch
+{
+    qint64 begin = 0;
+    qint64 end = 0;
+    double pitch = 0; // Hz, from the spacing of the rising edges
+    qint64 length() const { return end - begin; }
+};
+
+// Indices n in [begin, end) where the wave goes from below 0 to above 0
+// (zeros between count as neither).
+QVector<qint64> risingEdges(const QVector<qint16> &samples, qint64 begin, qint64 end);
+
+// The average frequency between the first and the last rising edge in
+// [begin, end); 0 when there are fewer than two edges.
+double pitch(const QVector<qint16> &samples, int sampleRate, qint64 begin, qint64 end);
+
+// The stretches of non-zero samples, split where at least minGap zeros lie
+// between them, each with its pitch.
+QVector<Stretch> stretches(const QVector<qint16> &samples, int sampleRate, int minGap);
+
+// Consecutive stretches of about the same pitch (within 1 %) joined into one,
+// so a short drop-out within a step does not look like another step.
+QVector<Stretch> joinSamePitch(const QVector<Stretch> &parts, const QVector<qint16> &samples,
+                               int sampleRate);
+
+// The largest absolute sample value in [begin, end).
+int peak(const QVector<qint16> &samples, qint64 begin, qint64 end);
+
+// The longest run of zeros that lies between sound within [begin, end).
+qint64 longestSilence(const QVector<qint16> &samples, qint64 begin, qint64 end);
+
+bool allZero(const QVector<qint16> &samples);
+
+} // namespace ToneAnalysis

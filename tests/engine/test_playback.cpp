@@ -1,0 +1,251 @@
+#include "AudioRecorder.h"
+#include "AudioTestMain.h"
+#include "ChannelUnderTest.h"
+#include "Controller.h"
+#include "Interpreter.h"
+#include "LogCapture.h"
+#include "SoundSystem.h"
+#include "TempHome.h"
+#include "ToneAnalysis.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+#include <cmath>
+
+using ToneAnalysis::Stretch;
+
+namespace {
+
+constexpr int Rate = AudioRecorder::SampleRate;
+
+// The pitches of the stretches of sound on one side, in order; a drop-out
+// within a step does not split it.
+QVector<double> pitches(const QVector<qint16> &samples)
+{
+    const QVector<Stretch> parts =
+        ToneAnalysis::joinSamePitch(ToneAnalysis::stretches(samples, Rate, 441), samples, Rate);
+    QVector<double> found;
+    for (const Stretch &part : parts)
+        found.append(part.pitch);
+    return found;
+}
+
+bool near(double measured, double expected)
+{
+    return std::abs(measured - expected) < 0.005 * expected;
+}
+
+QString describe(const QVector<double> &values)
+{
+    QStringList texts;
+    for (double v : values)
+        texts.append(QString::number(v, 'f', 2));
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// Runs played through the real audio output into the test sound server's
+// null sink, and recorded from its monitor.
+class TestPlayback : public QObject
+{
+    Q_OBJECT
+private:
+    TempHome home;
+
+    static void start(Controller &controller, const ChannelUnderTest &c, const QStringList &steps)
+    {
+        c.state().steps = steps;
+        (controller.*c.init)();
+        emit(controller.*c.startInterpreter)();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Volume_A = 100;
+        Volume_B = 100;
+    }
+
+    void stepsPlayInOrderOnTheChannelsSide_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::newRow("A on the left") << int(Channel::A);
+        QTest::newRow("B on the right") << int(Channel::B);
+    }
+    void stepsPlayInOrderOnTheChannelsSide()
+    {
+        QFETCH(int, channel);
+        const ChannelUnderTest &c = ChannelUnderTest::of(static_cast<Channel>(channel));
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+
+        start(controller, c, {"440:700", "1000:700", "2000:700"});
+        QPointer<QThread> thread = (controller.*c.thread)();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const bool left = c.channel == Channel::A;
+        const QVector<qint16> &heard = left ? recorder.left() : recorder.right();
+        const QVector<qint16> &silent = left ? recorder.right() : recorder.left();
+        const QVector<double> found = pitches(heard);
+        QVERIFY2(found.size() == 3 && near(found[0], 440) && near(found[1], 1000) &&
+                     near(found[2], 2000),
+                 qPrintable(describe(found)));
+        QVERIFY(ToneAnalysis::allZero(silent));
+
+        QCOMPARE(log.only({"Exec::playSound", "Return::playSound", c.finishedLog}),
+                 (QStringList{"Exec::playSound", "Return::playSound", "Exec::playSound",
+                              "Return::playSound", "Exec::playSound", "Return::playSound",
+                              c.finishedLog}));
+        QVERIFY(!thread);
+        QVERIFY(!(controller.*c.thread)());
+        QTest::qWait(100);
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void bothChannelsPlayAtOnceEachOnItsSide()
+    {
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controllerA;
+        Controller controllerB;
+        QSignalSpy finishedA(&controllerA, &Controller::ControllerSideAFinished);
+        QSignalSpy finishedB(&controllerB, &Controller::ControllerSideBFinished);
+
+        start(controllerA, ChannelUnderTest::of(Channel::A), {"600:1500"});
+        start(controllerB, ChannelUnderTest::of(Channel::B), {"1500:1500"});
+        QTRY_COMPARE_WITH_TIMEOUT(finishedA.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finishedB.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<Stretch> left = ToneAnalysis::stretches(recorder.left(), Rate, 441);
+        const QVector<Stretch> right = ToneAnalysis::stretches(recorder.right(), Rate, 441);
+        QVERIFY2(left.size() == 1 && near(left[0].pitch, 600),
+                 qPrintable(describe(pitches(recorder.left()))));
+        QVERIFY2(right.size() == 1 && near(right[0].pitch, 1500),
+                 qPrintable(describe(pitches(recorder.right()))));
+        // Heard at the same time, not one after the other.
+        QVERIFY(left[0].begin < right[0].end && right[0].begin < left[0].end);
+        QCOMPARE(log.count("A Finished"), 1);
+        QCOMPARE(log.count("B Finished"), 1);
+    }
+
+    // Stop, then Start at once while the old worker is still in its step.
+    void aStartRightAfterStopEndsTheOldRunFirst()
+    {
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, &Controller::ControllerSideAFinished);
+
+        start(controller, ChannelUnderTest::of(Channel::A), {"440:30000", "550:30000"});
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
+        QTest::qWait(700);
+        QPointer<QThread> oldThread = controller.threadA();
+
+        StopRequested_A = true;
+        emit controller.StopSound_A();
+        start(controller, ChannelUnderTest::of(Channel::A), {"880:600"});
+        // The old run was ended and joined before the new one began.
+        QVERIFY(!oldThread);
+
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+        QTest::qWait(100);
+        // Only the new run reported; the old one played one step.
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(log.count("A Finished"), 1);
+        QCOMPARE(log.count("Exec::playSound"), 2);
+        const QVector<double> found = pitches(recorder.left());
+        QVERIFY2(found.size() == 2 && near(found[0], 440) && near(found[1], 880),
+                 qPrintable(describe(found)));
+    }
+
+    void destroyingAControllerMidStepLeavesNoThread()
+    {
+        LogCapture log;
+        auto *controller = new Controller;
+        start(*controller, ChannelUnderTest::of(Channel::B), {"440:30000", "550:30000"});
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
+        QTest::qWait(300);
+        QPointer<QThread> thread = controller->threadB();
+        QPointer<Interpreter> interpreter = controller->interpreterB();
+        QVERIFY(thread && interpreter);
+        delete controller;
+        QVERIFY(!thread);
+        QVERIFY(!interpreter);
+        // The step ended as after a hard stop, and no second step began.
+        QCOMPARE(log.count("Recieved Hard Stop"), 1);
+        QCOMPARE(log.count("Exec::playSound"), 1);
+        QCOMPARE(log.count("B Finished"), 0);
+    }
+
+    // The countdown addresses the step it saw: a stop aimed at a step that
+    // has already ended must not cut the next one short.
+    void aCountdownStopReachesOnlyItsStep()
+    {
+        LogCapture log;
+        Controller controller;
+        QSignalSpy finished(&controller, &Controller::ControllerSideAFinished);
+        const quint64 before = channelState(Channel::A).stepSerial();
+
+        start(controller, ChannelUnderTest::of(Channel::A), {"440:100", "880:30000"});
+        QTRY_COMPARE_WITH_TIMEOUT(channelState(Channel::A).stepSerial(), before + 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 2, 10000);
+
+        emit controller.StopStep_A(before + 1); // the first step, long over
+        // Commands are taken in order: once the pause has acted, the stale
+        // stop has been taken too.
+        emit controller.PauseSound_A();
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
+        QCOMPARE(log.count("Return::playSound"), 1);
+
+        // Aimed at the step now playing, it ends it, paused as it is.
+        emit controller.StopStep_A(before + 2);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(log.count("sound stopped"), 1);
+        QCOMPARE(log.count("Return::playSound"), 2);
+    }
+
+    // Settings.ini's SampleRate applies to the next step.
+    void theSampleRateComesFromTheSettings()
+    {
+        QDir().mkpath(home.programFolder());
+        {
+            QSettings ini(home.programFolder() + "/Settings.ini", QSettings::IniFormat);
+            ini.setValue("Settings/SampleRate", "22050");
+        }
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, &Controller::ControllerSideAFinished);
+        start(controller, ChannelUnderTest::of(Channel::A), {"1000:1000"});
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+        QFile::remove(home.programFolder() + "/Settings.ini");
+        const int rateUsed = EngineSampleRate;
+        EngineSampleRate = 44100;
+
+        QCOMPARE(rateUsed, 22050);
+        QCOMPARE(log.count("Setting Samplesize to: 16"), 1);
+        // Made at 22050 Hz and played at 22050 Hz, the step still sounds at
+        // 1000 Hz (the server converts it to the sink's 44100 Hz).
+        const QVector<double> found = pitches(recorder.left());
+        QVERIFY2(found.size() == 1 && std::abs(found[0] - 1000) < 10, qPrintable(describe(found)));
+    }
+};
+
+ZELVAN_AUDIO_TEST_MAIN(TestPlayback)
+#include "test_playback.moc"

@@ -132,14 +132,7 @@ void Controller::endLiveRun(Channel channel)
     disconnect(this, nullptr, current.interpreter, nullptr);
     disconnect(current.interpreter, nullptr, this, nullptr);
     channelState(channel).stopRequested.store(true);
-    // The interruption request first: the step's wait checks it when the
-    // quit makes its event loop return.
-    current.thread->requestInterruption();
-    current.thread->quit();
-    current.thread->wait();
-    delete current.thread; // the interpreter was deleted as the thread finished
-    current.thread = nullptr;
-    current.interpreter = nullptr;
+    joinAndForget(current);
 }
 
 void Controller::finalize(Channel channel, bool result)
@@ -155,12 +148,18 @@ void Controller::finalize(Channel channel, bool result)
         if (current.number != number || !current.thread)
             return;
     }
-    // The run has reported, so its thread only idles in its event loop; the
-    // interruption request keeps a wait from spinning should it not have.
+    joinAndForget(current);
+}
+
+// Ends the run's thread and waits for it. The interruption request comes
+// first: a step still playing checks it when the quit makes its wait return
+// (a run that has reported only idles in its thread's event loop).
+void Controller::joinAndForget(Run &current)
+{
     current.thread->requestInterruption();
     current.thread->quit();
     current.thread->wait();
-    delete current.thread;
+    delete current.thread; // the interpreter was deleted as the thread finished
     current.thread = nullptr;
     current.interpreter = nullptr;
 }

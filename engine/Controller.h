@@ -77,6 +77,7 @@ private:
     void initChannel(Channel channel);
     void endLiveRun(Channel channel);
     void finalize(Channel channel, bool result);
+    void joinAndForget(Run &current);
     Run &run(Channel channel) { return runs[static_cast<int>(channel)]; }
     const Run &run(Channel channel) const { return runs[static_cast<int>(channel)]; }
 

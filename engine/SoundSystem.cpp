@@ -146,7 +146,7 @@ void SoundSystem::ApplyVolume(int volume)
 void SoundSystem::StopSound()
 {
     // An underrun counts as playing: the step has samples left to play.
-    const bool underrun = outputIs(QAudio::IdleState) && !device->atEnd();
+    const bool underrun = outputIs(QAudio::IdleState) && device && !device->atEnd();
     if (!outputIs(QAudio::ActiveState) && !outputIs(QAudio::SuspendedState) && !underrun)
         return;
     emit sendStopFadeIn();

@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "ClientDatabase.h"
+#include "Controller.h"
 #include "Database.h"
 #include "DesktopOpener.h"
 #include "DiskUsage.h"
@@ -87,7 +88,8 @@ void showWriteAccessProblem(const QString &text)
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow), trayIcon(&TrayIcon::instance())
+    : QMainWindow(parent), ui(new Ui::MainWindow), controllerA(new Controller),
+      controllerB(new Controller), trayIcon(&TrayIcon::instance())
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(Logo));
@@ -134,6 +136,10 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // Each controller ends and joins its channel's live run, so no worker
+    // thread outlives the window.
+    delete controllerA;
+    delete controllerB;
     // The tray icon outlives the window; take it out of the tray with it.
     trayIcon->clearClickHandler();
     trayIcon->hide();

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class Controller;
 class QCloseEvent;
 class QResizeEvent;
 class QTimer;
@@ -92,6 +93,10 @@ private:
     Ui::MainWindow *ui;
     QSqlDatabase clientDb;
     QSqlDatabase libraryDb;
+    // The two playback channels; owned here, without a parent, so that the
+    // destructor ends their runs before anything else goes.
+    Controller *controllerA;
+    Controller *controllerB;
     QTimer *countdownTimerA = nullptr;
     QTimer *countdownTimerB = nullptr;
     bool NotifyDiskUsage = true;

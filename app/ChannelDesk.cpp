@@ -1,0 +1,466 @@
+#include "ChannelDesk.h"
+#include "ui_MainWindow.h"
+
+#include "ChannelClient.h"
+#include "Controller.h"
+#include "MainWindow.h"
+#include "MessageBoxes.h"
+#include "QueueCompiler.h"
+#include "SettingsFile.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+// What the desk uses of a controller for one channel.
+struct ControllerSignals
+{
+    void (Controller::*init)();
+    void (Controller::*startInterpreter)();
+    void (Controller::*pause)();
+    void (Controller::*resume)();
+    void (Controller::*stopSound)();
+    void (Controller::*setVolume)(int);
+    void (Controller::*stopStep)(quint64);
+    void (Controller::*finished)();
+};
+
+const ControllerSignals &signalsOf(Channel channel)
+{
+    static const ControllerSignals channels[2] = {
+        {&Controller::initChannelA, &Controller::startInterpreter_A, &Controller::PauseSound_A,
+         &Controller::ResumeSound_A, &Controller::StopSound_A, &Controller::SetVolume_A,
+         &Controller::StopStep_A, &Controller::ControllerSideAFinished},
+        {&Controller::initChannelB, &Controller::startInterpreter_B, &Controller::PauseSound_B,
+         &Controller::ResumeSound_B, &Controller::StopSound_B, &Controller::SetVolume_B,
+         &Controller::StopStep_B, &Controller::ControllerSideBFinished},
+    };
+    return channels[static_cast<int>(channel)];
+}
+
+// The columns of the client table that a load reads.
+constexpr int ClientIdColumn = 0;
+constexpr int FirstNameColumn = 7;
+constexpr int LastNameColumn = 8;
+constexpr int QueueTitleColumn = 14;
+
+constexpr int CountdownIntervalMs = 1000;
+constexpr int BoxPictureSize = 50;
+
+// The main window's own messages, translated in its context.
+QString windowText(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+void showBox(const QString &text, Qt::TextFormat format)
+{
+    MessageBoxes::Box box(QString(), text, MessageBoxes::logo(), BoxPictureSize);
+    box.textFormat = format;
+    MessageBoxes::instance().information(box);
+}
+
+} // namespace
+
+ChannelDesk::Side::Side(Ui::MainWindow &ui, Channel channel, Controller &controller, QTimer &timer,
+                        QAbstractButton *cloneInto)
+    : channel(channel), state(channelState(channel)), panel(ui, channel), countdown(state),
+      controller(controller), timer(timer), cloneInto(cloneInto)
+{
+}
+
+ChannelDesk::ChannelDesk(Ui::MainWindow &ui, Controller &controllerA, Controller &controllerB,
+                         QTimer &countdownTimerA, QTimer &countdownTimerB,
+                         const AppSettings &settings, QObject *parent)
+    : QObject(parent), ui(ui), settings(settings),
+      // Clone B loads channel B's client into channel A, Clone A into B.
+      a(ui, Channel::A, controllerA, countdownTimerA, ui.toolButton_Center_Clone_B),
+      b(ui, Channel::B, controllerB, countdownTimerB, ui.toolButton_Center_Clone_A)
+{
+    for (Side *s : {&a, &b}) {
+        // The countdown is the clock of the steps: a coarse timer may drift
+        // by up to 5 % a tick, which would cut steps short or let them overrun.
+        s->timer.setTimerType(Qt::PreciseTimer);
+        s->timer.setInterval(CountdownIntervalMs);
+        s->timer.setSingleShot(false);
+        const Channel channel = s->channel;
+        connect(&s->timer, &QTimer::timeout, this, [this, channel] { countdownTick(channel); });
+    }
+}
+
+ChannelDesk::~ChannelDesk() = default;
+
+FilterCounts ChannelDesk::skipped(Channel channel) const
+{
+    const Side &s = side(channel);
+    FilterCounts counts;
+    counts.overRange = s.SkippedOverRange;
+    counts.underRange = s.SkippedUnderRange;
+    counts.duplicates = s.SkippedDuplicates;
+    return counts;
+}
+
+QString ChannelDesk::clientCell(int row, int column) const
+{
+    const QTableWidgetItem *item = ui.tableClients->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// ---- Loading ---------------------------------------------------------------
+
+void ChannelDesk::loadSelectedClient(Channel channel)
+{
+    const int row = ui.tableClients->currentRow();
+    if (row < 0)
+        return;
+    const QString firstName = clientCell(row, FirstNameColumn);
+    const QString title = clientCell(row, QueueTitleColumn);
+    if (!title.isEmpty() && title != QLatin1String("None")) {
+        CompileTherapy(channel);
+        ui.MainStackWidget->setCurrentIndex(MainWindow::ControlPage);
+        return;
+    }
+    // The name is typed by users; it must not be read as markup.
+    showBox(
+        windowText("There is no therapy sequence for <b>%1</b> ...<br><br>Please compile a therapy "
+                   "sequence for %1 first<br>")
+            .arg(firstName.toHtmlEscaped()),
+        Qt::RichText);
+}
+
+void ChannelDesk::loadFromMenu(Channel channel)
+{
+    if (ui.MainStackWidget->currentIndex() == MainWindow::ClientsPage)
+        loadSelectedClient(channel);
+    else
+        ui.MainStackWidget->setCurrentIndex(MainWindow::ClientsPage);
+}
+
+void ChannelDesk::CompileTherapy(Channel channel)
+{
+    Side &s = side(channel);
+    // The run playing now would go on with the list it copied, under a panel
+    // and a countdown that describe another list.
+    stopBeforeReplacing(s);
+
+    s.state.steps.clear();
+    s.SkippedOverRange = 0;
+    s.SkippedUnderRange = 0;
+    s.SkippedDuplicates = 0;
+
+    const int row = ui.tableClients->currentRow();
+    if (row < 0)
+        return;
+    const QString clientId = clientCell(row, ClientIdColumn);
+    s.panel.showClientName(clientCell(row, FirstNameColumn) + QLatin1Char(' ') +
+                           clientCell(row, LastNameColumn));
+
+    ChannelClient client;
+    if (clientId.isEmpty() || !ChannelClient::read(clientId, client))
+        return;
+    s.panel.showPicture(QPixmap::fromImage(client.picture));
+    s.panel.showTitle(client.title);
+
+    // The client database is closed by now; the library opens next.
+    const CompiledQueue compiled =
+        compileFromLibrary(client.therapyIds, FilterSettings::from(settings));
+    s.state.steps = compiled.steps;
+    s.SkippedOverRange = compiled.counts.overRange;
+    s.SkippedUnderRange = compiled.counts.underRange;
+    s.SkippedDuplicates = compiled.counts.duplicates;
+    // The totals and counts show what the queued therapies gave; a queue
+    // without a single library record leaves those of the previous load.
+    if (compiled.libraryOpened && compiled.therapiesFound > 0) {
+        s.countdown.setTotal(compiled.totalMs);
+        s.panel.showTotals(compiled.totalMs, compiled.counts);
+    }
+}
+
+// ---- Start, pause, resume, stop --------------------------------------------
+
+void ChannelDesk::launch(Side &s)
+{
+    const ControllerSignals &sig = signalsOf(s.channel);
+    s.ChannelRunning = true;
+    (s.controller.*sig.init)();
+    if (!s.finishedConnected) {
+        const Channel channel = s.channel;
+        connect(&s.controller, sig.finished, this, [this, channel] { resetAfterRun(channel); });
+        s.finishedConnected = true;
+    }
+    emit(s.controller.*sig.startInterpreter)();
+    s.timer.start();
+}
+
+void ChannelDesk::start(Channel channel)
+{
+    Side &s = side(channel);
+    if (s.state.steps.isEmpty()) {
+        showBox(channel == Channel::A
+                    ? windowText(
+                          "No therapy sequence found. \n\nSelect a client from the list then Load "
+                          "Therapy into Channel A...")
+                    : windowText(
+                          "No therapy sequence found. \n\nSelect a client from the list then Load "
+                          "Therapy into Channel B..."),
+                Qt::PlainText);
+        return;
+    }
+    // Its button is disabled while the channel runs; a second start would
+    // replace the run under a countdown that goes on counting the first.
+    if (s.ChannelRunning)
+        return;
+    launch(s);
+    s.ChannelPaused = false;
+    ui.toolButton_Center_Clone_A->setEnabled(false);
+    ui.toolButton_Center_Clone_B->setEnabled(false);
+    ui.toolButton_Center_SwapChannels->setEnabled(false);
+    ui.toolButton_Center_StartBoth->setEnabled(false);
+    ui.toolButton_Center_StopBoth->setEnabled(true);
+    s.panel.showRunning(true);
+}
+
+void ChannelDesk::startBoth()
+{
+    if (a.state.steps.isEmpty() && b.state.steps.isEmpty()) {
+        showBox(windowText("No therapy sequence found. \n\nSelect a client from the list then Load "
+                           "Therapies into both channels..."),
+                Qt::PlainText);
+        return;
+    }
+    ui.toolButton_Center_SwapChannels->setEnabled(false);
+    ui.toolButton_Center_StartBoth->setEnabled(false);
+    ui.toolButton_Center_StopBoth->setEnabled(true);
+    for (Side *s : {&a, &b}) {
+        // A channel that already plays keeps its run and its countdown.
+        if (s->state.steps.isEmpty() || s->ChannelRunning)
+            continue;
+        launch(*s);
+        s->cloneInto->setEnabled(false);
+        s->panel.showRunning(true);
+    }
+}
+
+void ChannelDesk::pause(Channel channel)
+{
+    Side &s = side(channel);
+    if (!s.ChannelRunning || s.ChannelPaused)
+        return;
+    s.ChannelPaused = true;
+    emit(s.controller.*signalsOf(channel).pause)();
+    s.timer.stop();
+}
+
+void ChannelDesk::pauseBoth()
+{
+    pause(Channel::A);
+    pause(Channel::B);
+}
+
+void ChannelDesk::resume(Channel channel)
+{
+    Side &s = side(channel);
+    if (!s.ChannelPaused)
+        return;
+    s.ChannelPaused = false;
+    emit(s.controller.*signalsOf(channel).resume)();
+    s.timer.start();
+}
+
+void ChannelDesk::resumeBoth()
+{
+    resume(Channel::A);
+    resume(Channel::B);
+}
+
+// The stop request first, so that the worker starts no further step once the
+// tone has ended.
+void ChannelDesk::endTone(Side &s)
+{
+    s.state.stopRequested.store(true);
+    emit(s.controller.*signalsOf(s.channel).stopSound)();
+}
+
+void ChannelDesk::stop(Channel channel)
+{
+    Side &s = side(channel);
+    if (s.ChannelRunning) {
+        endTone(s);
+        s.countdown.rewind();
+    } else {
+        // Raised whatever the state; the next run's set-up lowers it again.
+        s.state.stopRequested.store(true);
+    }
+    s.ChannelRunning = false;
+    s.ChannelPaused = false;
+    ui.toolButton_Center_StartBoth->setEnabled(true);
+    ui.toolButton_Center_StopBoth->setEnabled(false);
+    s.panel.showRunning(false);
+    s.timer.stop();
+}
+
+void ChannelDesk::stopBoth()
+{
+    for (Side *s : {&a, &b}) {
+        if (s->ChannelRunning) {
+            endTone(*s);
+            s->timer.stop();
+            s->countdown.rewind();
+            s->panel.showRunning(false);
+            resetAfterRun(s->channel);
+        } else {
+            s->state.stopRequested.store(true);
+        }
+        s->ChannelRunning = false;
+        s->ChannelPaused = false;
+    }
+    ui.toolButton_Center_Clone_A->setEnabled(true);
+    ui.toolButton_Center_Clone_B->setEnabled(true);
+    ui.toolButton_Center_SwapChannels->setEnabled(true);
+    ui.toolButton_Center_StartBoth->setEnabled(true);
+    ui.toolButton_Center_StopBoth->setEnabled(false);
+}
+
+void ChannelDesk::stopBeforeReplacing(Side &s)
+{
+    if (s.ChannelRunning)
+        stop(s.channel);
+}
+
+void ChannelDesk::resetAfterRun(Channel channel)
+{
+    Side &s = side(channel);
+    s.timer.stop();
+    s.panel.showFinished();
+    s.panel.showRunning(false);
+    s.ChannelRunning = false;
+    s.ChannelPaused = false;
+    s.countdown.rewind();
+}
+
+void ChannelDesk::countdownTick(Channel channel)
+{
+    Side &s = side(channel);
+    const ChannelCountdown::Tick tick = s.countdown.tick();
+    if (tick.shown)
+        s.panel.showTimeLeft(tick.therapyTimeLeft, tick.frequency);
+    s.panel.showStepTime(tick.stepTimeText);
+
+    // At the end of the list the run ends with the panel: the stop request
+    // before any tone ends, so that a run that fell behind the clock starts
+    // no further step once the panel shows "Finished".
+    const bool listEnded = tick.listEnded && s.ChannelRunning;
+    if (listEnded)
+        s.state.stopRequested.store(true);
+    if (tick.stopStep)
+        emit(s.controller.*signalsOf(channel).stopStep)(tick.stepSerial);
+    if (tick.listEnded) {
+        s.timer.stop();
+        if (listEnded)
+            emit(s.controller.*signalsOf(channel).stopSound)();
+        resetAfterRun(channel);
+    }
+}
+
+// ---- Volume ----------------------------------------------------------------
+
+void ChannelDesk::setVolume(Channel channel, int value)
+{
+    Side &s = side(channel);
+    s.state.volume.store(value);
+    if (s.ChannelRunning)
+        emit(s.controller.*signalsOf(channel).setVolume)(value);
+}
+
+void ChannelDesk::setBothVolumes(int value)
+{
+    ui.horizontalSlider_Volume_A->setValue(value);
+    ui.horizontalSlider_Volume_B->setValue(value);
+}
+
+// ---- Clear, clone, swap ----------------------------------------------------
+
+void ChannelDesk::clear(Channel channel)
+{
+    Side &s = side(channel);
+    if (s.ChannelRunning)
+        endTone(s);
+    s.state.steps.clear();
+    s.panel.showEmpty();
+    s.ChannelRunning = false;
+    s.ChannelPaused = false;
+    s.timer.stop();
+    ui.toolButton_Center_Clone_A->setEnabled(true);
+    ui.toolButton_Center_Clone_B->setEnabled(true);
+    ui.toolButton_Center_SwapChannels->setEnabled(true);
+    ui.toolButton_Center_StartBoth->setEnabled(true);
+    ui.toolButton_Center_StopBoth->setEnabled(false);
+    s.panel.showRunning(false);
+}
+
+void ChannelDesk::clearBoth()
+{
+    for (Side *s : {&a, &b}) {
+        if (s->ChannelRunning)
+            endTone(*s);
+    }
+    for (Side *s : {&a, &b}) {
+        s->state.steps.clear();
+        s->panel.showEmpty();
+        s->ChannelRunning = false;
+        s->ChannelPaused = false;
+        s->timer.stop();
+        s->panel.showRunning(false);
+    }
+    ui.toolButton_Center_Clone_A->setEnabled(true);
+    ui.toolButton_Center_Clone_B->setEnabled(true);
+    ui.toolButton_Center_SwapChannels->setEnabled(true);
+    ui.toolButton_Center_StartBoth->setEnabled(true);
+    ui.toolButton_Center_StopBoth->setEnabled(false);
+}
+
+void ChannelDesk::clone(Channel from)
+{
+    Side &source = side(from);
+    Side &target = other(from);
+    if (source.state.steps.isEmpty())
+        return;
+    stopBeforeReplacing(target);
+
+    target.state.steps.clear();
+    target.panel.showNoTotals();
+    target.ChannelPaused = false;
+    target.ChannelRunning = false;
+    target.panel.showPicture(ChannelPanel::reencoded(source.panel.picture()));
+    target.panel.showClientName(source.panel.clientName());
+    target.panel.showTitle(source.panel.title());
+    // The compilation starts the target's list afresh from the client of the
+    // current row; without one the list stays empty under the copied texts.
+    CompileTherapy(target.channel);
+}
+
+void ChannelDesk::swap()
+{
+    stopBeforeReplacing(a);
+    stopBeforeReplacing(b);
+
+    const QPixmap pictureA = ChannelPanel::reencoded(a.panel.picture());
+    const QPixmap pictureB = ChannelPanel::reencoded(b.panel.picture());
+    a.panel.showPicture(pictureB);
+    b.panel.showPicture(pictureA);
+
+    a.panel.copyTextsToScratch();
+    b.panel.copyTextsToScratch();
+    a.panel.takeTextsFromScratchOf(b.panel);
+    b.panel.takeTextsFromScratchOf(a.panel);
+
+    std::swap(a.state.steps, b.state.steps);
+    std::swap(a.countdown.TherapyTotalTime, b.countdown.TherapyTotalTime);
+    std::swap(a.countdown.TherapyTimeLeft, b.countdown.TherapyTimeLeft);
+    const int maximumA = a.panel.progressMaximum();
+    a.panel.setProgressMaximum(b.panel.progressMaximum());
+    b.panel.setProgressMaximum(maximumA);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ChannelCountdown.h"
+#include "ChannelPanel.h"
+#include "ChannelState.h"
+#include "FrequencyFilter.h"
+
+#include <QObject>
+
+class Controller;
+class QAbstractButton;
+class QTimer;
+struct AppSettings;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The two playback channels as the control page drives them: loading the
+// selected client's queue into a channel, Start, Pause, Resume and Stop of one
+// channel or both, the once-a-second countdown of each, the volume sliders,
+// and Clear, Clone and Swap. The channels run the same code; each has its
+// controller, its countdown timer and its panel. Lives on the GUI thread.
+//
+// A channel's run always stays within reach of Stop: an action that replaces
+// what a playing channel has loaded (a load, a Clone into it, a Swap) stops
+// its run first, as Stop does, and Start Both leaves a channel that already
+// runs alone. Every stop raises the channel's stop request before it ends the
+// tone, so no further step starts.
+class ChannelDesk : public QObject
+{
+    Q_OBJECT
+public:
+    // The timers get their interval and timer type here and their timeouts
+    // are connected to the countdown ticks. settings is read at every
+    // compilation, so it follows a reload.
+    ChannelDesk(Ui::MainWindow &ui, Controller &controllerA, Controller &controllerB,
+                QTimer &countdownTimerA, QTimer &countdownTimerB, const AppSettings &settings,
+                QObject *parent = nullptr);
+    ~ChannelDesk() override;
+
+    // The load buttons of a client row: compiles the selected client's queue
+    // into the channel and shows the control page, or says that the client has
+    // no queue.
+    void loadSelectedClient(Channel channel);
+    // The menu actions: as the load button on the clients page, otherwise
+    // only a switch to the clients page.
+    void loadFromMenu(Channel channel);
+    // Compiles the queue of the client of the current row of the client table
+    // into the channel and shows that client on its panel.
+    void CompileTherapy(Channel channel);
+
+    void start(Channel channel);
+    void startBoth();
+    void pause(Channel channel);
+    void pauseBoth();
+    void resume(Channel channel);
+    void resumeBoth();
+    void stop(Channel channel);
+    void stopBoth();
+    // The end of a run: reached from the engine's report, the countdown and
+    // Stop Both. A second call leaves the same state.
+    void resetAfterRun(Channel channel);
+    // One countdown tick (the timer's timeout).
+    void countdownTick(Channel channel);
+
+    void setVolume(Channel channel, int value);
+    // The common slider moves both channel sliders, whose own slots store the
+    // value.
+    void setBothVolumes(int value);
+
+    void clear(Channel channel);
+    void clearBoth();
+    // Loads the other channel from the client table as `from` was loaded.
+    void clone(Channel from);
+    void swap();
+
+    // State of a channel, for the window and tests.
+    bool isRunning(Channel channel) const { return side(channel).ChannelRunning; }
+    bool isPaused(Channel channel) const { return side(channel).ChannelPaused; }
+    const ChannelCountdown &countdown(Channel channel) const { return side(channel).countdown; }
+    FilterCounts skipped(Channel channel) const;
+    Controller &controller(Channel channel) const { return side(channel).controller; }
+
+private:
+    struct Side
+    {
+        Side(Ui::MainWindow &ui, Channel channel, Controller &controller, QTimer &timer,
+             QAbstractButton *cloneInto);
+
+        const Channel channel;
+        ChannelState &state;
+        ChannelPanel panel;
+        ChannelCountdown countdown;
+        Controller &controller;
+        QTimer &timer;
+        QAbstractButton *const cloneInto; // the centre button that loads into this channel
+        bool ChannelRunning = false;
+        bool ChannelPaused = false;
+        int SkippedOverRange = 0;
+        int SkippedUnderRange = 0;
+        int SkippedDuplicates = 0;
+        bool finishedConnected = false;
+    };
+
+    Side &side(Channel channel) { return channel == Channel::A ? a : b; }
+    const Side &side(Channel channel) const { return channel == Channel::A ? a : b; }
+    Side &other(Channel channel) { return channel == Channel::A ? b : a; }
+
+    void launch(Side &s);
+    void endTone(Side &s);
+    void stopBeforeReplacing(Side &s);
+    QString clientCell(int row, int column) const;
+
+    Ui::MainWindow &ui;
+    const AppSettings &settings;
+    Side a;
+    Side b;
+};

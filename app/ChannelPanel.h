@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ChannelState.h"
+
+#include <QPixmap>
+#include <QString>
+
+class QAbstractButton;
+class QLabel;
+class QProgressBar;
+struct FilterCounts;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The widgets of one channel's panel on the control page and what they show:
+// the loaded client (picture, name, queue title), the list's total and skip
+// counts, the countdown's times and frequency, the progress bar, and the
+// channel's Start and Stop buttons. Also the channel's hidden scratch labels,
+// through which a swap passes the panel's texts.
+class ChannelPanel
+{
+public:
+    ChannelPanel(Ui::MainWindow &ui, Channel channel);
+
+    // The panel as the page starts and as Clear leaves it: placeholder
+    // picture, "Load", "Therapy", zero times and counts, no progress.
+    void showEmpty();
+
+    void showClientName(const QString &name);
+    QString clientName() const;
+    void showTitle(const QString &title);
+    QString title() const;
+    // The picture of the loaded client; the label is made visible.
+    void showPicture(const QPixmap &picture);
+    void showPlaceholderPicture();
+    QPixmap picture() const;
+
+    // The list's total as a time text and the progress range, and the
+    // filter's skip counts as "Skipped <n>".
+    void showTotals(qint64 totalMs, const FilterCounts &skipped);
+    // The loaded list's texts without totals: total "00:00:00", counts "0".
+    void showNoTotals();
+
+    // One countdown tick: the list's time left (label and progress) and the
+    // frequency now playing; then the step's time left.
+    void showTimeLeft(qint64 therapyTimeLeft, const QString &frequency);
+    void showStepTime(const QString &text);
+    // The end-of-run reset: "00:00:00", "Finished" and "0 Hz".
+    void showFinished();
+
+    // Start enabled and Stop disabled while idle, the other way while running.
+    void showRunning(bool running);
+
+    int progressMaximum() const;
+    void setProgressMaximum(int maximum);
+
+    // Swap: this panel's six texts (name, title, total, three counts) into
+    // its scratch labels, and the six texts of another panel's scratch labels
+    // onto this panel.
+    void copyTextsToScratch();
+    void takeTextsFromScratchOf(const ChannelPanel &other);
+
+    QAbstractButton *startButton() const { return start; }
+    QAbstractButton *stopButton() const { return stop; }
+
+    // A picture passed on the way the panels exchange pictures: as JPEG of
+    // quality 100, decoded again.
+    static QPixmap reencoded(const QPixmap &picture);
+
+private:
+    // The six texts a swap exchanges, in one order for the panel and its
+    // scratch labels.
+    struct SixTexts
+    {
+        QLabel *labels[6];
+    };
+    SixTexts panelTexts() const;
+
+    QString placeholder;
+    QLabel *avatar;
+    QLabel *name;
+    QLabel *therapyName;
+    QLabel *therapyRunTime;
+    QLabel *frequencyRunTime;
+    QLabel *currentFrequency;
+    QLabel *overRange;
+    QLabel *underRange;
+    QLabel *duplicates;
+    QProgressBar *progress;
+    QAbstractButton *start;
+    QAbstractButton *stop;
+    SixTexts scratch;
+};

@@ -1,0 +1,937 @@
+#include "ChannelDesk.h"
+#include "ui_MainWindow.h"
+
+#include "ChannelTestData.h"
+#include "Controller.h"
+#include "FakeMessageBoxes.h"
+#include "SettingsFile.h"
+#include "TempHome.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// The main window's form on a window of its own, so the channels can be
+// driven without the rest of the window's start-up.
+struct Form
+{
+    Form() { ui.setupUi(&host); }
+    QMainWindow host;
+    Ui::MainWindow ui;
+};
+
+// The desk with its own controllers and timers. Runs that Start sets up play
+// on the real engine; with no sound server each step ends at once, and their
+// reports wait in the event queue until a test lets events through.
+struct DeskUnderTest
+{
+    DeskUnderTest() : desk(form.ui, controllerA, controllerB, timerA, timerB, settings)
+    {
+        settings.UseHPF = true;
+        settings.HPFValue = 20000;
+        settings.UseLPF = true;
+        settings.LPFValue = 20;
+        settings.UseSHS = true;
+    }
+
+    Form form;
+    Controller controllerA;
+    Controller controllerB;
+    QTimer timerA;
+    QTimer timerB;
+    AppSettings settings;
+    ChannelDesk desk;
+
+    Ui::MainWindow &ui() { return form.ui; }
+    Controller &controller(Channel c) { return c == Channel::A ? controllerA : controllerB; }
+    QTimer &timer(Channel c) { return c == Channel::A ? timerA : timerB; }
+
+    // The client table as the client register fills it: id in column 0,
+    // first and last name in 7 and 8, queue title in 14.
+    int addClientRow(qint64 id, const QString &first, const QString &last, const QString &title)
+    {
+        QTableWidget *table = form.ui.tableClients;
+        table->setColumnCount(std::max(table->columnCount(), 15));
+        const int row = table->rowCount();
+        table->insertRow(row);
+        table->setItem(row, 0, new QTableWidgetItem(QString::number(id)));
+        table->setItem(row, 7, new QTableWidgetItem(first));
+        table->setItem(row, 8, new QTableWidgetItem(last));
+        table->setItem(row, 14, new QTableWidgetItem(title));
+        return row;
+    }
+    void select(int row) { form.ui.tableClients->setCurrentCell(row, 0); }
+    void selectNone() { form.ui.tableClients->setCurrentCell(-1, -1); }
+
+    void load(Channel c, int row)
+    {
+        select(row);
+        desk.CompileTherapy(c);
+    }
+
+    // The nine buttons whose state the channels' actions change, by name,
+    // those enabled.
+    QStringList enabledButtons()
+    {
+        const std::pair<const char *, QAbstractButton *> buttons[] = {
+            {"StartA", form.ui.toolButton_StartTherapyA},
+            {"StopA", form.ui.toolButton_StopTherapyA},
+            {"StartB", form.ui.toolButton_StartTherapyB},
+            {"StopB", form.ui.toolButton_StopTherapyB},
+            {"StartBoth", form.ui.toolButton_Center_StartBoth},
+            {"StopBoth", form.ui.toolButton_Center_StopBoth},
+            {"CloneA", form.ui.toolButton_Center_Clone_A},
+            {"CloneB", form.ui.toolButton_Center_Clone_B},
+            {"Swap", form.ui.toolButton_Center_SwapChannels},
+        };
+        QStringList enabled;
+        for (const auto &[name, button] : buttons) {
+            if (button->isEnabled())
+                enabled << QString::fromLatin1(name);
+        }
+        return enabled;
+    }
+};
+
+// What a channel shows and holds, to compare before and after.
+struct ChannelSnapshot
+{
+    QStringList steps;
+    qint64 total = 0;
+    qint64 left = 0;
+    QStringList texts;
+    int progressMaximum = 0;
+    QImage picture;
+
+    bool sameAs(const ChannelSnapshot &other) const
+    {
+        return steps == other.steps && total == other.total && left == other.left &&
+               texts == other.texts && progressMaximum == other.progressMaximum;
+    }
+};
+
+ChannelSnapshot snapshot(DeskUnderTest &t, Channel c)
+{
+    Ui::MainWindow &ui = t.ui();
+    const bool a = c == Channel::A;
+    ChannelSnapshot s;
+    s.steps = channelState(c).steps;
+    s.total = t.desk.countdown(c).TherapyTotalTime;
+    s.left = t.desk.countdown(c).TherapyTimeLeft;
+    for (QLabel *label : {a ? ui.label_TherapyClientName_A : ui.label_TherapyClientName_B,
+                          a ? ui.label_TherapyName_A : ui.label_TherapyName_B,
+                          a ? ui.label_TherapyRunTime_A : ui.label_TherapyRunTime_B,
+                          a ? ui.label_HPF_A_Count : ui.label_HPF_B_Count,
+                          a ? ui.label_LPF_A_Count : ui.label_LPF_B_Count,
+                          a ? ui.label_DUP_A_Count : ui.label_DUP_B_Count,
+                          a ? ui.label_FrequencyRunTime_A : ui.label_FrequencyRunTime_B,
+                          a ? ui.label_CurrentFrequency_A : ui.label_CurrentFrequency_B})
+        s.texts << label->text();
+    s.progressMaximum = (a ? ui.progressBar_A : ui.progressBar_B)->maximum();
+    s.picture = (a ? ui.UserAvatarChannel_A : ui.UserAvatarChannel_B)
+                    ->pixmap(Qt::ReturnByValue)
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+    return s;
+}
+
+// Pictures that went through JPEG coding: the same size and nearly the same
+// colours.
+bool nearlySame(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 difference = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            difference += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                          std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return difference <= qint64(x.width()) * x.height() * 3 * 4;
+}
+
+// Records the stop request as it stands at each StopSound of a channel: every
+// stop must raise it before the tone ends.
+class StopWatch
+{
+public:
+    StopWatch(Controller &controller, Channel channel)
+    {
+        auto record = [this, channel] {
+            requestAtStop << channelState(channel).stopRequested.load();
+        };
+        if (channel == Channel::A)
+            connection = QObject::connect(&controller, &Controller::StopSound_A, record);
+        else
+            connection = QObject::connect(&controller, &Controller::StopSound_B, record);
+    }
+    ~StopWatch() { QObject::disconnect(connection); }
+    QList<bool> requestAtStop;
+
+private:
+    QMetaObject::Connection connection;
+};
+
+// The worker publishes a step as it begins it; a test that ticks by hand
+// waits for that without letting the run's report through the event loop.
+bool waitForStepSerial(Channel channel, quint64 serial)
+{
+    QDeadlineTimer deadline(10000);
+    while (channelState(channel).stepSerial() < serial) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+Channel channelFrom(int value)
+{
+    return static_cast<Channel>(value);
+}
+
+} // namespace
+
+// The two channels driven through their desk: loading, the buttons' states,
+// the countdown, the volume, and clear, clone and swap.
+class TestChannelDesk : public QObject
+{
+    Q_OBJECT
+
+    TempHome home;
+    FakeMessageBoxes boxes;
+    QVector<qint64> clientIds;
+    QVector<qint64> therapyIds;
+
+    // Rows of the clients, as addClients() puts them into a desk's table.
+    enum Client
+    {
+        Ann, // two therapies: steps over range, under range and a duplicate
+        Bob, // one therapy
+        Cy,  // queue title "None"
+        Dee, // no title, a name with markup
+        Eve, // a queued id without a library record
+        Tia, // one step of 3000 ms
+        Clients
+    };
+
+    void addClients(DeskUnderTest &t)
+    {
+        const char *names[][3] = {{"Ann", "Archer", "Morning"}, {"Bob", "Baker", "Evening"},
+                                  {"Cy", "Cole", "None"},       {"<i>Dee</i>", "Dent", ""},
+                                  {"Eve", "Empty", "Nothing"},  {"Tia", "Three", "Short"}};
+        for (int i = 0; i < Clients; ++i)
+            t.addClientRow(clientIds.at(i), names[i][0], names[i][1], names[i][2]);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        using ChannelTestData::therapy;
+        therapyIds = ChannelTestData::writeLibrary({
+            therapy("Alpha", {"440:3000", "25000:1000", "10:1000", "660:2000"}),
+            therapy("Beta", {"880:1000", "440:3000", "727.5:1000"}),
+            therapy("Gamma", {"330:2000"}),
+            therapy("Three", {"300:3000"}),
+        });
+        const qint64 alpha = therapyIds[0], beta = therapyIds[1], gamma = therapyIds[2],
+                     three = therapyIds[3];
+        clientIds = ChannelTestData::writeClients({
+            {"Ann", "Archer", "Morning", ChannelTestData::photo(Qt::red), {alpha, beta}},
+            {"Bob", "Baker", "Evening", ChannelTestData::photo(Qt::blue), {gamma}},
+            {"Cy", "Cole", "None", QImage(), {}},
+            {"<i>Dee</i>", "Dent", "", QImage(), {}},
+            {"Eve", "Empty", "Nothing", ChannelTestData::photo(Qt::green), {9999}},
+            {"Tia", "Three", "Short", ChannelTestData::photo(Qt::yellow), {three}},
+        });
+    }
+
+    void init()
+    {
+        boxes.clear();
+        for (Channel c : {Channel::A, Channel::B}) {
+            channelState(c).steps.clear();
+            channelState(c).stopRequested.store(false);
+            channelState(c).volume.store(100);
+        }
+    }
+
+    // ---- Loading ---------------------------------------------------------
+
+    void loadsTheSelectedClientIntoEitherChannel_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::newRow("A") << int(Channel::A);
+        QTest::newRow("B") << int(Channel::B);
+    }
+    void loadsTheSelectedClientIntoEitherChannel()
+    {
+        QFETCH(int, channel);
+        const Channel c = channelFrom(channel);
+        const Channel otherChannel = c == Channel::A ? Channel::B : Channel::A;
+        DeskUnderTest t;
+        addClients(t);
+        const ChannelSnapshot otherBefore = snapshot(t, otherChannel);
+
+        t.select(Ann);
+        t.desk.loadSelectedClient(c);
+
+        QCOMPARE(t.ui().MainStackWidget->currentIndex(), 2);
+        QCOMPARE(channelState(c).steps,
+                 (QStringList{"440:3000", "660:2000", "880:1000", "727.5:1000"}));
+        const ChannelSnapshot s = snapshot(t, c);
+        QCOMPARE(s.texts.mid(0, 6), (QStringList{"Ann Archer", "Morning", "00:00:07", "Skipped 1",
+                                                 "Skipped 1", "Skipped 1"}));
+        QCOMPARE(s.total, qint64(7000));
+        QCOMPARE(s.left, qint64(7000));
+        QCOMPARE(s.progressMaximum, 7000);
+        QVERIFY(nearlySame(s.picture.scaled(64, 48), ChannelTestData::photo(Qt::red)));
+        QCOMPARE(t.desk.skipped(c).duplicates, 1);
+        QVERIFY(boxes.shown().isEmpty());
+        // The other channel is untouched.
+        QVERIFY(snapshot(t, otherChannel).sameAs(otherBefore));
+        QVERIFY(channelState(otherChannel).steps.isEmpty());
+    }
+
+    void aClientWithoutAQueueIsTold_data()
+    {
+        QTest::addColumn<int>("client");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("title None") << int(Cy)
+                                    << "There is no therapy sequence for <b>Cy</b> ...<br><br>"
+                                       "Please compile a therapy sequence for Cy first<br>";
+        QTest::newRow("no title, a name with markup")
+            << int(Dee)
+            << "There is no therapy sequence for <b>&lt;i&gt;Dee&lt;/i&gt;</b> ...<br><br>"
+               "Please compile a therapy sequence for &lt;i&gt;Dee&lt;/i&gt; first<br>";
+    }
+    void aClientWithoutAQueueIsTold()
+    {
+        QFETCH(int, client);
+        QFETCH(QString, text);
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        const ChannelSnapshot before = snapshot(t, Channel::A);
+        t.ui().MainStackWidget->setCurrentIndex(0);
+
+        t.select(client);
+        t.desk.loadSelectedClient(Channel::A);
+
+        QCOMPARE(boxes.count(), 1);
+        const MessageBoxes::Box box = boxes.last();
+        QCOMPARE(box.text, text);
+        QCOMPARE(box.textFormat, Qt::RichText);
+        QVERIFY(box.title.isEmpty());
+        QCOMPARE(box.picture, QStringLiteral(":/assets/Zelvan.png"));
+        QCOMPARE(box.pictureSize, 50);
+        QVERIFY(snapshot(t, Channel::A).sameAs(before));
+        QCOMPARE(t.ui().MainStackWidget->currentIndex(), 0);
+    }
+
+    void aQueueWithoutLibraryRecordsKeepsThePreviousTotals()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        t.load(Channel::A, Eve);
+
+        QVERIFY(channelState(Channel::A).steps.isEmpty());
+        const ChannelSnapshot s = snapshot(t, Channel::A);
+        QCOMPARE(s.texts.mid(0, 6), (QStringList{"Eve Empty", "Nothing", "00:00:07", "Skipped 1",
+                                                 "Skipped 1", "Skipped 1"}));
+        QVERIFY(nearlySame(s.picture.scaled(64, 48), ChannelTestData::photo(Qt::green)));
+        QCOMPARE(s.total, qint64(7000));
+        QCOMPARE(t.desk.skipped(Channel::A).overRange, 0);
+    }
+
+    void withoutACurrentRowTheListEmptiesAndThePanelStays()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        const ChannelSnapshot before = snapshot(t, Channel::A);
+        t.selectNone();
+        t.desk.CompileTherapy(Channel::A);
+        QVERIFY(channelState(Channel::A).steps.isEmpty());
+        QCOMPARE(snapshot(t, Channel::A).texts, before.texts);
+    }
+
+    void theMenuActionActsOnlyOnTheClientsPage()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.select(Bob);
+        t.ui().MainStackWidget->setCurrentIndex(1);
+        t.desk.loadFromMenu(Channel::B);
+        QCOMPARE(t.ui().MainStackWidget->currentIndex(), 0);
+        QVERIFY(channelState(Channel::B).steps.isEmpty());
+
+        t.desk.loadFromMenu(Channel::B);
+        QCOMPARE(t.ui().MainStackWidget->currentIndex(), 2);
+        QCOMPARE(channelState(Channel::B).steps, QStringList{"330:2000"});
+    }
+
+    // ---- Start, stop and the buttons -------------------------------------
+
+    void startWithAnEmptyListIsTold_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("A") << "A"
+                           << "No therapy sequence found. \n\nSelect a client from the list then "
+                              "Load Therapy into Channel A...";
+        QTest::newRow("B") << "B"
+                           << "No therapy sequence found. \n\nSelect a client from the list then "
+                              "Load Therapy into Channel B...";
+        QTest::newRow("both") << "both"
+                              << "No therapy sequence found. \n\nSelect a client from the list "
+                                 "then Load Therapies into both channels...";
+    }
+    void startWithAnEmptyListIsTold()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        DeskUnderTest t;
+        const QStringList before = t.enabledButtons();
+        if (action == "A")
+            t.desk.start(Channel::A);
+        else if (action == "B")
+            t.desk.start(Channel::B);
+        else
+            t.desk.startBoth();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, text);
+        QCOMPARE(boxes.last().textFormat, Qt::PlainText);
+        QVERIFY(boxes.last().title.isEmpty());
+        QCOMPARE(t.enabledButtons(), before);
+        QVERIFY(!t.desk.isRunning(Channel::A) && !t.desk.isRunning(Channel::B));
+        QVERIFY(!t.controllerA.threadA() && !t.controllerB.threadB());
+    }
+
+    // Each row: actions in order, with the channels loaded as told ("AB":
+    // both, "B": only B), and the buttons enabled afterwards.
+    void buttonStates_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QString>("enabled");
+
+        const QString all = "StartA StopA StartB StopB StartBoth StopBoth CloneA CloneB Swap";
+        QTest::newRow("as the page opens") << "AB"
+                                           << "" << all;
+        QTest::newRow("Start A") << "AB"
+                                 << "startA"
+                                 << "StopA StartB StopB StopBoth";
+        QTest::newRow("Start B") << "AB"
+                                 << "startB"
+                                 << "StartA StopA StopB StopBoth";
+        QTest::newRow("Start Both") << "AB"
+                                    << "startBoth"
+                                    << "StopA StopB StopBoth";
+        QTest::newRow("Start Both with only B loaded") << "B"
+                                                       << "startBoth"
+                                                       << "StartA StopA StopB StopBoth CloneB";
+        QTest::newRow("Stop A") << "AB"
+                                << "startA stopA"
+                                << "StartA StartB StopB StartBoth";
+        QTest::newRow("Stop B") << "AB"
+                                << "startB stopB"
+                                << "StartA StopA StartB StartBoth";
+        QTest::newRow("Stop Both") << "AB"
+                                   << "startBoth stopBoth"
+                                   << "StartA StartB StartBoth CloneA CloneB Swap";
+        QTest::newRow("Stop Both with A alone running")
+            << "AB"
+            << "startA stopBoth"
+            << "StartA StartB StopB StartBoth CloneA CloneB Swap";
+        QTest::newRow("end-of-run reset of A") << "AB"
+                                               << "startA finishedA"
+                                               << "StartA StartB StopB StopBoth";
+        QTest::newRow("end-of-run reset of B") << "AB"
+                                               << "startBoth finishedB"
+                                               << "StopA StartB StopBoth";
+        QTest::newRow("Pause and Resume change nothing")
+            << "AB"
+            << "startA pauseA resumeA pauseBoth resumeBoth"
+            << "StopA StartB StopB StopBoth";
+        QTest::newRow("Clear A while both play") << "AB"
+                                                 << "startBoth clearA"
+                                                 << "StartA StopB StartBoth CloneA CloneB Swap";
+        QTest::newRow("Clear Both") << "AB"
+                                    << "startBoth clearBoth"
+                                    << "StartA StartB StartBoth CloneA CloneB Swap";
+    }
+    void buttonStates()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QString, actions);
+        QFETCH(QString, enabled);
+        DeskUnderTest t;
+        addClients(t);
+        if (loaded.contains('A'))
+            t.load(Channel::A, Ann);
+        if (loaded.contains('B'))
+            t.load(Channel::B, Bob);
+
+        for (const QString &action : actions.split(' ', Qt::SkipEmptyParts)) {
+            if (action == "startA")
+                t.desk.start(Channel::A);
+            else if (action == "startB")
+                t.desk.start(Channel::B);
+            else if (action == "startBoth")
+                t.desk.startBoth();
+            else if (action == "stopA")
+                t.desk.stop(Channel::A);
+            else if (action == "stopB")
+                t.desk.stop(Channel::B);
+            else if (action == "stopBoth")
+                t.desk.stopBoth();
+            else if (action == "pauseA")
+                t.desk.pause(Channel::A);
+            else if (action == "resumeA")
+                t.desk.resume(Channel::A);
+            else if (action == "pauseBoth")
+                t.desk.pauseBoth();
+            else if (action == "resumeBoth")
+                t.desk.resumeBoth();
+            else if (action == "clearA")
+                t.desk.clear(Channel::A);
+            else if (action == "clearBoth")
+                t.desk.clearBoth();
+            else if (action == "finishedA")
+                emit t.controllerA.ControllerSideAFinished();
+            else if (action == "finishedB")
+                emit t.controllerB.ControllerSideBFinished();
+            else
+                QFAIL(qPrintable("unknown action " + action));
+        }
+        QCOMPARE(t.enabledButtons().join(' '), enabled);
+    }
+
+    void startSetsUpARunAndTheCountdown()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        QSignalSpy started(&t.controllerA, &Controller::startInterpreter_A);
+        t.desk.start(Channel::A);
+        QVERIFY(t.controllerA.threadA());
+        QCOMPARE(started.count(), 1);
+        QVERIFY(t.desk.isRunning(Channel::A));
+        QVERIFY(!t.desk.isPaused(Channel::A));
+        QVERIFY(t.timerA.isActive());
+        QCOMPARE(t.timerA.interval(), 1000);
+        QCOMPARE(t.timerA.timerType(), Qt::PreciseTimer);
+        QVERIFY(!t.timerB.isActive());
+    }
+
+    void pauseAndResume()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        QSignalSpy paused(&t.controllerA, &Controller::PauseSound_A);
+        QSignalSpy resumed(&t.controllerA, &Controller::ResumeSound_A);
+
+        t.desk.pause(Channel::A); // not playing: ignored
+        t.desk.resume(Channel::A);
+        QCOMPARE(paused.count() + resumed.count(), 0);
+
+        t.desk.start(Channel::A);
+        t.desk.pause(Channel::A);
+        t.desk.pause(Channel::A); // already paused: ignored
+        QCOMPARE(paused.count(), 1);
+        QVERIFY(t.desk.isPaused(Channel::A) && t.desk.isRunning(Channel::A));
+        QVERIFY(!t.timerA.isActive());
+
+        t.desk.resume(Channel::A);
+        QCOMPARE(resumed.count(), 1);
+        QVERIFY(!t.desk.isPaused(Channel::A));
+        QVERIFY(t.timerA.isActive());
+
+        // Pause Both with only A playing leaves B alone.
+        QSignalSpy pausedB(&t.controllerB, &Controller::PauseSound_B);
+        t.desk.pauseBoth();
+        QCOMPARE(paused.count(), 2);
+        QCOMPARE(pausedB.count(), 0);
+
+        // Pause, then Stop: idle and not paused; Resume does nothing.
+        t.desk.stop(Channel::A);
+        QVERIFY(!t.desk.isPaused(Channel::A) && !t.desk.isRunning(Channel::A));
+        t.desk.resume(Channel::A);
+        QCOMPARE(resumed.count(), 1);
+        QVERIFY(!t.timerA.isActive());
+    }
+
+    void stopRaisesTheRequestBeforeTheToneEnds_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Stop A") << "stop";
+        QTest::newRow("Stop Both") << "stopBoth";
+        QTest::newRow("Clear A") << "clear";
+        QTest::newRow("Clear Both") << "clearBoth";
+        QTest::newRow("a load into the playing channel") << "load";
+        QTest::newRow("Clone B into the playing channel") << "cloneB";
+        QTest::newRow("Swap") << "swap";
+    }
+    void stopRaisesTheRequestBeforeTheToneEnds()
+    {
+        QFETCH(QString, action);
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        t.desk.start(Channel::A);
+        // Clone B and Swap are reached while A plays once B was cleared.
+        t.desk.clear(Channel::B);
+        t.load(Channel::B, Bob);
+        StopWatch watch(t.controllerA, Channel::A);
+
+        if (action == "stop")
+            t.desk.stop(Channel::A);
+        else if (action == "stopBoth")
+            t.desk.stopBoth();
+        else if (action == "clear")
+            t.desk.clear(Channel::A);
+        else if (action == "clearBoth")
+            t.desk.clearBoth();
+        else if (action == "load")
+            t.load(Channel::A, Bob);
+        else if (action == "cloneB")
+            t.desk.clone(Channel::B);
+        else if (action == "swap")
+            t.desk.swap();
+
+        QCOMPARE(watch.requestAtStop, QList<bool>{true});
+        QVERIFY(!t.desk.isRunning(Channel::A));
+        QVERIFY(!t.timerA.isActive());
+        // Stop reaches the channel's next run: nothing is left that it cannot.
+        QVERIFY(t.ui().toolButton_StartTherapyA->isEnabled());
+    }
+
+    void aLoadIntoAPlayingChannelShowsTheNewClient()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        t.desk.start(Channel::A);
+        t.load(Channel::A, Bob);
+        QCOMPARE(channelState(Channel::A).steps, QStringList{"330:2000"});
+        QCOMPARE(t.ui().label_TherapyClientName_A->text(), QStringLiteral("Bob Baker"));
+        QCOMPARE(t.desk.countdown(Channel::A).TherapyTimeLeft, qint64(2000));
+        QVERIFY(!t.ui().toolButton_StopTherapyA->isEnabled());
+    }
+
+    void stopWhileIdleRaisesTheRequestForTheNextStart()
+    {
+        DeskUnderTest t;
+        QSignalSpy stopped(&t.controllerA, &Controller::StopSound_A);
+        t.desk.stop(Channel::A);
+        QVERIFY(channelState(Channel::A).stopRequested.load());
+        QCOMPARE(stopped.count(), 0);
+        t.desk.stopBoth();
+        QVERIFY(channelState(Channel::B).stopRequested.load());
+    }
+
+    void startBothLeavesAPlayingChannelAlone()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        t.load(Channel::B, Bob);
+        t.desk.start(Channel::A);
+        QThread *runA = t.controllerA.threadA();
+        t.desk.stop(Channel::B); // enables Start Both while A plays
+        QSignalSpy startedA(&t.controllerA, &Controller::startInterpreter_A);
+        t.desk.startBoth();
+        QCOMPARE(t.controllerA.threadA(), runA);
+        QCOMPARE(startedA.count(), 0);
+        QVERIFY(t.controllerB.threadB());
+        QVERIFY(t.desk.isRunning(Channel::B));
+    }
+
+    // ---- Countdown -------------------------------------------------------
+
+    void theCountdownShowsEachSecondAndEndsTheStep()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Tia);
+        QSignalSpy stopStep(&t.controllerA, &Controller::StopStep_A);
+        const quint64 serial = channelState(Channel::A).publishStep("300 Hz", 3000);
+
+        QStringList shown;
+        for (int i = 0; i < 3; ++i) {
+            t.desk.countdownTick(Channel::A);
+            shown << t.ui().label_TherapyRunTime_A->text() + ' ' +
+                         t.ui().label_FrequencyRunTime_A->text() + ' ' +
+                         t.ui().label_CurrentFrequency_A->text() + ' ' +
+                         QString::number(t.ui().progressBar_A->value());
+        }
+        QCOMPARE(shown,
+                 (QStringList{"00:00:03 00:00:03 300 Hz 3000", "00:00:02 00:00:02 300 Hz 2000",
+                              "Finished 00:00:00 0 Hz 1000"}));
+        QCOMPARE(stopStep.count(), 1);
+        QCOMPARE(stopStep.at(0).at(0).value<quint64>(), serial);
+        QCOMPARE(t.desk.countdown(Channel::A).TherapyTimeLeft, qint64(3000));
+        QVERIFY(t.ui().toolButton_StartTherapyA->isEnabled());
+    }
+
+    // The real run's end arrives after the countdown has reset the panel, and
+    // a finished signal once more after that: neither changes anything.
+    void aLateFinishedSignalChangesNothing()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Tia);
+        const quint64 before = channelState(Channel::A).stepSerial();
+        StopWatch watch(t.controllerA, Channel::A);
+        t.desk.start(Channel::A);
+        QVERIFY(waitForStepSerial(Channel::A, before + 1));
+        for (int i = 0; i < 3; ++i)
+            t.desk.countdownTick(Channel::A);
+        // The end of the list ends the run with the panel.
+        QCOMPARE(watch.requestAtStop, QList<bool>{true});
+
+        const ChannelSnapshot reset = snapshot(t, Channel::A);
+        const QStringList buttons = t.enabledButtons();
+        QCOMPARE(reset.texts.at(2), QStringLiteral("Finished"));
+        QVERIFY(!t.desk.isRunning(Channel::A));
+
+        QSignalSpy finished(&t.controllerA, &Controller::ControllerSideAFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(!t.controllerA.threadA(), 10000);
+        emit t.controllerA.ControllerSideAFinished();
+        QVERIFY(finished.count() >= 1);
+
+        QVERIFY(snapshot(t, Channel::A).sameAs(reset));
+        QCOMPARE(t.enabledButtons(), buttons);
+        QVERIFY(!t.desk.isRunning(Channel::A) && !t.desk.isPaused(Channel::A));
+        QVERIFY(!t.timerA.isActive());
+    }
+
+    void theCountdownRunsOnlyWhilePlaying()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::B, Bob);
+        t.desk.start(Channel::B);
+        QVERIFY(t.timerB.isActive());
+        t.desk.pause(Channel::B);
+        QVERIFY(!t.timerB.isActive());
+        t.desk.resume(Channel::B);
+        QVERIFY(t.timerB.isActive());
+        emit t.controllerB.ControllerSideBFinished();
+        QVERIFY(!t.timerB.isActive());
+        QCOMPARE(t.ui().label_TherapyRunTime_B->text(), QStringLiteral("Finished"));
+        QCOMPARE(t.ui().label_CurrentFrequency_B->text(), QStringLiteral("0 Hz"));
+    }
+
+    // ---- Volume ----------------------------------------------------------
+
+    void volumeIsStoredAndReachesAPlayingChannel()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        QSignalSpy volume(&t.controllerA, &Controller::SetVolume_A);
+        t.desk.setVolume(Channel::A, 40);
+        QCOMPARE(channelState(Channel::A).volume.load(), 40);
+        QCOMPARE(volume.count(), 0);
+
+        t.load(Channel::A, Ann);
+        t.desk.start(Channel::A);
+        t.desk.pause(Channel::A);
+        t.desk.setVolume(Channel::A, 70);
+        QCOMPARE(volume.count(), 1);
+        QCOMPARE(volume.at(0).at(0).toInt(), 70);
+        QCOMPARE(channelState(Channel::A).volume.load(), 70);
+
+        t.desk.setBothVolumes(100);
+        QCOMPARE(t.ui().horizontalSlider_Volume_A->value(), 99);
+        QCOMPARE(t.ui().horizontalSlider_Volume_B->value(), 99);
+    }
+
+    // ---- Clear, clone, swap ----------------------------------------------
+
+    void swapTwiceRestoresBothChannels()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        t.load(Channel::B, Bob);
+        const ChannelSnapshot a = snapshot(t, Channel::A);
+        const ChannelSnapshot b = snapshot(t, Channel::B);
+
+        t.desk.swap();
+        const ChannelSnapshot swappedA = snapshot(t, Channel::A);
+        QCOMPARE(swappedA.steps, b.steps);
+        QCOMPARE(swappedA.texts.mid(0, 6), b.texts.mid(0, 6));
+        QCOMPARE(swappedA.total, b.total);
+        QCOMPARE(swappedA.progressMaximum, b.progressMaximum);
+        QVERIFY(nearlySame(swappedA.picture, b.picture));
+        QCOMPARE(snapshot(t, Channel::B).steps, a.steps);
+
+        t.desk.swap();
+        const ChannelSnapshot backA = snapshot(t, Channel::A);
+        const ChannelSnapshot backB = snapshot(t, Channel::B);
+        QVERIFY(backA.sameAs(a));
+        QVERIFY(backB.sameAs(b));
+        QVERIFY(nearlySame(backA.picture, a.picture));
+        QVERIFY(nearlySame(backB.picture, b.picture));
+        // The skip counters stay with their channel.
+        QCOMPARE(t.desk.skipped(Channel::A).duplicates, 1);
+        QCOMPARE(t.desk.skipped(Channel::B).duplicates, 0);
+    }
+
+    void swapWithAnEmptyChannel()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        const ChannelSnapshot emptyB = snapshot(t, Channel::B);
+        t.load(Channel::A, Ann);
+        const ChannelSnapshot a = snapshot(t, Channel::A);
+
+        t.desk.swap();
+        const ChannelSnapshot nowA = snapshot(t, Channel::A);
+        const ChannelSnapshot nowB = snapshot(t, Channel::B);
+        QCOMPARE(nowB.steps, a.steps);
+        QCOMPARE(nowB.texts.mid(0, 6), a.texts.mid(0, 6));
+        QCOMPARE(nowB.total, a.total);
+        QVERIFY(nowA.steps.isEmpty());
+        QCOMPARE(nowA.texts.mid(0, 6), (QStringList{"Load", "Therapy", "00:00:00", "0", "0", "0"}));
+        QVERIFY(nearlySame(nowA.picture, emptyB.picture));
+    }
+
+    void cloneLoadsTheClientSelectedNow()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        const ChannelSnapshot a = snapshot(t, Channel::A);
+        t.select(Bob);
+        t.desk.clone(Channel::A);
+
+        const ChannelSnapshot b = snapshot(t, Channel::B);
+        QCOMPARE(b.steps, QStringList{"330:2000"});
+        QCOMPARE(b.texts.mid(0, 6), (QStringList{"Bob Baker", "Evening", "00:00:02", "Skipped 0",
+                                                 "Skipped 0", "Skipped 0"}));
+        QVERIFY(nearlySame(b.picture.scaled(64, 48), ChannelTestData::photo(Qt::blue)));
+        QVERIFY(snapshot(t, Channel::A).sameAs(a));
+    }
+
+    void cloneWithTheSameRowCarriesTheSameTherapy()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::B, Ann);
+        t.desk.clone(Channel::B);
+        QCOMPARE(channelState(Channel::A).steps, channelState(Channel::B).steps);
+        QCOMPARE(t.ui().label_TherapyClientName_A->text(), QStringLiteral("Ann Archer"));
+    }
+
+    void cloneWithoutACurrentRowCopiesThePanel()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        t.selectNone();
+        t.desk.clone(Channel::A);
+        const ChannelSnapshot b = snapshot(t, Channel::B);
+        QVERIFY(b.steps.isEmpty());
+        QCOMPARE(b.texts.mid(0, 6),
+                 (QStringList{"Ann Archer", "Morning", "00:00:00", "0", "0", "0"}));
+        QVERIFY(nearlySame(b.picture.scaled(64, 48), ChannelTestData::photo(Qt::red)));
+    }
+
+    void cloneOfAnEmptyChannelDoesNothing()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::B, Bob);
+        const ChannelSnapshot b = snapshot(t, Channel::B);
+        t.select(Ann);
+        t.desk.clone(Channel::A);
+        QVERIFY(snapshot(t, Channel::B).sameAs(b));
+    }
+
+    void clearWhilePlaying()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        const quint64 before = channelState(Channel::A).stepSerial();
+        t.desk.start(Channel::A);
+        // Once the second step is published the first has played, so the run
+        // reports its end.
+        QVERIFY(waitForStepSerial(Channel::A, before + 2));
+        StopWatch watch(t.controllerA, Channel::A);
+        t.desk.clear(Channel::A);
+
+        QCOMPARE(watch.requestAtStop, QList<bool>{true});
+        QVERIFY(channelState(Channel::A).steps.isEmpty());
+        QCOMPARE(snapshot(t, Channel::A).texts,
+                 (QStringList{"Load", "Therapy", "00:00:00", "0", "0", "0", "00:00:00", "0 Hz"}));
+        QVERIFY(!t.desk.isRunning(Channel::A));
+        QVERIFY(!t.timerA.isActive());
+        // Totals stay for the next compilation to set.
+        QCOMPARE(t.desk.countdown(Channel::A).TherapyTotalTime, qint64(7000));
+
+        // The stopped run's end then resets the panel.
+        QTRY_VERIFY_WITH_TIMEOUT(!t.controllerA.threadA(), 10000);
+        QCOMPARE(t.ui().label_TherapyRunTime_A->text(), QStringLiteral("Finished"));
+    }
+
+    void clearALeavesBPlaying()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        t.load(Channel::B, Bob);
+        t.desk.startBoth();
+        QSignalSpy stoppedB(&t.controllerB, &Controller::StopSound_B);
+        const ChannelSnapshot b = snapshot(t, Channel::B);
+
+        t.desk.clear(Channel::A);
+
+        QVERIFY(t.desk.isRunning(Channel::B));
+        QVERIFY(t.timerB.isActive());
+        QCOMPARE(stoppedB.count(), 0);
+        QVERIFY(!channelState(Channel::B).stopRequested.load());
+        QVERIFY(snapshot(t, Channel::B).sameAs(b));
+        QVERIFY(!t.ui().toolButton_StartTherapyB->isEnabled());
+        QVERIFY(t.ui().toolButton_StopTherapyB->isEnabled());
+    }
+};
+
+// Runs set up here play on the real engine; with no sound server every step
+// ends at once and nothing reaches a sound card or the test sink.
+int main(int argc, char *argv[])
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/zelvan-no-sound-server");
+    QApplication app(argc, argv);
+    int result;
+    {
+        TestChannelDesk test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The sound client library's own teardown is skipped (see AudioTestMain.h).
+    _exit(result);
+}
+
+#include "test_channeldesk.moc"

@@ -235,10 +235,11 @@ private Q_SLOTS:
         QVERIFY(child<QWidget>(window, "tableWidget_RifeCodes")->isHidden());
         QCOMPARE(environment.sleep.requests().last(), SleepInhibitor::Normal);
         const QString on = ":/assets/Icon_Transparent_Green.png";
+        const QString off = ":/assets/Icon_Transparent_Clear.png";
         QVERIFY(showsPicture(child<QLabel>(window, "label_HPF_A_State"), on));
         QVERIFY(showsPicture(child<QLabel>(window, "label_HPF_B_State"), on));
-        QVERIFY(!showsPicture(child<QLabel>(window, "label_LPF_A_State"), on));
-        QVERIFY(!showsPicture(child<QLabel>(window, "label_LPF_B_State"), on));
+        QVERIFY(showsPicture(child<QLabel>(window, "label_LPF_A_State"), off));
+        QVERIFY(showsPicture(child<QLabel>(window, "label_LPF_B_State"), off));
         QVERIFY(showsPicture(child<QLabel>(window, "label_DUP_A_State"), on));
         QVERIFY(showsPicture(child<QLabel>(window, "label_DUP_B_State"), on));
         // Amplitude is missing too: 0.

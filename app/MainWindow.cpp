@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "ChannelDesk.h"
 #include "ClientDatabase.h"
 #include "Controller.h"
 #include "Database.h"
@@ -104,6 +105,8 @@ MainWindow::MainWindow(QWidget *parent)
     countdownTimerB = new QTimer(this);
     for (QTimer *timer : {countdownTimerA, countdownTimerB})
         timer->setInterval(1000);
+    channelDesk = new ChannelDesk(*ui, *controllerA, *controllerB, *countdownTimerA,
+                                  *countdownTimerB, appSettings, this);
 
     if (appSettings.startFullScreen)
         showMaximized();
@@ -449,4 +452,167 @@ void MainWindow::closeEvent(QCloseEvent *event)
         CloseDictionaryDb();
     SleepInhibitor::instance().keepAwake(false);
     event->accept();
+}
+
+// ---- Playback channels -----------------------------------------------------
+
+void MainWindow::CompileTherapy(int ChannelSide)
+{
+    channelDesk->CompileTherapy(ChannelSide == 2 ? Channel::B : Channel::A);
+}
+
+void MainWindow::on_pushButton_LoadClient_A_clicked()
+{
+    channelDesk->loadSelectedClient(Channel::A);
+}
+
+void MainWindow::on_pushButton_LoadClient_B_clicked()
+{
+    channelDesk->loadSelectedClient(Channel::B);
+}
+
+void MainWindow::on_actionLoad_Therapy_Into_Channel_A_triggered()
+{
+    channelDesk->loadFromMenu(Channel::A);
+}
+
+void MainWindow::on_actionLoad_Therapy_Into_Channel_B_triggered()
+{
+    channelDesk->loadFromMenu(Channel::B);
+}
+
+void MainWindow::on_toolButton_StartTherapyA_clicked()
+{
+    channelDesk->start(Channel::A);
+}
+
+void MainWindow::on_toolButton_StartTherapyB_clicked()
+{
+    channelDesk->start(Channel::B);
+}
+
+void MainWindow::on_toolButton_Center_StartBoth_clicked()
+{
+    channelDesk->startBoth();
+}
+
+void MainWindow::on_toolButton_PauseTherapyA_clicked()
+{
+    channelDesk->pause(Channel::A);
+}
+
+void MainWindow::on_toolButton_PauseTherapyB_clicked()
+{
+    channelDesk->pause(Channel::B);
+}
+
+void MainWindow::on_toolButton_Center_PauseBoth_clicked()
+{
+    channelDesk->pauseBoth();
+}
+
+void MainWindow::on_toolButton_ResumeTherapyA_clicked()
+{
+    channelDesk->resume(Channel::A);
+}
+
+void MainWindow::on_toolButton_ResumeTherapyB_clicked()
+{
+    channelDesk->resume(Channel::B);
+}
+
+void MainWindow::on_toolButton_Center_ResumeBoth_clicked()
+{
+    channelDesk->resumeBoth();
+}
+
+void MainWindow::on_toolButton_StopTherapyA_clicked()
+{
+    channelDesk->stop(Channel::A);
+}
+
+void MainWindow::on_toolButton_StopTherapyB_clicked()
+{
+    channelDesk->stop(Channel::B);
+}
+
+void MainWindow::on_toolButton_Center_StopBoth_clicked()
+{
+    channelDesk->stopBoth();
+}
+
+void MainWindow::ResetAfter_A_finised()
+{
+    channelDesk->resetAfterRun(Channel::A);
+}
+
+void MainWindow::ResetAfter_B_finised()
+{
+    channelDesk->resetAfterRun(Channel::B);
+}
+
+void MainWindow::startCountDownTimer_SideA()
+{
+    channelDesk->countdownTick(Channel::A);
+}
+
+void MainWindow::startCountDownTimer_SideB()
+{
+    channelDesk->countdownTick(Channel::B);
+}
+
+// The settings move the sliders before the channels exist; nothing plays
+// then, so the value is only stored.
+void MainWindow::on_horizontalSlider_Volume_A_valueChanged(int value)
+{
+    if (channelDesk)
+        channelDesk->setVolume(Channel::A, value);
+    else
+        Volume_A = value;
+}
+
+void MainWindow::on_horizontalSlider_Volume_B_valueChanged(int value)
+{
+    if (channelDesk)
+        channelDesk->setVolume(Channel::B, value);
+    else
+        Volume_B = value;
+}
+
+// Moves both channel sliders; their own slots store the value. Before the
+// channels exist the settings set the two sliders themselves.
+void MainWindow::on_horizontalSlider_Volume_Both_valueChanged(int value)
+{
+    if (channelDesk)
+        channelDesk->setBothVolumes(value);
+}
+
+void MainWindow::on_toolButton_ClearTherapyA_clicked()
+{
+    channelDesk->clear(Channel::A);
+}
+
+void MainWindow::on_toolButton_ClearTherapyB_clicked()
+{
+    channelDesk->clear(Channel::B);
+}
+
+void MainWindow::on_toolButton_Center_ClearBothChannels_clicked()
+{
+    channelDesk->clearBoth();
+}
+
+void MainWindow::on_toolButton_Center_Clone_A_clicked()
+{
+    channelDesk->clone(Channel::A);
+}
+
+void MainWindow::on_toolButton_Center_Clone_B_clicked()
+{
+    channelDesk->clone(Channel::B);
+}
+
+void MainWindow::on_toolButton_Center_SwapChannels_clicked()
+{
+    channelDesk->swap();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class Controller;
+class ChannelDesk;
 class QCloseEvent;
 class QResizeEvent;
 class QTimer;
@@ -69,6 +70,44 @@ public slots:
     void checkForParvexTMX();
     void ParvexTMXKiller();
 
+    // The playback channels of the control page: loading a client's queue,
+    // Start, Pause, Resume, Stop, the countdowns, the volume, Clear, Clone and
+    // Swap. Each forwards to channelDesk, which runs the same code for A and B.
+    void CompileTherapy(int ChannelSide);
+    void on_actionLoad_Therapy_Into_Channel_A_triggered();
+    void on_actionLoad_Therapy_Into_Channel_B_triggered();
+    void on_toolButton_StartTherapyA_clicked();
+    void on_toolButton_StartTherapyB_clicked();
+    void on_toolButton_Center_StartBoth_clicked();
+    void on_toolButton_PauseTherapyA_clicked();
+    void on_toolButton_PauseTherapyB_clicked();
+    void on_toolButton_Center_PauseBoth_clicked();
+    void on_toolButton_ResumeTherapyA_clicked();
+    void on_toolButton_ResumeTherapyB_clicked();
+    void on_toolButton_Center_ResumeBoth_clicked();
+    void on_toolButton_StopTherapyA_clicked();
+    void on_toolButton_StopTherapyB_clicked();
+    void on_toolButton_Center_StopBoth_clicked();
+    void ResetAfter_A_finised();
+    void ResetAfter_B_finised();
+    void startCountDownTimer_SideA();
+    void startCountDownTimer_SideB();
+    void on_horizontalSlider_Volume_A_valueChanged(int value);
+    void on_horizontalSlider_Volume_B_valueChanged(int value);
+    void on_horizontalSlider_Volume_Both_valueChanged(int value);
+    void on_toolButton_ClearTherapyA_clicked();
+    void on_toolButton_ClearTherapyB_clicked();
+    void on_toolButton_Center_ClearBothChannels_clicked();
+    void on_toolButton_Center_Clone_A_clicked();
+    void on_toolButton_Center_Clone_B_clicked();
+    void on_toolButton_Center_SwapChannels_clicked();
+
+public:
+    // The load buttons of a client row, which make their row current first.
+    // Not slots of the form: the rows' buttons are connected to them.
+    void on_pushButton_LoadClient_A_clicked();
+    void on_pushButton_LoadClient_B_clicked();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -99,6 +138,8 @@ private:
     Controller *controllerB;
     QTimer *countdownTimerA = nullptr;
     QTimer *countdownTimerB = nullptr;
+    // The two channels' panels, flags and countdowns; a child of the window.
+    ChannelDesk *channelDesk = nullptr;
     bool NotifyDiskUsage = true;
     qint16 DiskSize = 3;
     TrayIcon *trayIcon;

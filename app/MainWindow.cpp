@@ -1,19 +1,29 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "AppointmentDate.h"
 #include "ChannelDesk.h"
 #include "ClientDatabase.h"
+#include "ClientRegister.h"
+#include "ClientSideBar.h"
+#include "ClientTable.h"
+#include "Clock.h"
 #include "Controller.h"
 #include "Database.h"
+#include "DayAppointments.h"
 #include "DesktopOpener.h"
 #include "DiskUsage.h"
+#include "LibraryView.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "SleepInhibitor.h"
+#include "Snapshot.h"
 #include "SystemDrive.h"
+#include "TherapyList.h"
 #include "TrayIcon.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -94,12 +104,18 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(Logo));
+    clientTable = new ClientTable(*ui, this);
+    clientSideBar = std::make_unique<ClientSideBar>(*ui);
+    libraryView = new LibraryView(*ui, this);
+    connect(libraryView, &LibraryView::detailsWanted, this, &MainWindow::FetchDictionaryExtraInfo);
 
     // Start-up. The order matters: the settings are in force before anything
     // reads them, and the tray is shown only after their first application,
     // so the first disk-usage warning comes from the delayed check.
     DefaultSettings();
     LoadSettings();
+    DoStartupBackupOfClietnDB();
+    CleanupOldBackups();
 
     countdownTimerA = new QTimer(this);
     countdownTimerB = new QTimer(this);
@@ -126,7 +142,11 @@ MainWindow::MainWindow(QWidget *parent)
     trayIcon->show(Logo, QStringLiteral("Zelvan"));
 
     UpdateClientDatbaseStructure();
+    ReadClientData();
+    QueryDictionaryStartup();
+    JumpToFirstClient();
     CheckForDocumentation();
+    LoadAppointments();
     InitOpenMenuElements();
 
     QTimer::singleShot(DiskUsageCheckDelayMs, this, &MainWindow::GetWorkingDirSizeUsed);
@@ -146,6 +166,12 @@ MainWindow::~MainWindow()
     // The tray icon outlives the window; take it out of the tray with it.
     trayIcon->clearClickHandler();
     trayIcon->hide();
+    // The page objects reach the form's widgets through ui: they go first.
+    delete clientTable;
+    clientTable = nullptr;
+    delete libraryView;
+    libraryView = nullptr;
+    clientSideBar.reset();
     delete ui;
 }
 
@@ -615,4 +641,179 @@ void MainWindow::on_toolButton_Center_Clone_B_clicked()
 void MainWindow::on_toolButton_Center_SwapChannels_clicked()
 {
     channelDesk->swap();
+}
+
+// ---- Daily snapshots -------------------------------------------------------
+
+namespace {
+
+QString backupFolder()
+{
+    return ProgramFolder::path() + QStringLiteral("/Backup");
+}
+
+} // namespace
+
+void MainWindow::DoStartupBackupOfClietnDB()
+{
+    try {
+        Snapshot::make(ProgramFolder::clientDatabasePath(), backupFolder(),
+                       Clock::instance().today(), QLocale::system());
+    } catch (const std::exception &e) {
+        // A failed snapshot must not stop the start.
+        qDebug() << e.what();
+    }
+}
+
+void MainWindow::CleanupOldBackups()
+{
+    Snapshot::removeOlderThan(backupFolder(), appSettings.SnapshotDays, Clock::instance().today());
+}
+
+// ---- Client table, side bar and today's appointments -----------------------
+
+void MainWindow::ReadClientData()
+{
+    if (!OpenClientDb()) {
+        MessageBoxes::Box box;
+        box.text =
+            tr("Zelvan has encountered an unrecoverable issue\nwhile attempting to read "
+               "from databases and will now close.\n\nPlease Reinstall Zelvan or contact us");
+        box.picture = Logo;
+        box.pictureSize = 128;
+        MessageBoxes::instance().critical(box);
+        // The program ends once control is back in the event loop.
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        CloseClientDb();
+        return;
+    }
+    const QVector<ClientRecord> clients = ClientRegister::readAll(clientDb);
+    CloseClientDb();
+    clientTable->fill(clients);
+}
+
+QString MainWindow::GetGoupIDName(int DBVAL)
+{
+    return ClientTable::GetGoupIDName(DBVAL);
+}
+
+void MainWindow::JumpToFirstClient()
+{
+    clientTable->JumpToFirstClient();
+}
+
+void MainWindow::ClearClientsListEntries()
+{
+    clientTable->clear();
+}
+
+void MainWindow::on_lineEdit_SearchQueryClient_textChanged()
+{
+    clientTable->searchFor(ui->lineEdit_SearchQueryClient->text());
+}
+
+void MainWindow::on_pushButton_ClearSearchClients_clicked()
+{
+    ui->lineEdit_SearchQueryClient->clear();
+}
+
+void MainWindow::on_tableClients_itemSelectionChanged()
+{
+    on_tableClients_itemPressed();
+}
+
+void MainWindow::on_tableClients_itemPressed()
+{
+    const ClientTable::Selected client = clientTable->selected();
+    if (client.row < 0)
+        return;
+    if (OpenClientDb() && !client.ClientID.isEmpty()) {
+        const ClientRecord record = ClientRegister::read(clientDb, client.ClientID);
+        CloseClientDb();
+        clientSideBar->show(record);
+        return;
+    }
+    CloseClientDb();
+}
+
+void MainWindow::LoadAppointments()
+{
+    clientSideBar->clearAppointments();
+    if (!OpenClientDb()) {
+        CloseClientDb();
+        return;
+    }
+    const QVector<DayAppointment> today =
+        DayAppointments::read(clientDb, AppointmentDate::of(Clock::instance().today()));
+    CloseClientDb();
+    clientSideBar->showAppointments(today);
+}
+
+// ---- Therapy library view --------------------------------------------------
+
+void MainWindow::QueryDictionaryStartup()
+{
+    if (!OpenDictionaryDb()) {
+        CloseDictionaryDb();
+        return;
+    }
+    const QVector<TherapyListRow> rows = TherapyList::readAll(libraryDb);
+    CloseDictionaryDb();
+    libraryView->fill(rows);
+    libraryView->makeFirstRowCurrent();
+}
+
+void MainWindow::ClearTherapyListEntries()
+{
+    libraryView->clear();
+}
+
+void MainWindow::FetchDictionaryExtraInfo()
+{
+    const LibraryView::Selected therapy = libraryView->selected();
+    if (therapy.row < 0)
+        return;
+    libraryView->clearSteps();
+    if (!OpenDictionaryDb()) {
+        CloseDictionaryDb();
+        return;
+    }
+    const TherapyDetails details = TherapyList::readDetails(libraryDb, therapy.DOCID);
+    CloseDictionaryDb();
+    libraryView->showDetails(details, appSettings);
+}
+
+void MainWindow::on_tableTherapyList_itemSelectionChanged()
+{
+    FetchDictionaryExtraInfo();
+}
+
+void MainWindow::on_lineEdit_SearchQueryClient_2_textChanged()
+{
+    libraryView->searchFor(ui->lineEdit_SearchQueryClient_2->text());
+}
+
+void MainWindow::on_pushButton_ClearSearchTherapy_clicked()
+{
+    ui->lineEdit_SearchQueryClient_2->clear();
+}
+
+void MainWindow::on_pushButton_JumpToSelected_clicked()
+{
+    libraryView->jumpToSelected();
+}
+
+void MainWindow::on_tableTherapyList_customContextMenuRequested(const QPoint &pos)
+{
+    libraryView->showContextMenu(pos);
+}
+
+void MainWindow::SearchScifiNameWithGoogle()
+{
+    libraryView->SearchScifiNameWithGoogle();
+}
+
+void MainWindow::SearchCommonNameWithGoogle()
+{
+    libraryView->SearchCommonNameWithGoogle();
 }

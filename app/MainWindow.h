@@ -6,12 +6,17 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
 class Controller;
 class ChannelDesk;
 class QCloseEvent;
 class QResizeEvent;
 class QTimer;
 class TrayIcon;
+class ClientTable;
+class ClientSideBar;
+class LibraryView;
 
 namespace Ui {
 class MainWindow;
@@ -70,6 +75,29 @@ public slots:
     void checkForParvexTMX();
     void ParvexTMXKiller();
 
+    // Today's snapshot of the client database, and the clean-up of snapshots
+    // older than SnapshotDays.
+    void DoStartupBackupOfClietnDB();
+    void CleanupOldBackups();
+
+    // The client table (tableClients) and its search; the selected client is
+    // clientTable's current row.
+    void ReadClientData();
+    QString GetGoupIDName(int DBVAL);
+    void JumpToFirstClient();
+    void ClearClientsListEntries();
+    // The side bar shows the client of the current row.
+    void on_tableClients_itemPressed();
+    // Today's appointments of all clients.
+    void LoadAppointments();
+
+    // The therapy library view (tableTherapyList).
+    void QueryDictionaryStartup();
+    void ClearTherapyListEntries();
+    void FetchDictionaryExtraInfo();
+    void SearchScifiNameWithGoogle();
+    void SearchCommonNameWithGoogle();
+
     // The playback channels of the control page: loading a client's queue,
     // Start, Pause, Resume, Stop, the countdowns, the volume, Clear, Clone and
     // Swap. Each forwards to channelDesk, which runs the same code for A and B.
@@ -124,6 +152,15 @@ private slots:
     void on_actionOpen_Working_Directory_triggered();
     void on_actionDocumentation_triggered();
 
+    void on_lineEdit_SearchQueryClient_textChanged();
+    void on_pushButton_ClearSearchClients_clicked();
+    void on_tableClients_itemSelectionChanged();
+    void on_tableTherapyList_itemSelectionChanged();
+    void on_lineEdit_SearchQueryClient_2_textChanged();
+    void on_pushButton_ClearSearchTherapy_clicked();
+    void on_pushButton_JumpToSelected_clicked();
+    void on_tableTherapyList_customContextMenuRequested(const QPoint &pos);
+
 private:
     void showPageFromNavigation(Page page, bool exportEnabled);
     void openFolder(const QString &folder);
@@ -145,4 +182,9 @@ private:
     TrayIcon *trayIcon;
 
     AppSettings appSettings;
+
+    // The clients page and the library page.
+    ClientTable *clientTable = nullptr;
+    std::unique_ptr<ClientSideBar> clientSideBar;
+    LibraryView *libraryView = nullptr;
 };

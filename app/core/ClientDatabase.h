@@ -12,6 +12,9 @@ extern const char *const AutoVacuumSql;
 extern const char *const CreateClientsSql;
 extern const char *const CreateQueueSql;
 extern const char *const AddQueueTitleSql;
+// Appointments are not part of a new database: the appointment scheduler
+// creates the table when it is missing each time it opens.
+extern const char *const CreateAppointmentsSql;
 
 // Log line written at the start of every upgrade.
 extern const char *const UpgradeLogLine;

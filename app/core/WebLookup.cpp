@@ -1,5 +1,9 @@
 #include "WebLookup.h"
 
+#include "SettingsFile.h"
+
+#include <QSettings>
+
 QUrl webLookupUrl(const QString &baseAddress, const QString &name)
 {
     const QUrl url(baseAddress.trimmed() + QString::fromLatin1(QUrl::toPercentEncoding(name)),
@@ -9,4 +13,15 @@ QUrl webLookupUrl(const QString &baseAddress, const QString &name)
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return QUrl();
     return url;
+}
+
+QString webSearchBaseAddress()
+{
+    if (SettingsFile::exists()) {
+        const QString stored =
+            SettingsFile::text(*SettingsFile::open(), QStringLiteral("WebSearchAddress"));
+        if (!stored.isEmpty())
+            return stored;
+    }
+    return QStringLiteral("https://www.google.com/search?q=");
 }

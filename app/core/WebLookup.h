@@ -10,3 +10,8 @@
 // accepted; any other base (a file, a program, an empty setting) gives an
 // empty QUrl, which the caller does not open.
 QUrl webLookupUrl(const QString &baseAddress, const QString &name);
+
+// The search base address in force: the Settings.ini key "WebSearchAddress"
+// when it holds one, otherwise the built-in address. Read at every lookup, as
+// other readers of the settings file do when they start their work.
+QString webSearchBaseAddress();

@@ -265,6 +265,27 @@ void drawAdd(QPainter &p, const QRectF &r)
     plusSign(p);
 }
 
+void drawSubtract(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Amber);
+    p.drawRoundedRect(QRectF(6, 6, 52, 52), 10, 10);
+    p.setPen(whiteStroke(7));
+    p.drawLine(QPointF(18, 32), QPointF(46, 32));
+}
+
+// A magnifying glass.
+void drawSearch(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.setPen(QPen(Navy, 8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(38, 38), QPointF(56, 56));
+    p.setPen(QPen(Navy, 6));
+    p.setBrush(QColor(200, 235, 245));
+    p.drawEllipse(QPointF(26, 26), 18, 18);
+}
+
 void drawRemove(QPainter &p, const QRectF &r)
 {
     toGrid(p, r);
@@ -654,6 +675,13 @@ int main(int argc, char **argv)
         {"update.png", drawUpdate},
         {"Icon_Transparent_Green.png", lamp(QColor(40, 180, 40))},
         {"Icon_Transparent_Red.png", lamp(QColor(220, 40, 30))},
+        {"Icon_Transparent_Yellow.png", lamp(QColor(240, 200, 30))},
+        {"Icon_Transparent_Blue.png", lamp(QColor(30, 110, 220))},
+        {"Icon_Transparent_Purple.png", lamp(QColor(140, 60, 190))},
+        // No colour group: a pale, half-transparent lamp.
+        {"Icon_Transparent_Clear.png", lamp(QColor(200, 205, 210, 120))},
+        {"subtract.png", drawSubtract},
+        {"search.png", drawSearch},
         {"backup.png", drawBackup},
         {"ASide.png", channelMark(QStringLiteral("A"), Navy)},
         {"BSide.png", channelMark(QStringLiteral("B"), Red)},

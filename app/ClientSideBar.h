@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ClientRegister.h"
+#include "DayAppointments.h"
+
+#include <QVector>
+
+namespace Ui {
+class MainWindow;
+}
+
+// The side bar of the clients page: the selected client's photograph, name,
+// contact number and notes, and the list of the day's appointments.
+class ClientSideBar
+{
+public:
+    enum AppointmentColumn
+    {
+        ClientIdColumn = 0,
+        StartColumn = 1,
+        StopColumn = 2,
+        ClientNameColumn = 3,
+        DayColumn = 4,
+        MonthColumn = 5,
+        YearColumn = 6,
+        AppointmentColumnCount = 7
+    };
+
+    explicit ClientSideBar(Ui::MainWindow &ui);
+
+    // A client without a photograph (or a missing client, an empty record)
+    // clears the picture.
+    void show(const ClientRecord &client);
+
+    // Empties the day's list without a selection change per row.
+    void clearAppointments();
+    // Sets the list's columns and appends the appointments in the order given.
+    void showAppointments(const QVector<DayAppointment> &appointments);
+
+private:
+    Ui::MainWindow &ui;
+};

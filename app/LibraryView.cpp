@@ -1,0 +1,252 @@
+#include "LibraryView.h"
+#include "ui_MainWindow.h"
+
+#include "DesktopOpener.h"
+#include "StepColour.h"
+#include "TableSearch.h"
+#include "TimeText.h"
+#include "WebLookup.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSignalBlocker>
+
+namespace {
+
+QString trWindow(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+const char *const MenuStyle =
+    "QMenu { font-size: 14px; font-weight: 400; color: rgb(0, 0, 0); background-color: "
+    "#F1F1F1;}QMenu::item { padding: 5px 20px 5px 20px; border: 1px solid transparent; "
+    "spacing: 20px;}QMenu::item:selected { border-color: #0099ff; background: #0099ff; color: "
+    "#ffffff;}";
+const QString Logo = QStringLiteral(":/assets/Zelvan.png");
+
+// A therapy's name in a menu entry: "&" would otherwise mark a shortcut.
+QString menuText(const char *text, const QString &name)
+{
+    return trWindow(text).arg(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+struct ColumnLayout
+{
+    int width;
+    QHeaderView::ResizeMode mode;
+};
+const ColumnLayout ListColumns[LibraryView::ColumnCount] = {{10, QHeaderView::Interactive},
+                                                            {90, QHeaderView::Interactive},
+                                                            {350, QHeaderView::Interactive},
+                                                            {350, QHeaderView::Stretch},
+                                                            {90, QHeaderView::Fixed}};
+
+QString itemText(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+const QColor LibraryView::PassBackground(0x00, 0xFF, 0x00);
+const QColor LibraryView::PassText(Qt::black);
+const QColor LibraryView::DropBackground(0xFF, 0x00, 0x00);
+const QColor LibraryView::DropText(Qt::white);
+
+LibraryView::LibraryView(Ui::MainWindow &ui, QWidget *window)
+    : QObject(window), ui(ui), window(window)
+{
+}
+
+void LibraryView::fill(const QVector<TherapyListRow> &rows)
+{
+    QTableWidget *list = ui.tableTherapyList;
+    list->setColumnCount(ColumnCount);
+    QHeaderView *header = list->horizontalHeader();
+    for (int column = 0; column < ColumnCount; ++column) {
+        list->setColumnWidth(column, ListColumns[column].width);
+        header->setSectionResizeMode(column, ListColumns[column].mode);
+    }
+
+    const bool updates = list->updatesEnabled();
+    list->setUpdatesEnabled(false);
+    // Appended rows keep the order given and their cells together.
+    list->setSortingEnabled(false);
+    const int first = list->rowCount();
+    list->setRowCount(first + rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const TherapyListRow &r = rows.at(i);
+        const QString cells[ColumnCount] = {r.DOCID, r.ItemCode, r.ScientificName, r.CommonName,
+                                            r.TotalTime};
+        for (int column = 0; column < ColumnCount; ++column)
+            list->setItem(first + i, column, new QTableWidgetItem(cells[column]));
+    }
+    list->setColumnHidden(IdColumn, true);
+    // Rows hidden by an earlier search may now hold other therapies.
+    filter(ui.lineEdit_SearchQueryClient_2->text());
+    list->setUpdatesEnabled(updates);
+}
+
+void LibraryView::makeFirstRowCurrent()
+{
+    if (ui.tableTherapyList->rowCount() > 0)
+        ui.tableTherapyList->setCurrentCell(0, 0);
+}
+
+void LibraryView::clear()
+{
+    {
+        // Removing the rows must not show each next row's details on the way.
+        const QSignalBlocker blocker(ui.tableTherapyList);
+        ui.tableTherapyList->clearContents();
+        ui.tableTherapyList->setRowCount(0);
+    }
+    clearSteps();
+    ui.Therapy_Description->clear();
+}
+
+LibraryView::Selected LibraryView::selected() const
+{
+    Selected s;
+    const QTableWidget *list = ui.tableTherapyList;
+    s.row = list->currentIndex().isValid() ? list->currentIndex().row() : -1;
+    if (s.row < 0)
+        return s;
+    s.DOCID = itemText(list, s.row, IdColumn);
+    s.ItemCode = itemText(list, s.row, ItemCodeColumn);
+    s.ScientificName = itemText(list, s.row, ScientificNameColumn);
+    s.CommonName = itemText(list, s.row, CommonNameColumn);
+    s.TotalTime = itemText(list, s.row, TotalTimeColumn);
+    return s;
+}
+
+void LibraryView::clearSteps()
+{
+    const QSignalBlocker blocker(ui.tableWidget_RifeCodes);
+    ui.tableWidget_RifeCodes->setRowCount(0);
+}
+
+void LibraryView::showDetails(const TherapyDetails &details, const AppSettings &settings)
+{
+    if (details.found)
+        ui.Therapy_Description->setText(details.Description);
+
+    QTableWidget *steps = ui.tableWidget_RifeCodes;
+    const FilterSettings limits = FilterSettings::from(settings);
+    const int first = steps->rowCount();
+    steps->setRowCount(first + details.steps.size());
+    for (int i = 0; i < details.steps.size(); ++i) {
+        const LibraryDatabase::Step &step = details.steps.at(i);
+        const int row = first + i;
+        QTableWidgetItem *cells[] = {new QTableWidgetItem(QString::number(row + 1)),
+                                     new QTableWidgetItem(step.Frequancy),
+                                     new QTableWidgetItem(msToTime(step.RunTime))};
+        if (settings.UsingVisualFilters) {
+            const bool passes = stepColour(step.Frequancy, limits) == StepColour::Green;
+            for (QTableWidgetItem *cell : cells) {
+                cell->setBackground(passes ? PassBackground : DropBackground);
+                cell->setForeground(passes ? PassText : DropText);
+            }
+        }
+        for (int column = 0; column < 3; ++column)
+            steps->setItem(row, column, cells[column]);
+    }
+
+    QHeaderView *header = steps->horizontalHeader();
+    steps->setColumnWidth(0, 100);
+    steps->setColumnWidth(2, 80);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::Fixed);
+}
+
+void LibraryView::filter(const QString &text)
+{
+    TableSearch::apply(ui.tableTherapyList, text, ItemCodeColumn,
+                       ui.tableTherapyList->columnCount() - 1);
+}
+
+void LibraryView::searchFor(const QString &text)
+{
+    clearSteps();
+    filter(text);
+    if (text.isEmpty() && ui.tableTherapyList->rowCount() > 0) {
+        // Row 0's details are shown even when row 0 was selected already
+        // (the search emptied its frequency rows).
+        {
+            const QSignalBlocker blocker(ui.tableTherapyList);
+            ui.tableTherapyList->selectRow(0);
+        }
+        emit detailsWanted();
+    }
+}
+
+void LibraryView::jumpToSelected()
+{
+    QTableWidget *list = ui.tableTherapyList;
+    list->scrollTo(list->currentIndex(), QAbstractItemView::EnsureVisible);
+    list->setFocus();
+}
+
+void LibraryView::showContextMenu(const QPoint &pos)
+{
+    const Selected therapy = selected();
+    if (therapy.row < 0) {
+        qDebug() << "No Item in Menu";
+        return;
+    }
+
+    auto *menu = new QMenu(window);
+    menu->setObjectName(QStringLiteral("ResaultMenu"));
+    menu->setStyleSheet(QLatin1String(MenuStyle));
+    // One menu per request, released when it closes.
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+
+    menu->addSection(QIcon(Logo), trWindow("Actions"));
+    QAction *edit = menu->addAction(QIcon(QStringLiteral(":/assets/edit.png")),
+                                    menuText("Edit %1", therapy.ScientificName));
+    menu->addSeparator();
+    QAction *exportTherapy = menu->addAction(QIcon(QStringLiteral(":/assets/flat-Export.png")),
+                                             menuText("Export %1", therapy.ScientificName));
+    menu->addSeparator();
+    menu->addSection(QIcon(Logo), trWindow("Search"));
+    const QIcon search(QStringLiteral(":/assets/search.png"));
+    QAction *lookUpScientific =
+        menu->addAction(search, menuText("Lookup %1 in Google", therapy.ScientificName));
+    connect(lookUpScientific, &QAction::triggered, this, &LibraryView::SearchScifiNameWithGoogle);
+    if (therapy.CommonName != therapy.ScientificName) {
+        QAction *lookUpCommon =
+            menu->addAction(search, menuText("Lookup %1 in Google", therapy.CommonName));
+        connect(lookUpCommon, &QAction::triggered, this, &LibraryView::SearchCommonNameWithGoogle);
+    }
+    connect(edit, &QAction::triggered, this, &LibraryView::editRequested);
+    connect(exportTherapy, &QAction::triggered, this, &LibraryView::exportRequested);
+
+    menu->popup(ui.tableTherapyList->viewport()->mapToGlobal(pos));
+}
+
+void LibraryView::lookUp(int column)
+{
+    const Selected therapy = selected();
+    if (therapy.row < 0)
+        return;
+    const QUrl url =
+        webLookupUrl(webSearchBaseAddress(),
+                     column == ScientificNameColumn ? therapy.ScientificName : therapy.CommonName);
+    // An address that is not a web search (a bad setting) is never opened.
+    if (url.isValid())
+        DesktopOpener::instance().openUrl(url);
+}
+
+void LibraryView::SearchScifiNameWithGoogle()
+{
+    lookUp(ScientificNameColumn);
+}
+
+void LibraryView::SearchCommonNameWithGoogle()
+{
+    lookUp(CommonNameColumn);
+}

@@ -1,0 +1,137 @@
+// Measures the clients page of the main window: the refill of the client table
+// (reading every client with its photograph and building its row of widgets)
+// and the side bar's update when another client is selected, each followed
+// by the repaint.
+//
+//   client_table [--clients 1000] [--photo-size 48] [--runs 5]
+//
+// Runs in a temporary home folder with recording platform services; prints
+// the median and the slowest run. Goals: a refill of 1,000 clients with
+// photographs under 1.5 s, a side-bar update under 20 ms.
+
+#include "FakeDesktopOpener.h"
+#include "FakeMessageBoxes.h"
+#include "FakeSleepInhibitor.h"
+#include "FakeTrayIcon.h"
+#include "MainWindow.h"
+#include "ProgramFolder.h"
+#include "SyntheticData.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Figures
+{
+    double median = 0;
+    double slowest = 0;
+};
+
+Figures summary(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.addOption({"clients", "Clients in the register.", "n", "1000"});
+    parser.addOption({"photo-size", "Side of each square photograph in pixels.", "n", "48"});
+    parser.addOption({"runs", "Timed refills.", "n", "5"});
+    parser.process(app);
+    const int runs = std::max(1, parser.value("runs").toInt());
+
+    QTextStream out(stdout);
+    QDir().mkpath(ProgramFolder::path());
+    SyntheticData::ClientSpec spec;
+    spec.clients = parser.value("clients").toInt();
+    spec.photoSize = parser.value("photo-size").toInt();
+    spec.photos = true;
+    SyntheticData::Counts counts;
+    QString error;
+    if (!SyntheticData::writeClients(ProgramFolder::clientDatabasePath(), spec, &counts, &error)) {
+        out << "cannot write the client database: " << error << "\n";
+        return 1;
+    }
+    out << "register: " << counts.clients << " clients, " << counts.photos << " photographs of "
+        << spec.photoSize << " x " << spec.photoSize << " px\n";
+
+    FakeTrayIcon tray;
+    FakeSleepInhibitor sleep;
+    FakeMessageBoxes boxes;
+    FakeDesktopOpener desktop;
+    MainWindow window;
+    window.resize(1440, 900);
+    window.show();
+    window.findChild<QStackedWidget *>("MainStackWidget")->setCurrentIndex(MainWindow::ClientsPage);
+    auto *table = window.findChild<QTableWidget *>("tableClients");
+    QApplication::processEvents();
+
+    std::vector<double> refills;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        window.ReadClientData();
+        // The replaced rows' widgets go and the visible rows are painted.
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        refills.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    const Figures refill = summary(refills);
+    out << "rows: " << table->rowCount() << "\n";
+    out << QString("refill: median %1 ms, slowest %2 ms (goal < 1500 ms)\n")
+               .arg(refill.median, 0, 'f', 1)
+               .arg(refill.slowest, 0, 'f', 1);
+
+    // Selecting another row in view: the side bar reads the client, decodes
+    // the photograph and repaints. Then jumps to rows far away, which also
+    // scroll the table and give the rows coming into view their widgets.
+    auto *name = window.findChild<QLabel *>("client_label_Name");
+    auto timeSelections = [&](auto rowFor) {
+        std::vector<double> ms;
+        for (int i = 0; i < 60; ++i) {
+            const int row = rowFor(i);
+            QElapsedTimer clock;
+            clock.start();
+            table->selectRow(row);
+            QApplication::processEvents();
+            ms.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        return summary(ms);
+    };
+    table->scrollToTop();
+    QApplication::processEvents();
+    // The rows at least partly in view: 0 to the last one.
+    const int inView = std::max(2, table->rowAt(table->viewport()->height() - 1) + 1);
+    const Figures sideBar = timeSelections([&](int i) { return i % inView; });
+    out << "last shown: " << name->text() << "\n";
+    out << QString("side-bar update, row in view: median %1 ms, slowest %2 ms (goal < 20 ms)\n")
+               .arg(sideBar.median, 0, 'f', 2)
+               .arg(sideBar.slowest, 0, 'f', 2);
+    const Figures jump = timeSelections([&](int i) { return (i * 7919) % table->rowCount(); });
+    out << QString("selection of a row far away (scrolls): median %1 ms, slowest %2 ms\n")
+               .arg(jump.median, 0, 'f', 2)
+               .arg(jump.slowest, 0, 'f', 2);
+    return 0;
+}

@@ -1,0 +1,118 @@
+#include "FakeClock.h"
+#include "MainWindow.h"
+#include "ProgramFolder.h"
+#include "Snapshot.h"
+#include "ViewData.h"
+#include "WindowEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+// The snapshot of the client database that every start makes, and the
+// clean-up of old snapshots with the loaded SnapshotDays.
+class TestDailySnapshot : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString backup() { return ProgramFolder::path() + "/Backup"; }
+
+    static QString snapshotOf(const QDate &day)
+    {
+        return backup() + '/' + Snapshot::fileName(day, QLocale::system());
+    }
+
+private Q_SLOTS:
+    void firstStartMakesNoSnapshot()
+    {
+        WindowEnvironment environment;
+        FakeClock clock(QDate(2026, 12, 15));
+        MainWindow window;
+        QVERIFY(QFileInfo::exists(ProgramFolder::clientDatabasePath()));
+        // Writing the default settings made the program folder, so the
+        // snapshot folder may exist; it holds nothing.
+        QVERIFY(QDir(backup()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(environment.boxes.shown().isEmpty());
+    }
+
+    void oneSnapshotADayNeverOverwritten()
+    {
+        WindowEnvironment environment;
+        const QDate day(2026, 12, 15);
+        FakeClock clock(QDateTime(day, QTime(8, 0)));
+        QVERIFY(ViewData::createClientDatabase());
+        ViewData::Client anna;
+        anna.FirstName = "Anna";
+        QVERIFY(ViewData::addClient(1, anna));
+        const QByteArray morning = WindowEnvironment::readFile(ProgramFolder::clientDatabasePath());
+        {
+            MainWindow window;
+        }
+        QCOMPARE(WindowEnvironment::readFile(snapshotOf(day)), morning);
+
+        ViewData::Client bob;
+        bob.FirstName = "Bob";
+        QVERIFY(ViewData::addClient(2, bob));
+        const QByteArray afternoon =
+            WindowEnvironment::readFile(ProgramFolder::clientDatabasePath());
+        QVERIFY(afternoon != morning);
+        clock.setNow(QDateTime(day, QTime(16, 0)));
+        {
+            MainWindow window;
+        }
+        QCOMPARE(WindowEnvironment::readFile(snapshotOf(day)), morning);
+
+        clock.setNow(QDateTime(day.addDays(1), QTime(8, 0)));
+        {
+            MainWindow window;
+        }
+        QCOMPARE(WindowEnvironment::readFile(snapshotOf(day.addDays(1))), afternoon);
+        QCOMPARE(QDir(backup()).entryList(QDir::Files).size(), 2);
+    }
+
+    // A snapshot's age counts from its creation time; the clock is moved
+    // forward instead of the file back.
+    void cleanUpUsesTheLoadedSnapshotDays_data()
+    {
+        QTest::addColumn<QString>("snapshotDays");
+        QTest::addColumn<int>("daysLater");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("15: age 15 stays") << "15" << 15 << true;
+        QTest::newRow("15: age 16 goes") << "15" << 16 << false;
+        QTest::newRow("3: age 3 stays") << "3" << 3 << true;
+        QTest::newRow("3: age 4 goes") << "3" << 4 << false;
+        QTest::newRow("bad value reads 15: age 15 stays") << "0" << 15 << true;
+        QTest::newRow("bad value reads 15: age 16 goes") << "0" << 16 << false;
+    }
+    void cleanUpUsesTheLoadedSnapshotDays()
+    {
+        QFETCH(QString, snapshotDays);
+        QFETCH(int, daysLater);
+        QFETCH(bool, kept);
+
+        WindowEnvironment environment;
+        environment.writeDefaultSettingsWith({{"SnapshotDays", snapshotDays}});
+        QVERIFY(ViewData::createClientDatabase());
+        QVERIFY(QDir().mkpath(backup() + "/old.zvdb"));
+        // Named months back; only the creation time counts.
+        const QString snapshot = backup() + "/2026-09-01-(Tuesday-01-September-2026).zvdb";
+        const QStringList others = {backup() + "/notes.txt", backup() + "/old.zvdb/inner.zvdb"};
+        WindowEnvironment::writeFile(snapshot, "old snapshot");
+        for (const QString &path : others)
+            WindowEnvironment::writeFile(path, "x");
+        const QDateTime created = QFileInfo(snapshot).birthTime();
+        if (!created.isValid())
+            QSKIP("This file system records no creation times");
+
+        FakeClock clock(created.toLocalTime().date().addDays(daysLater));
+        MainWindow window;
+        QCOMPARE(QFileInfo::exists(snapshot), kept);
+        for (const QString &path : others)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(QFileInfo(backup() + "/old.zvdb").isDir());
+    }
+};
+
+QTEST_MAIN(TestDailySnapshot)
+#include "test_dailysnapshot.moc"

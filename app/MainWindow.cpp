@@ -123,6 +123,10 @@ MainWindow::MainWindow(QWidget *parent)
         timer->setInterval(1000);
     channelDesk = new ChannelDesk(*ui, *controllerA, *controllerB, *countdownTimerA,
                                   *countdownTimerB, appSettings, this);
+    connect(clientTable, &ClientTable::loadIntoChannelARequested, this,
+            &MainWindow::on_pushButton_LoadClient_A_clicked);
+    connect(clientTable, &ClientTable::loadIntoChannelBRequested, this,
+            &MainWindow::on_pushButton_LoadClient_B_clicked);
 
     if (appSettings.startFullScreen)
         showMaximized();

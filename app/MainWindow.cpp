@@ -1,9 +1,11 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "AddEditClientTherapyQue.h"
 #include "AppointmentDate.h"
 #include "ChannelDesk.h"
 #include "ClientDatabase.h"
+#include "ClientImport.h"
 #include "ClientRegister.h"
 #include "ClientSideBar.h"
 #include "ClientTable.h"
@@ -13,6 +15,10 @@
 #include "DayAppointments.h"
 #include "DesktopOpener.h"
 #include "DiskUsage.h"
+#include "ExportToPDFClass.h"
+#include "LibraryActions.h"
+#include "LibraryPdfCollection.h"
+#include "LibraryUpdate.h"
 #include "LibraryView.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
@@ -30,6 +36,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -59,6 +66,9 @@ constexpr int DiskUsageCheckDelayMs = 10000;
 constexpr int OtherProductCheckDelayMs = 20000;
 constexpr int DiskUsageBalloonMs = 10000;
 constexpr int OtherProductBalloonMs = 100000;
+// Quit ends the tones at once and the program this much later.
+constexpr int QuitDelayMs = 500;
+const QString LibraryPdfFile = QStringLiteral("DOZU.pdf");
 
 QString programFolderEntry(const QString &name)
 {
@@ -100,7 +110,8 @@ void showWriteAccessProblem(const QString &text)
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), controllerA(new Controller),
-      controllerB(new Controller), trayIcon(&TrayIcon::instance())
+      controllerB(new Controller), trayIcon(&TrayIcon::instance()),
+      pdfExporter(std::make_unique<ExportToPDFClass>())
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(Logo));
@@ -108,6 +119,15 @@ MainWindow::MainWindow(QWidget *parent)
     clientSideBar = std::make_unique<ClientSideBar>(*ui);
     libraryView = new LibraryView(*ui, this);
     connect(libraryView, &LibraryView::detailsWanted, this, &MainWindow::FetchDictionaryExtraInfo);
+    connect(libraryView, &LibraryView::editRequested, this,
+            &MainWindow::on_button_EditTherapy_clicked);
+    connect(clientTable, &ClientTable::editTherapyRequested, this,
+            &MainWindow::on_Button_EditClientTreatment_clicked);
+    versionCheck = new VersionCheck(this);
+    connect(versionCheck, &VersionCheck::checkStarted, this, [this] { showUpdateCheckBusy(true); });
+    connect(versionCheck, &VersionCheck::serverOffline, this, &MainWindow::NetworkError);
+    connect(versionCheck, &VersionCheck::checkFinished, this,
+            &MainWindow::finishedCheckingMedicalDBUpdate);
 
     // Start-up. The order matters: the settings are in force before anything
     // reads them, and the tray is shown only after their first application,
@@ -147,6 +167,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     UpdateClientDatbaseStructure();
     ReadClientData();
+    CheckPrevUpgradeFailedState();
+    readDBUpdateFile();
     QueryDictionaryStartup();
     JumpToFirstClient();
     CheckForDocumentation();
@@ -167,6 +189,10 @@ MainWindow::~MainWindow()
     // thread outlives the window.
     delete controllerA;
     delete controllerB;
+    // The exporter prints into its own members: its print ends before it goes.
+    stopPrinting();
+    pdfExporter->StopWork();
+    pdfExporter->waitForFinished();
     // The tray icon outlives the window; take it out of the tray with it.
     trayIcon->clearClickHandler();
     trayIcon->hide();
@@ -476,6 +502,7 @@ void MainWindow::ParvexTMXKiller()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    stopPrinting();
     if (clientDb.isOpen())
         CloseClientDb();
     if (libraryDb.isOpen())
@@ -484,167 +511,230 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-// ---- Playback channels -----------------------------------------------------
-
-void MainWindow::CompileTherapy(int ChannelSide)
+void MainWindow::on_actionQuit_Zelvan_triggered()
 {
-    channelDesk->CompileTherapy(ChannelSide == 2 ? Channel::B : Channel::A);
+    MessageBoxes::Box box(tr("Confirm Exit"),
+                          tr("<b>Are you sure you want to exit Zelvan now ?<br>"), Logo, 64);
+    box.textFormat = Qt::RichText;
+    if (!MessageBoxes::instance().question(box, QMessageBox::No))
+        return;
+
+    // Both stop requests go up before either tone ends: a worker whose tone
+    // ends moves on to its next step unless its stop request is already up,
+    // and that step would sound until the program ends.
+    struct Side
+    {
+        Channel channel;
+        Controller *controller;
+        void (Controller::*stopSound)();
+    };
+    const Side sides[] = {{Channel::A, controllerA, &Controller::StopSound_A},
+                          {Channel::B, controllerB, &Controller::StopSound_B}};
+    bool running[2] = {};
+    for (const Side &side : sides) {
+        running[int(side.channel)] = channelDesk->isRunning(side.channel);
+        channelState(side.channel).stopRequested.store(true);
+    }
+    for (const Side &side : sides) {
+        if (running[int(side.channel)])
+            emit(side.controller->*side.stopSound)();
+    }
+    QTimer::singleShot(QuitDelayMs, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 
-void MainWindow::on_pushButton_LoadClient_A_clicked()
+// ---- Version check and library update --------------------------------------
+
+void MainWindow::readDBUpdateFile()
 {
-    channelDesk->loadSelectedClient(Channel::A);
+    versionCheck->start();
 }
 
-void MainWindow::on_pushButton_LoadClient_B_clicked()
+void MainWindow::showUpdateCheckBusy(bool busy)
 {
-    channelDesk->loadSelectedClient(Channel::B);
+    QProgressBar *bar = ui->progressBar_Update;
+    if (busy) {
+        ui->UpdateBtn->hide();
+        ui->label_updateStatus->hide();
+    }
+    // Maximum 0 turns the bar into a busy indicator.
+    bar->setMaximum(1);
+    bar->setMaximum(0);
+    bar->setValue(busy ? -1 : 0);
+    bar->setVisible(busy);
 }
 
-void MainWindow::on_actionLoad_Therapy_Into_Channel_A_triggered()
+void MainWindow::NetworkError(const QString &text)
 {
-    channelDesk->loadFromMenu(Channel::A);
+    showUpdateCheckBusy(false);
+    ui->label_updateStatus->setText(text);
+    ui->label_updateStatus->show();
 }
 
-void MainWindow::on_actionLoad_Therapy_Into_Channel_B_triggered()
+void MainWindow::finishedCheckingMedicalDBUpdate(const VersionCheck::Outcome &outcome)
 {
-    channelDesk->loadFromMenu(Channel::B);
+    CloseDictionaryDb();
+    // Shown only for an update; otherwise left hidden as the busy state left it.
+    ui->UpdateBtn->setVisible(outcome.updateAvailable());
+    ui->label_updateStatus->setText(outcome.statusText);
+    showUpdateCheckBusy(false);
+    ui->label_updateStatus->show();
 }
 
-void MainWindow::on_toolButton_StartTherapyA_clicked()
+void MainWindow::on_actionCheck_For_Updates_triggered()
 {
-    channelDesk->start(Channel::A);
+    if (ui->MainStackWidget->currentIndex() != WelcomePage)
+        ui->MainStackWidget->setCurrentIndex(WelcomePage);
+    readDBUpdateFile();
 }
 
-void MainWindow::on_toolButton_StartTherapyB_clicked()
+void MainWindow::CheckPrevUpgradeFailedState()
 {
-    channelDesk->start(Channel::B);
+    LibraryUpdate().offer();
 }
 
-void MainWindow::on_toolButton_Center_StartBoth_clicked()
+// ---- Library PDF -----------------------------------------------------------
+
+void MainWindow::on_Button_ExportToPDF_clicked()
 {
-    channelDesk->startBoth();
+    MessageBoxes::Box box(
+        tr("Confirm PDF Batch Export"),
+        tr("<b>Please Note</b><br><br>You are about to <b>export</b> the DOZU database to "
+           "PDF<br><br>During this operation you can still use any other feature<br><br>This "
+           "could take several minutes to complete...<br><br><b>Are you sure you want to export "
+           "the DOZU database to PDF now ?</b><br>"),
+        QStringLiteral(":/assets/pdf.png"), 64);
+    box.textFormat = Qt::RichText;
+    if (!MessageBoxes::instance().question(box, QMessageBox::No))
+        return;
+
+    ui->tableWidget_RifeCodes->hide();
+    ui->Therapy_Description->hide();
+    const std::optional<QString> document =
+        LibraryPdfCollection::collect(*ui->tableTherapyList, this);
+    if (document) {
+        ExportToPDF(*document, LibraryPdfFile);
+    } else {
+        // A cancelled export leaves no PDF, not even an earlier one.
+        stopPrinting();
+        QFile::remove(ExportToPDFClass::outputPath(LibraryPdfFile));
+    }
+    ui->tableWidget_RifeCodes->show();
+    ui->Therapy_Description->show();
+    libraryView->makeFirstRowCurrent();
 }
 
-void MainWindow::on_toolButton_PauseTherapyA_clicked()
+void MainWindow::ExportToPDF(QString Info, QString FileName)
 {
-    channelDesk->pause(Channel::A);
+    if (pdfExporter->isRunning())
+        return; // the button stays hidden while a print runs
+    QDir().mkpath(ExportToPDFClass::outputFolder());
+    ui->Widget_working->show();
+    printStopAsked = false;
+    connect(pdfExporter.get(), &ExportToPDFClass::Finished, this, &MainWindow::finishedPrinting);
+    connect(this, &MainWindow::StopPrinting, pdfExporter.get(), &ExportToPDFClass::StopWork);
+    pdfExporter->start(Info, FileName);
+    ui->Button_ExportToPDF->setText(tr("Export Working..."));
+    ui->Button_ExportToPDF->setEnabled(false);
+    ui->Button_ExportToPDF->hide();
 }
 
-void MainWindow::on_toolButton_PauseTherapyB_clicked()
+void MainWindow::finishedPrinting(bool printed)
 {
-    channelDesk->pause(Channel::B);
+    disconnect(pdfExporter.get(), &ExportToPDFClass::Finished, this, &MainWindow::finishedPrinting);
+    disconnect(this, &MainWindow::StopPrinting, pdfExporter.get(), &ExportToPDFClass::StopWork);
+    if (printed) {
+        DesktopOpener::instance().openPath(ExportToPDFClass::outputPath(LibraryPdfFile));
+    } else if (!printStopAsked) {
+        // The exporter removed what it had written: nothing is there to open.
+        MessageBoxes::Box box(QString(),
+                              tr("Exporting DOZU to PDF failed...\n\nZelvan could not write the "
+                                 "file DOZU.pdf in the folder Exported Documents."),
+                              QStringLiteral(":/assets/Warning.png"), 64);
+        box.textFormat = Qt::PlainText;
+        MessageBoxes::instance().warning(box);
+    }
+    ui->Button_ExportToPDF->setText(tr("Export DOZU to PDF"));
+    ui->Button_ExportToPDF->setEnabled(true);
+    ui->Button_ExportToPDF->show();
+    InitOpenMenuElements();
+    CheckForDocumentation();
+    ui->Widget_working->hide();
 }
 
-void MainWindow::on_toolButton_Center_PauseBoth_clicked()
+void MainWindow::stopPrinting()
 {
-    channelDesk->pauseBoth();
+    printStopAsked = true;
+    emit StopPrinting();
 }
 
-void MainWindow::on_toolButton_ResumeTherapyA_clicked()
+void MainWindow::on_actionDOZU_Codex_triggered()
 {
-    channelDesk->resume(Channel::A);
+    const QString path = ExportToPDFClass::outputPath(LibraryPdfFile);
+    if (QFileInfo::exists(path))
+        DesktopOpener::instance().openPath(path);
 }
 
-void MainWindow::on_toolButton_ResumeTherapyB_clicked()
+// ---- Import of client databases --------------------------------------------
+
+void MainWindow::on_actionImport_By_Replacing_Existing_Client_List_triggered()
 {
-    channelDesk->resume(Channel::B);
+    if (ClientImport(this).run(ClientImport::Mode::Replace) == ClientImport::Outcome::Imported)
+        ReadClientData();
 }
 
-void MainWindow::on_toolButton_Center_ResumeBoth_clicked()
+void MainWindow::on_actionImport_By_Adding_To_Existing_Client_List_triggered()
 {
-    channelDesk->resumeBoth();
+    if (ClientImport(this).run(ClientImport::Mode::Merge) == ClientImport::Outcome::Imported)
+        ReadClientData();
 }
 
-void MainWindow::on_toolButton_StopTherapyA_clicked()
+// ---- Library editors and the client queue dialog ---------------------------
+
+void MainWindow::refillTherapyList()
 {
-    channelDesk->stop(Channel::A);
+    ClearTherapyListEntries();
+    QueryDictionaryStartup();
 }
 
-void MainWindow::on_toolButton_StopTherapyB_clicked()
+void MainWindow::on_pushButton_DeleteTherapyEntry_clicked()
 {
-    channelDesk->stop(Channel::B);
+    const LibraryView::Selected row = libraryView->selected();
+    std::optional<LibraryActions::SelectedTherapy> therapy;
+    if (row.row >= 0)
+        therapy = LibraryActions::SelectedTherapy{row.DOCID, row.ItemCode, row.ScientificName,
+                                                  row.CommonName};
+    if (LibraryActions::deleteTherapy(therapy))
+        refillTherapyList();
 }
 
-void MainWindow::on_toolButton_Center_StopBoth_clicked()
+void MainWindow::on_button_AddTherapy_clicked()
 {
-    channelDesk->stopBoth();
+    LibraryActions::addTherapy();
+    refillTherapyList();
 }
 
-void MainWindow::ResetAfter_A_finised()
+void MainWindow::on_button_EditTherapy_clicked()
 {
-    channelDesk->resetAfterRun(Channel::A);
+    const LibraryView::Selected row = libraryView->selected();
+    if (LibraryActions::editTherapy(row.row >= 0 ? std::optional<QString>(row.DOCID)
+                                                 : std::nullopt))
+        refillTherapyList();
 }
 
-void MainWindow::ResetAfter_B_finised()
+void MainWindow::on_Button_EditClientTreatment_clicked()
 {
-    channelDesk->resetAfterRun(Channel::B);
-}
-
-void MainWindow::startCountDownTimer_SideA()
-{
-    channelDesk->countdownTick(Channel::A);
-}
-
-void MainWindow::startCountDownTimer_SideB()
-{
-    channelDesk->countdownTick(Channel::B);
-}
-
-// The settings move the sliders before the channels exist; nothing plays
-// then, so the value is only stored.
-void MainWindow::on_horizontalSlider_Volume_A_valueChanged(int value)
-{
-    if (channelDesk)
-        channelDesk->setVolume(Channel::A, value);
-    else
-        Volume_A = value;
-}
-
-void MainWindow::on_horizontalSlider_Volume_B_valueChanged(int value)
-{
-    if (channelDesk)
-        channelDesk->setVolume(Channel::B, value);
-    else
-        Volume_B = value;
-}
-
-// Moves both channel sliders; their own slots store the value. Before the
-// channels exist the settings set the two sliders themselves.
-void MainWindow::on_horizontalSlider_Volume_Both_valueChanged(int value)
-{
-    if (channelDesk)
-        channelDesk->setBothVolumes(value);
-}
-
-void MainWindow::on_toolButton_ClearTherapyA_clicked()
-{
-    channelDesk->clear(Channel::A);
-}
-
-void MainWindow::on_toolButton_ClearTherapyB_clicked()
-{
-    channelDesk->clear(Channel::B);
-}
-
-void MainWindow::on_toolButton_Center_ClearBothChannels_clicked()
-{
-    channelDesk->clearBoth();
-}
-
-void MainWindow::on_toolButton_Center_Clone_A_clicked()
-{
-    channelDesk->clone(Channel::A);
-}
-
-void MainWindow::on_toolButton_Center_Clone_B_clicked()
-{
-    channelDesk->clone(Channel::B);
-}
-
-void MainWindow::on_toolButton_Center_SwapChannels_clicked()
-{
-    channelDesk->swap();
+    const ClientTable::Selected client = clientTable->selected();
+    if (client.row < 0) {
+        MessageBoxes::Box box(QString(), tr("Select a client first from the list..."), Logo, 50);
+        MessageBoxes::instance().information(box);
+        return;
+    }
+    AddEditClientTherapyQue dialog(client.ClientID,
+                                   client.FirstName + QLatin1Char(' ') + client.LastName, nullptr);
+    dialog.setModal(true);
+    dialog.exec();
+    // The queue title in the client's row may have changed.
+    ReadClientData();
 }
 
 // ---- Daily snapshots -------------------------------------------------------
@@ -820,4 +910,167 @@ void MainWindow::SearchScifiNameWithGoogle()
 void MainWindow::SearchCommonNameWithGoogle()
 {
     libraryView->SearchCommonNameWithGoogle();
+}
+
+// ---- Playback channels -----------------------------------------------------
+
+void MainWindow::CompileTherapy(int ChannelSide)
+{
+    channelDesk->CompileTherapy(ChannelSide == 2 ? Channel::B : Channel::A);
+}
+
+void MainWindow::on_pushButton_LoadClient_A_clicked()
+{
+    channelDesk->loadSelectedClient(Channel::A);
+}
+
+void MainWindow::on_pushButton_LoadClient_B_clicked()
+{
+    channelDesk->loadSelectedClient(Channel::B);
+}
+
+void MainWindow::on_actionLoad_Therapy_Into_Channel_A_triggered()
+{
+    channelDesk->loadFromMenu(Channel::A);
+}
+
+void MainWindow::on_actionLoad_Therapy_Into_Channel_B_triggered()
+{
+    channelDesk->loadFromMenu(Channel::B);
+}
+
+void MainWindow::on_toolButton_StartTherapyA_clicked()
+{
+    channelDesk->start(Channel::A);
+}
+
+void MainWindow::on_toolButton_StartTherapyB_clicked()
+{
+    channelDesk->start(Channel::B);
+}
+
+void MainWindow::on_toolButton_Center_StartBoth_clicked()
+{
+    channelDesk->startBoth();
+}
+
+void MainWindow::on_toolButton_PauseTherapyA_clicked()
+{
+    channelDesk->pause(Channel::A);
+}
+
+void MainWindow::on_toolButton_PauseTherapyB_clicked()
+{
+    channelDesk->pause(Channel::B);
+}
+
+void MainWindow::on_toolButton_Center_PauseBoth_clicked()
+{
+    channelDesk->pauseBoth();
+}
+
+void MainWindow::on_toolButton_ResumeTherapyA_clicked()
+{
+    channelDesk->resume(Channel::A);
+}
+
+void MainWindow::on_toolButton_ResumeTherapyB_clicked()
+{
+    channelDesk->resume(Channel::B);
+}
+
+void MainWindow::on_toolButton_Center_ResumeBoth_clicked()
+{
+    channelDesk->resumeBoth();
+}
+
+void MainWindow::on_toolButton_StopTherapyA_clicked()
+{
+    channelDesk->stop(Channel::A);
+}
+
+void MainWindow::on_toolButton_StopTherapyB_clicked()
+{
+    channelDesk->stop(Channel::B);
+}
+
+void MainWindow::on_toolButton_Center_StopBoth_clicked()
+{
+    channelDesk->stopBoth();
+}
+
+void MainWindow::ResetAfter_A_finised()
+{
+    channelDesk->resetAfterRun(Channel::A);
+}
+
+void MainWindow::ResetAfter_B_finised()
+{
+    channelDesk->resetAfterRun(Channel::B);
+}
+
+void MainWindow::startCountDownTimer_SideA()
+{
+    channelDesk->countdownTick(Channel::A);
+}
+
+void MainWindow::startCountDownTimer_SideB()
+{
+    channelDesk->countdownTick(Channel::B);
+}
+
+// The settings move the sliders before the channels exist; nothing plays
+// then, so the value is only stored.
+void MainWindow::on_horizontalSlider_Volume_A_valueChanged(int value)
+{
+    if (channelDesk)
+        channelDesk->setVolume(Channel::A, value);
+    else
+        Volume_A = value;
+}
+
+void MainWindow::on_horizontalSlider_Volume_B_valueChanged(int value)
+{
+    if (channelDesk)
+        channelDesk->setVolume(Channel::B, value);
+    else
+        Volume_B = value;
+}
+
+// Moves both channel sliders; their own slots store the value. Before the
+// channels exist the settings set the two sliders themselves.
+void MainWindow::on_horizontalSlider_Volume_Both_valueChanged(int value)
+{
+    if (channelDesk)
+        channelDesk->setBothVolumes(value);
+}
+
+void MainWindow::on_toolButton_ClearTherapyA_clicked()
+{
+    channelDesk->clear(Channel::A);
+}
+
+void MainWindow::on_toolButton_ClearTherapyB_clicked()
+{
+    channelDesk->clear(Channel::B);
+}
+
+void MainWindow::on_toolButton_Center_ClearBothChannels_clicked()
+{
+    channelDesk->clearBoth();
+}
+
+void MainWindow::on_toolButton_Center_Clone_A_clicked()
+{
+    channelDesk->clone(Channel::A);
+}
+
+void MainWindow::on_toolButton_Center_Clone_B_clicked()
+{
+    channelDesk->clone(Channel::B);
+}
+
+void MainWindow::on_toolButton_Center_SwapChannels_clicked()
+{
+    channelDesk->swap();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SettingsFile.h"
+#include "VersionCheck.h"
 
 #include <QMainWindow>
 #include <QSqlDatabase>
@@ -8,15 +9,16 @@
 
 #include <memory>
 
-class Controller;
 class ChannelDesk;
 class QCloseEvent;
 class QResizeEvent;
+class Controller;
 class QTimer;
 class TrayIcon;
 class ClientTable;
 class ClientSideBar;
 class LibraryView;
+class ExportToPDFClass;
 
 namespace Ui {
 class MainWindow;
@@ -74,6 +76,15 @@ public slots:
     // Looks for the leftovers of the other product at the system drive's root.
     void checkForParvexTMX();
     void ParvexTMXKiller();
+
+    // The version check shown on the welcome page, and the library update
+    // that waits as iX.zvdb.temp.
+    void readDBUpdateFile();
+    void CheckPrevUpgradeFailedState();
+
+    // The background print of the library PDF and its end.
+    void ExportToPDF(QString Info, QString FileName);
+    void finishedPrinting(bool printed);
 
     // Today's snapshot of the client database, and the clean-up of snapshots
     // older than SnapshotDays.
@@ -135,6 +146,12 @@ public:
     // Not slots of the form: the rows' buttons are connected to them.
     void on_pushButton_LoadClient_A_clicked();
     void on_pushButton_LoadClient_B_clicked();
+    // The "Edit Therapy" button of a client row: the client's queue dialog.
+    void on_Button_EditClientTreatment_clicked();
+
+signals:
+    // Asks a running library PDF print to stop.
+    void StopPrinting();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -161,9 +178,27 @@ private slots:
     void on_pushButton_JumpToSelected_clicked();
     void on_tableTherapyList_customContextMenuRequested(const QPoint &pos);
 
+    void on_actionQuit_Zelvan_triggered();
+    void on_actionCheck_For_Updates_triggered();
+    void on_Button_ExportToPDF_clicked();
+    void on_actionDOZU_Codex_triggered();
+    void on_actionImport_By_Replacing_Existing_Client_List_triggered();
+    void on_actionImport_By_Adding_To_Existing_Client_List_triggered();
+    void on_pushButton_DeleteTherapyEntry_clicked();
+    void on_button_AddTherapy_clicked();
+    void on_button_EditTherapy_clicked();
+
+    // The version check's answers on the welcome page.
+    void NetworkError(const QString &text);
+    void finishedCheckingMedicalDBUpdate(const VersionCheck::Outcome &outcome);
+
 private:
     void showPageFromNavigation(Page page, bool exportEnabled);
     void openFolder(const QString &folder);
+    void showUpdateCheckBusy(bool busy);
+    void refillTherapyList();
+    // Emits StopPrinting and remembers that the print's end was asked for.
+    void stopPrinting();
 
     QString connectionNameScratch;
     Ui::MainWindow *ui;
@@ -187,4 +222,13 @@ private:
     ClientTable *clientTable = nullptr;
     std::unique_ptr<ClientSideBar> clientSideBar;
     LibraryView *libraryView = nullptr;
+
+    // Asks the update server for the newest version; a child of the window.
+    VersionCheck *versionCheck = nullptr;
+    // Prints the library PDF on the thread pool. No parent: the destructor
+    // waits for its print before it goes.
+    std::unique_ptr<ExportToPDFClass> pdfExporter;
+    // A print that ends unfinished after this was set was stopped on purpose
+    // and is not reported as a failure.
+    bool printStopAsked = false;
 };

@@ -426,6 +426,9 @@ private Q_SLOTS:
 
         auto *clients = window.findChild<ClientTable *>();
         QVERIFY(clients);
+        // Only the row's selection is under test here, not the actions the
+        // window runs (dialogs, channel loading).
+        QObject::disconnect(clients, nullptr, &window, nullptr);
         const QList<void (ClientTable::*)()> signalsByButton = {
             &ClientTable::editTherapyRequested, &ClientTable::clearTherapyRequested,
             &ClientTable::loadIntoChannelARequested, &ClientTable::loadIntoChannelBRequested};
@@ -443,6 +446,12 @@ private Q_SLOTS:
         QPushButton *pressed = rowButtons(t, 2).at(button);
         QCOMPARE(pressed->text(), text);
         QCOMPARE(pressed->objectName(), QString("TableButton"));
+        // "Edit Therapy" runs the client's queue dialog modally: close it
+        // once it is up.
+        QTimer::singleShot(0, [] {
+            if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
         pressed->click();
         QCOMPARE(actions, 1);
         QCOMPARE(seen.row, 2);
@@ -506,6 +515,7 @@ private Q_SLOTS:
         QVERIFY(!rowsWithWidgets().contains(0));
 
         auto *clients = window.findChild<ClientTable *>();
+        QObject::disconnect(clients, nullptr, &window, nullptr);
         QString loaded;
         connect(clients, &ClientTable::loadIntoChannelBRequested, this,
                 [&] { loaded = clients->selected().FirstName; });

@@ -1,0 +1,184 @@
+#include "MainWindow.h"
+
+#include "AudioRecorder.h"
+#include "ChannelDesk.h"
+#include "ChannelTestData.h"
+#include "Controller.h"
+#include "ToneAnalysis.h"
+#include "WindowEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Rate = AudioRecorder::SampleRate;
+
+template <class T> T *child(const QWidget &window, const QString &name)
+{
+    T *found = window.findChild<T *>(name);
+    if (!found)
+        qFatal("no %s", qPrintable(name));
+    return found;
+}
+
+bool heard(const QVector<qint16> &samples, double pitch)
+{
+    const auto found =
+        ToneAnalysis::joinSamePitch(ToneAnalysis::stretches(samples, Rate, 441), samples, Rate);
+    for (const ToneAnalysis::Stretch &s : found) {
+        if (std::abs(s.pitch - pitch) < 0.01 * pitch)
+            return true;
+    }
+    return false;
+}
+
+QVector<qint16> tail(const QVector<qint16> &samples, int milliseconds)
+{
+    const int count = Rate * milliseconds / 1000;
+    return samples.mid(qMax(0, samples.size() - count));
+}
+
+// Runs the event loop as the program does after start-up; true when
+// something else than the guard ended it.
+bool eventLoopEndedWithin(int milliseconds, qint64 *elapsed)
+{
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&guardFired] {
+        guardFired = true;
+        QCoreApplication::quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    guard.start(milliseconds);
+    QCoreApplication::exec();
+    *elapsed = clock.elapsed();
+    return !guardFired;
+}
+
+} // namespace
+
+// Quit from the menu: the question, both channels stopped at once, and the
+// end of the event loop half a second later.
+class TestQuit : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Ann's queue on channel A, Bob's on channel B; each list has a second
+    // step that must never be heard once Quit was confirmed.
+    static void writeClientsAndLibrary()
+    {
+        using ChannelTestData::therapy;
+        const QVector<qint64> ids =
+            ChannelTestData::writeLibrary({therapy("Left", {"440:30000", "880:30000"}),
+                                           therapy("Right", {"660:30000", "990:30000"})});
+        ChannelTestData::writeClients({{"Ann", "Archer", "Left", QImage(), {ids[0]}},
+                                       {"Bob", "Baker", "Right", QImage(), {ids[1]}}});
+    }
+
+    static void send(MainWindow &window, int row, Channel channel)
+    {
+        child<QTableWidget>(window, "tableClients")->setCurrentCell(row, 0);
+        if (channel == Channel::A)
+            window.on_pushButton_LoadClient_A_clicked();
+        else
+            window.on_pushButton_LoadClient_B_clicked();
+    }
+
+    static void quitAnswering(QMessageBox::StandardButton answer, WindowEnvironment &env,
+                              MainWindow &window)
+    {
+        env.boxes.answerNext(answer);
+        window.findChild<QAction *>("actionQuit_Zelvan")->trigger();
+    }
+
+private Q_SLOTS:
+    void yesEndsBothChannelsAtOnce()
+    {
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        writeClientsAndLibrary();
+        MainWindow window;
+        auto *desk = window.findChild<ChannelDesk *>();
+        QVERIFY(desk);
+        send(window, 0, Channel::A);
+        send(window, 1, Channel::B);
+
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        child<QToolButton>(window, "toolButton_Center_StartBoth")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(window, "label_CurrentFrequency_B")->text(),
+                                  QString("660 Hz"), 10000);
+        child<QToolButton>(window, "toolButton_PauseTherapyB")->click();
+        QVERIFY(desk->isPaused(Channel::B));
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(window, "label_CurrentFrequency_A")->text(),
+                                  QString("440 Hz"), 10000);
+
+        quitAnswering(QMessageBox::Yes, env, window);
+        QCOMPARE(env.boxes.last().title, QString("Confirm Exit"));
+        QCOMPARE(env.boxes.last().defaultButton, QMessageBox::No);
+        qint64 elapsed = 0;
+        QVERIFY(eventLoopEndedWithin(5000, &elapsed));
+        QVERIFY2(elapsed >= 450, qPrintable(QString::number(elapsed)));
+
+        // Both runs end and their worker threads are joined.
+        QTRY_VERIFY_WITH_TIMEOUT(!desk->controller(Channel::A).threadA() &&
+                                     !desk->controller(Channel::B).threadB(),
+                                 5000);
+        QTest::qWait(300); // a stretch of what follows, for the recording
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        QVERIFY(heard(recorder.left(), 440));
+        QVERIFY(!heard(recorder.left(), 880));
+        QVERIFY(!heard(recorder.right(), 990));
+        QVERIFY(ToneAnalysis::allZero(tail(recorder.left(), 200)));
+        QVERIFY(ToneAnalysis::allZero(tail(recorder.right(), 200)));
+    }
+
+    void noChangesNothing()
+    {
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        writeClientsAndLibrary();
+        MainWindow window;
+        auto *desk = window.findChild<ChannelDesk *>();
+        send(window, 0, Channel::A);
+        child<QToolButton>(window, "toolButton_StartTherapyA")->click();
+        QVERIFY(desk->isRunning(Channel::A));
+
+        quitAnswering(QMessageBox::No, env, window);
+        qint64 elapsed = 0;
+        QVERIFY(!eventLoopEndedWithin(800, &elapsed));
+        QVERIFY(desk->isRunning(Channel::A));
+        QVERIFY(desk->controller(Channel::A).threadA());
+    }
+};
+
+// The window's channels open audio outputs: leave without the sound client
+// library's static teardown (see AudioTestMain.h).
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    int result;
+    {
+        TestQuit test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(result);
+}
+
+#include "test_quit.moc"

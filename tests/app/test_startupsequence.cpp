@@ -1,0 +1,234 @@
+#include "MainWindow.h"
+
+#include "ChannelTestData.h"
+#include "HttpServer.h"
+#include "ProgramFolder.h"
+#include "ServiceFixtures.h"
+#include "VersionCheck.h"
+#include "WindowEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+template <class T> T *child(const QWidget &window, const QString &name)
+{
+    T *found = window.findChild<T *>(name);
+    if (!found)
+        qFatal("no %s", qPrintable(name));
+    return found;
+}
+
+QString cell(const QWidget &window, const QString &table, int row, int column)
+{
+    const QTableWidgetItem *item = child<QTableWidget>(window, table)->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QStringList snapshots()
+{
+    return QDir(ProgramFolder::filePath("Backup")).entryList(QDir::Files);
+}
+
+LibraryDatabase::Therapy named(const QString &name)
+{
+    return Fixtures::therapy("C" + name, name, {"528"}, "About " + name);
+}
+
+} // namespace
+
+// The order in which the main window starts, seen from what each step leaves
+// behind: the program folder, the library, the lists, the welcome page and
+// the messages.
+class TestStartupSequence : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartOnAnEmptyHome()
+    {
+        WindowEnvironment env;
+        QVERIFY(Fixtures::writeLibrary(env.installFile("iX.zvdb"),
+                                       {named("Shipped One"), named("Shipped Two")}));
+        MainWindow window;
+
+        for (const char *name : {"Settings.ini", "clients.zvdb", "iX.zvdb"})
+            QVERIFY2(QFileInfo::exists(ProgramFolder::filePath(name)), name);
+        // The register did not exist when the snapshot was due.
+        QVERIFY2(snapshots().isEmpty(), qPrintable(snapshots().join(", ")));
+        QCOMPARE(child<QStackedWidget>(window, "MainStackWidget")->currentIndex(),
+                 int(MainWindow::WelcomePage));
+        QCOMPARE(child<QTableWidget>(window, "tableClients")->rowCount(), 0);
+        // The therapy list shows the copied library, its first row current
+        // with its details.
+        auto *therapies = child<QTableWidget>(window, "tableTherapyList");
+        QCOMPARE(therapies->rowCount(), 2);
+        QCOMPARE(therapies->currentRow(), 0);
+        QCOMPARE(cell(window, "tableTherapyList", 0, 2), QString("Shipped One"));
+        QCOMPARE(child<QTextEdit>(window, "Therapy_Description")->toPlainText(),
+                 QString("About Shipped One"));
+        QCOMPARE(env.boxes.count(), 0);
+        QVERIFY(!window.findChild<QAction *>("actionPhotoshoot_Mode")->isVisible());
+    }
+
+    void anExistingHomeKeepsItsLibraryAndIsSnapshot()
+    {
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        QVERIFY(Fixtures::writeLibrary(env.installFile("iX.zvdb"), {named("Shipped")}));
+        ChannelTestData::writeLibrary({named("Own")});
+        ChannelTestData::writeClients(
+            {{"Zoe", "Zed", "", QImage(), {}}, {"Ann", "Archer", "", QImage(), {}}});
+        MainWindow window;
+
+        QCOMPARE(Fixtures::libraryNames(ProgramFolder::libraryPath()), QStringList{"Own"});
+        QCOMPARE(cell(window, "tableTherapyList", 0, 2), QString("Own"));
+        QCOMPARE(snapshots().size(), 1);
+        // The first client (by first name) is the current row.
+        QCOMPARE(child<QTableWidget>(window, "tableClients")->currentRow(), 0);
+        QCOMPARE(cell(window, "tableClients", 0, 7), QString("Ann"));
+    }
+
+    void anUnreadableClientDatabaseSaysSoAndQuits()
+    {
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        ChannelTestData::writeLibrary({named("Own")});
+        // A folder where the register should be: it exists, so nothing
+        // creates it, and it cannot be opened.
+        QVERIFY(QDir().mkpath(ProgramFolder::clientDatabasePath()));
+
+        MainWindow window;
+        bool told = false;
+        for (const MessageBoxes::Box &box : env.boxes.shown())
+            told = told || box.text.startsWith("Zelvan has encountered an unrecoverable issue");
+        QVERIFY(told);
+        // The remaining steps still ran.
+        QCOMPARE(cell(window, "tableTherapyList", 0, 2), QString("Own"));
+        QVERIFY(child<QWidget>(window, "Widget_working")->isHidden());
+
+        // The program ends as soon as its event loop runs.
+        bool guardFired = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [&guardFired] {
+            guardFired = true;
+            QCoreApplication::quit();
+        });
+        guard.start(5000);
+        QCoreApplication::exec();
+        QVERIFY(!guardFired);
+    }
+
+    void aWaitingLibraryUpdateIsOfferedBeforeTheListIsFilled_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<bool>("stillWaiting");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << "Fresh" << false;
+        QTest::newRow("no") << int(QMessageBox::No) << "Old" << true;
+    }
+    void aWaitingLibraryUpdateIsOfferedBeforeTheListIsFilled()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, listed);
+        QFETCH(bool, stillWaiting);
+
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        ChannelTestData::writeLibrary({named("Old")});
+        QVERIFY(Fixtures::writeLibrary(ProgramFolder::libraryPath() + ".temp", {named("Fresh")}));
+        env.boxes.answerNext(QMessageBox::StandardButton(answer));
+        MainWindow window;
+
+        QCOMPARE(env.boxes.shown().first().title, QString("Confirm Database Update"));
+        QCOMPARE(env.boxes.shown().first().defaultButton, QMessageBox::Yes);
+        QCOMPARE(cell(window, "tableTherapyList", 0, 2), listed);
+        QCOMPARE(QFileInfo::exists(ProgramFolder::libraryPath() + ".temp"), stillWaiting);
+        QVERIFY(!QFileInfo::exists(ProgramFolder::libraryPath() + ".old"));
+    }
+
+    // Every check, at start-up and from the menu, ends on the welcome page
+    // with one of its texts.
+    void versionCheckOnTheWelcomePage_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("stall");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("offered");
+
+        const QString unable = "Unable to check for updates at this time";
+        QTest::newRow("newer") << 200 << QByteArray("2.10\n") << false
+                               << "An update is available - New Version: 2.1 Your Version: 2.0"
+                               << true;
+        QTest::newRow("same") << 200 << QByteArray("2.0") << false
+                              << "Zelvan is currently up to date" << false;
+        QTest::newRow("older") << 200 << QByteArray("1.9") << false << "Development Test Build"
+                               << false;
+        QTest::newRow("html page")
+            << 200 << QByteArray("<html><body>2.1</body></html>") << false << unable << false;
+        QTest::newRow("not found") << 404 << QByteArray() << false << unable << false;
+        QTest::newRow("no answer") << 200 << QByteArray() << true << unable << false;
+    }
+    void versionCheckOnTheWelcomePage()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, stall);
+        QFETCH(QString, text);
+        QFETCH(bool, offered);
+
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        HttpServer server;
+        QVERIFY(server.listen());
+        if (stall)
+            server.stall("/update.txt");
+        else if (status == 404)
+            server.answerHtmlError("/update.txt", 404);
+        else
+            server.answer("/update.txt", body, status);
+        WindowEnvironment::writeFile(ProgramFolder::filePath("UpdateSource.txt"),
+                                     server.address("/").toUtf8() + "\n");
+
+        MainWindow window;
+        auto *bar = child<QProgressBar>(window, "progressBar_Update");
+        auto *label = child<QLabel>(window, "label_updateStatus");
+        auto *button = child<QPushButton>(window, "UpdateBtn");
+        // The start-up check is on its way.
+        QVERIFY(bar->isVisibleTo(&window));
+        QVERIFY(!label->isVisibleTo(&window));
+        QVERIFY(!button->isVisibleTo(&window));
+
+        // Checked again from the menu, from another page, with a short time
+        // limit.
+        window.findChild<VersionCheck *>()->setTimeout(500);
+        child<QStackedWidget>(window, "MainStackWidget")->setCurrentIndex(MainWindow::ClientsPage);
+        window.findChild<QAction *>("actionCheck_For_Updates")->trigger();
+        QCOMPARE(child<QStackedWidget>(window, "MainStackWidget")->currentIndex(),
+                 int(MainWindow::WelcomePage));
+        QVERIFY(bar->isVisibleTo(&window));
+        QCOMPARE(bar->maximum(), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisibleTo(&window), 10000);
+        QVERIFY(label->isVisibleTo(&window));
+        QCOMPARE(label->text(), text);
+        QCOMPARE(button->isVisibleTo(&window), offered);
+        QCOMPARE(env.tray.lastBalloon().title == "Update Zelvan", offered);
+        QVERIFY(server.requestedPaths().contains("/update.txt"));
+    }
+};
+
+QTEST_MAIN(TestStartupSequence)
+#include "test_startupsequence.moc"

@@ -446,12 +446,6 @@ private Q_SLOTS:
         QPushButton *pressed = rowButtons(t, 2).at(button);
         QCOMPARE(pressed->text(), text);
         QCOMPARE(pressed->objectName(), QString("TableButton"));
-        // "Edit Therapy" runs the client's queue dialog modally: close it
-        // once it is up.
-        QTimer::singleShot(0, [] {
-            if (QWidget *dialog = QApplication::activeModalWidget())
-                dialog->close();
-        });
         pressed->click();
         QCOMPARE(actions, 1);
         QCOMPARE(seen.row, 2);

@@ -30,18 +30,6 @@ QStringList cellsOf(const QueueRow &row)
     return {row.DOCID, row.ItemCode, row.ScientificName, row.CommonName, row.TotalTime};
 }
 
-// The base address of a web search, to which a name is appended.
-QString webSearchAddress()
-{
-    if (SettingsFile::exists()) {
-        const QString stored =
-            SettingsFile::text(*SettingsFile::open(), QStringLiteral("WebSearchAddress"));
-        if (!stored.isEmpty())
-            return stored;
-    }
-    return QStringLiteral("https://www.google.com/search?q=");
-}
-
 QMenu *newMenu(QWidget *owner)
 {
     auto *menu = new QMenu(owner);
@@ -306,7 +294,7 @@ void AddEditClientTherapyQue::searchWeb(int column)
     if (row < 0)
         return;
     const QTableWidgetItem *item = ui->tableTherapyList->item(row, column);
-    const QUrl url = webLookupUrl(webSearchAddress(), item ? item->text() : QString());
+    const QUrl url = webLookupUrl(webSearchBaseAddress(), item ? item->text() : QString());
     if (url.isValid())
         DesktopOpener::instance().openUrl(url);
 }

@@ -4,6 +4,7 @@
 // (both limits and duplicate removal on), and the panel. Measured beside the
 // library part alone, in one run.
 
+#include "BenchHome.h"
 #include "ChannelDesk.h"
 #include "ui_MainWindow.h"
 
@@ -87,10 +88,7 @@ bool writeClient(QString &error)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
+    const BenchHome home;
     QApplication app(argc, argv);
     QTextStream out(stdout);
 

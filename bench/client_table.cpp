@@ -9,6 +9,7 @@
 // the median and the slowest run. Goals: a refill of 1,000 clients with
 // photographs under 1.5 s, a side-bar update under 20 ms.
 
+#include "BenchHome.h"
 #include "FakeDesktopOpener.h"
 #include "FakeMessageBoxes.h"
 #include "FakeSleepInhibitor.h"
@@ -48,10 +49,7 @@ Figures summary(std::vector<double> ms)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchHome home;
     QApplication app(argc, argv);
 
     QCommandLineParser parser;

@@ -8,6 +8,7 @@
 // Goal: the merge of 2,000 clients with photos and 20,000 queue rows, reading
 // included, in under 2 s.
 
+#include "BenchHome.h"
 #include "ClientImport.h"
 #include "ProgramFolder.h"
 #include "SyntheticData.h"
@@ -22,10 +23,8 @@
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
     // The generator draws photos with QImage/QPainter, which needs a GUI app.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchHome home;
     QGuiApplication app(argc, argv);
 
     QCommandLineParser parser;

@@ -8,6 +8,7 @@
 // Goal: collection and printing of 2,000 therapies under 30 s in total, with
 // the event loop answering within 100 ms throughout the print.
 
+#include "BenchHome.h"
 #include "Database.h"
 #include "ExportToPDFClass.h"
 #include "LibraryPdfDocument.h"
@@ -28,10 +29,7 @@
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchHome home;
     QApplication app(argc, argv);
 
     QCommandLineParser parser;

@@ -8,6 +8,7 @@
 // the median and the slowest run. Goals: a refill of 5,000 therapies under
 // 0.3 s, a search keystroke over them under 30 ms.
 
+#include "BenchHome.h"
 #include "FakeDesktopOpener.h"
 #include "FakeMessageBoxes.h"
 #include "FakeSleepInhibitor.h"
@@ -60,10 +61,7 @@ Figures measure(int runs, const std::function<void()> &prepare, const std::funct
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchHome home;
     QApplication app(argc, argv);
 
     QCommandLineParser parser;

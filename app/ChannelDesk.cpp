@@ -3,7 +3,7 @@
 
 #include "ChannelClient.h"
 #include "Controller.h"
-#include "MainWindow.h"
+#include "MainPages.h"
 #include "MessageBoxes.h"
 #include "QueueCompiler.h"
 #include "SettingsFile.h"
@@ -120,7 +120,7 @@ void ChannelDesk::loadSelectedClient(Channel channel)
     const QString title = clientCell(row, QueueTitleColumn);
     if (!title.isEmpty() && title != QLatin1String("None")) {
         CompileTherapy(channel);
-        ui.MainStackWidget->setCurrentIndex(MainWindow::ControlPage);
+        ui.MainStackWidget->setCurrentIndex(MainPages::ControlPage);
         return;
     }
     // The name is typed by users; it must not be read as markup.
@@ -133,10 +133,10 @@ void ChannelDesk::loadSelectedClient(Channel channel)
 
 void ChannelDesk::loadFromMenu(Channel channel)
 {
-    if (ui.MainStackWidget->currentIndex() == MainWindow::ClientsPage)
+    if (ui.MainStackWidget->currentIndex() == MainPages::ClientsPage)
         loadSelectedClient(channel);
     else
-        ui.MainStackWidget->setCurrentIndex(MainWindow::ClientsPage);
+        ui.MainStackWidget->setCurrentIndex(MainPages::ClientsPage);
 }
 
 void ChannelDesk::CompileTherapy(Channel channel)

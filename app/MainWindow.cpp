@@ -150,7 +150,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     if (appSettings.startFullScreen)
         showMaximized();
-    ui->MainStackWidget->setCurrentIndex(WelcomePage);
+    ui->MainStackWidget->setCurrentIndex(MainPages::WelcomePage);
 
     QDir().mkpath(ProgramFolder::path() + QLatin1Char('/'));
     if (!QFileInfo::exists(ProgramFolder::clientDatabasePath()))
@@ -296,7 +296,7 @@ void MainWindow::CloseDictionaryDb()
 
 // ---- Navigation and layout -------------------------------------------------
 
-void MainWindow::showPageFromNavigation(Page page, bool exportEnabled)
+void MainWindow::showPageFromNavigation(MainPages::Page page, bool exportEnabled)
 {
     ui->MainStackWidget->setCurrentIndex(page);
     // Export and flash act on the selected client or therapy, which only the
@@ -307,22 +307,22 @@ void MainWindow::showPageFromNavigation(Page page, bool exportEnabled)
 
 void MainWindow::on_Button_Clients_clicked()
 {
-    showPageFromNavigation(ClientsPage, true);
+    showPageFromNavigation(MainPages::ClientsPage, true);
 }
 
 void MainWindow::on_Button_Treatments_clicked()
 {
-    showPageFromNavigation(TherapyPage, true);
+    showPageFromNavigation(MainPages::TherapyPage, true);
 }
 
 void MainWindow::on_toolButton_clicked()
 {
-    showPageFromNavigation(ControlPage, false);
+    showPageFromNavigation(MainPages::ControlPage, false);
 }
 
 void MainWindow::on_actionWelcome_Screen_triggered()
 {
-    ui->MainStackWidget->setCurrentIndex(WelcomePage);
+    ui->MainStackWidget->setCurrentIndex(MainPages::WelcomePage);
 }
 
 void MainWindow::on_actionPhotoshoot_Mode_triggered()
@@ -582,8 +582,8 @@ void MainWindow::finishedCheckingMedicalDBUpdate(const VersionCheck::Outcome &ou
 
 void MainWindow::on_actionCheck_For_Updates_triggered()
 {
-    if (ui->MainStackWidget->currentIndex() != WelcomePage)
-        ui->MainStackWidget->setCurrentIndex(WelcomePage);
+    if (ui->MainStackWidget->currentIndex() != MainPages::WelcomePage)
+        ui->MainStackWidget->setCurrentIndex(MainPages::WelcomePage);
     readDBUpdateFile();
 }
 

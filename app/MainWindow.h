@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainPages.h"
 #include "SettingsFile.h"
 #include "VersionCheck.h"
 
@@ -32,16 +33,6 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    // Pages of MainStackWidget.
-    enum Page
-    {
-        ClientsPage = 0,
-        TherapyPage = 1,
-        ControlPage = 2,
-        StoragePage = 3,
-        WelcomePage = 4
-    };
-
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -193,7 +184,7 @@ private slots:
     void finishedCheckingMedicalDBUpdate(const VersionCheck::Outcome &outcome);
 
 private:
-    void showPageFromNavigation(Page page, bool exportEnabled);
+    void showPageFromNavigation(MainPages::Page page, bool exportEnabled);
     void openFolder(const QString &folder);
     void showUpdateCheckBusy(bool busy);
     void refillTherapyList();

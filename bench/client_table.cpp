@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.resize(1440, 900);
     window.show();
-    window.findChild<QStackedWidget *>("MainStackWidget")->setCurrentIndex(MainWindow::ClientsPage);
+    window.findChild<QStackedWidget *>("MainStackWidget")->setCurrentIndex(MainPages::ClientsPage);
     auto *table = window.findChild<QTableWidget *>("tableClients");
     QApplication::processEvents();
 

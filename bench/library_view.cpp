@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.resize(1440, 900);
     window.show();
-    window.findChild<QStackedWidget *>("MainStackWidget")->setCurrentIndex(MainWindow::TherapyPage);
+    window.findChild<QStackedWidget *>("MainStackWidget")->setCurrentIndex(MainPages::TherapyPage);
     auto *list = window.findChild<QTableWidget *>("tableTherapyList");
     auto *search = window.findChild<QLineEdit *>("lineEdit_SearchQueryClient_2");
     QApplication::processEvents();

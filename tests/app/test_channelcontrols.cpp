@@ -68,9 +68,9 @@ private Q_SLOTS:
         env.writeDefaultSettingsWith({});
         MainWindow window;
         auto *pages = child<QStackedWidget>(window, "MainStackWidget");
-        pages->setCurrentIndex(MainWindow::ControlPage);
+        pages->setCurrentIndex(MainPages::ControlPage);
         window.findChild<QAction *>(action)->trigger();
-        QCOMPARE(pages->currentIndex(), int(MainWindow::ClientsPage));
+        QCOMPARE(pages->currentIndex(), int(MainPages::ClientsPage));
         QCOMPARE(env.boxes.count(), 0);
     }
 

@@ -171,7 +171,7 @@ private Q_SLOTS:
         sendBob->click();
 
         QCOMPARE(child<QStackedWidget>(window, "MainStackWidget")->currentIndex(),
-                 int(MainWindow::ControlPage));
+                 int(MainPages::ControlPage));
         QCOMPARE(child<QLabel>(window, "label_TherapyClientName_A")->text(),
                  QStringLiteral("Ann Archer"));
         QCOMPARE(child<QLabel>(window, "label_TherapyName_A")->text(),

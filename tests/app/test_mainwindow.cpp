@@ -64,7 +64,7 @@ private Q_SLOTS:
     {
         WindowEnvironment environment;
         MainWindow window;
-        QCOMPARE(page(window), int(MainWindow::WelcomePage));
+        QCOMPARE(page(window), int(MainPages::WelcomePage));
         QVERIFY(exportButtonsEnabled(window));
         QCOMPARE(window.windowTitle(), QStringLiteral("Zelvan Resonance Desk"));
         QVERIFY(!window.windowIcon().isNull());
@@ -83,18 +83,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("exportEnabled");
 
         QTest::newRow("clients button") << QStringList{"toolButton"} << "Button_Clients"
-                                        << int(MainWindow::ClientsPage) << true;
+                                        << int(MainPages::ClientsPage) << true;
         QTest::newRow("therapy button") << QStringList{"toolButton"} << "Button_Treatments"
-                                        << int(MainWindow::TherapyPage) << true;
+                                        << int(MainPages::TherapyPage) << true;
         QTest::newRow("control panel button") << QStringList{"Button_Clients"} << "toolButton"
-                                              << int(MainWindow::ControlPage) << false;
+                                              << int(MainPages::ControlPage) << false;
         // The welcome entry leaves the buttons as the last page button left them.
         QTest::newRow("welcome after control panel")
-            << QStringList{"toolButton"} << "actionWelcome_Screen" << int(MainWindow::WelcomePage)
+            << QStringList{"toolButton"} << "actionWelcome_Screen" << int(MainPages::WelcomePage)
             << false;
         QTest::newRow("welcome after clients")
             << QStringList{"toolButton", "Button_Clients"} << "actionWelcome_Screen"
-            << int(MainWindow::WelcomePage) << true;
+            << int(MainPages::WelcomePage) << true;
     }
 
     void navigationSwitchesPages()

@@ -67,7 +67,7 @@ private Q_SLOTS:
         // The register did not exist when the snapshot was due.
         QVERIFY2(snapshots().isEmpty(), qPrintable(snapshots().join(", ")));
         QCOMPARE(child<QStackedWidget>(window, "MainStackWidget")->currentIndex(),
-                 int(MainWindow::WelcomePage));
+                 int(MainPages::WelcomePage));
         QCOMPARE(child<QTableWidget>(window, "tableClients")->rowCount(), 0);
         // The therapy list shows the copied library, its first row current
         // with its details.
@@ -214,10 +214,10 @@ private Q_SLOTS:
         // Checked again from the menu, from another page, with a short time
         // limit.
         window.findChild<VersionCheck *>()->setTimeout(500);
-        child<QStackedWidget>(window, "MainStackWidget")->setCurrentIndex(MainWindow::ClientsPage);
+        child<QStackedWidget>(window, "MainStackWidget")->setCurrentIndex(MainPages::ClientsPage);
         window.findChild<QAction *>("actionCheck_For_Updates")->trigger();
         QCOMPARE(child<QStackedWidget>(window, "MainStackWidget")->currentIndex(),
-                 int(MainWindow::WelcomePage));
+                 int(MainPages::WelcomePage));
         QVERIFY(bar->isVisibleTo(&window));
         QCOMPARE(bar->maximum(), 0);
 

@@ -40,8 +40,11 @@ private Q_SLOTS:
         QVERIFY(!built->windowIcon().isNull());
         const QImage logo(MessageBoxes::logo());
         QVERIFY(!logo.isNull());
-        QCOMPARE(built->windowIcon().pixmap(logo.size()).toImage().convertToFormat(logo.format()),
-                 logo);
+        // Compared premultiplied: the icon's pixmap is, and the round trip back
+        // to straight alpha may move a half-transparent colour by one.
+        const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
+        QCOMPARE(built->windowIcon().pixmap(logo.size()).toImage().convertToFormat(premultiplied),
+                 logo.convertToFormat(premultiplied));
     }
 
     void textFormat_data()

@@ -42,11 +42,11 @@ void fill(char *out, qint64 count, quint32 word)
 
 } // namespace
 
-ToneRule::ToneRule(float frequency, int runTimeMs, int sampleRate, int side)
+ToneRule::ToneRule(float frequency, int runTimeMs, int sampleRate, int side, qint16 peak)
     : rate(sampleRate), stepSide(side)
 {
-    highWord = ::frameWord(Amplitude, side);
-    lowWord = ::frameWord(-Amplitude, side);
+    highWord = ::frameWord(peak, side);
+    lowWord = ::frameWord(qint16(-peak), side);
 
     if (sampleRate <= 0 || !std::isfinite(frequency) || frequency <= 0.0f)
         return;

@@ -12,11 +12,12 @@ enum StepSide : int
     RightOnly = 2
 };
 
-// The samples of one tone step: a square wave of ±32767 at the step's
-// frequency, as 16-bit little-endian stereo frames (left sample, then right).
+// The samples of one tone step: a square wave of ±peak at the step's
+// frequency (±32767 in playback, ±29000 in WAV export), as 16-bit little-endian stereo frames (left
+// sample, then right).
 //
-// Sample n (n from 0) is +32767 when the phase frac(n·f/R) lies in (0, 0.5]
-// and −32767 otherwise, so the average frequency is exactly the one asked
+// Sample n (n from 0) is +peak when the phase frac(n·f/R) lies in (0, 0.5]
+// and −peak otherwise, so the average frequency is exactly the one asked
 // for, whatever R/f is. The phase is kept in exact integer arithmetic on the
 // binary value of the single-precision frequency, so it never drifts, not
 // even over hours of samples.
@@ -32,9 +33,10 @@ class ToneRule
 {
 public:
     static constexpr int BytesPerFrame = 4;
-    static constexpr qint16 Amplitude = 32767;
+    static constexpr qint16 PlaybackPeak = 32767;
+    static constexpr qint16 ExportPeak = 29000;
 
-    ToneRule(float frequency, int runTimeMs, int sampleRate, int side);
+    ToneRule(float frequency, int runTimeMs, int sampleRate, int side, qint16 peak = PlaybackPeak);
 
     qint64 cycles() const { return cycleCount; }
     qint64 frames() const { return frameCount; }
@@ -69,6 +71,6 @@ private:
     Wide numerator = 0;
     bool longHalfCycles = false; // a half cycle spans at least one sample
 
-    quint32 highWord = 0; // the frame that carries +32767 on the step's side(s)
-    quint32 lowWord = 0;  // the frame that carries −32767
+    quint32 highWord = 0; // the frame that carries +peak on the step's side(s)
+    quint32 lowWord = 0;  // the frame that carries −peak
 };

@@ -1,8 +1,8 @@
 #include "LibraryUpdate.h"
 
+#include "DatabaseCheck.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-#include "ReadOnlyDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,20 +28,10 @@ bool LibraryUpdate::isWaiting()
 
 bool LibraryUpdate::isLibrary(const QString &path, QString *reason)
 {
-    ReadOnlyDatabase db(path, QStringLiteral("LibraryUpdateCheck"));
-    if (!db.isOpen()) {
-        *reason = db.lastError();
-        return false;
-    }
-    // The columns every reader of the library relies on; LIMIT 0 reads no row.
-    QSqlQuery q = db.query();
-    if (!db.exec(q, QStringLiteral("SELECT DOCID, ItemCode, ScientificName, CommonName, "
-                                   "Description, TotalTime FROM Medical LIMIT 0")) ||
-        !db.exec(q, QStringLiteral("SELECT DOCID, Frequancy, RunTime FROM RifeSeq LIMIT 0"))) {
-        *reason = db.lastError();
-        return false;
-    }
-    return true;
+    const DatabaseCheck::Result check = DatabaseCheck::library(path);
+    if (!check.usable())
+        *reason = check.problem;
+    return check.usable();
 }
 
 LibraryUpdate::Outcome LibraryUpdate::offer()

@@ -38,8 +38,8 @@ public:
     static QString backupPath();  // <program folder>/iX.zvdb.old
 
     static bool isWaiting();
-    // Whether the file is an SQLite database whose Medical and RifeSeq tables
-    // have the columns the program reads; otherwise the reason why not.
+    // Whether the file is a sound SQLite database whose Medical and RifeSeq
+    // tables have the columns the program reads; otherwise the reason why not.
     static bool isLibrary(const QString &path, QString *reason);
 
     // Asks "Confirm Database Update" (default Yes) when an update waits and

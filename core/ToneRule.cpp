@@ -1,8 +1,12 @@
 #include "ToneRule.h"
 
+#include "SquareWaveTable.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -15,39 +19,48 @@ constexpr qint64 FrameLimit = qint64(1) << 60;
 constexpr qint64 CycleLimit = qint64(1) << 62;
 constexpr int MaxDenominatorShift = 90;
 
-quint32 frameWord(qint16 value, int side)
+// Rendering restarts from the exact phase at least this often; in between
+// the phase advances by a rounded step, off by under 2^-48 of a cycle.
+constexpr qint64 BlockFrames = 65536;
+
+// The 16-bit sample times this puts it on the step's side(s) of a frame.
+quint32 sideFactorOf(int side)
 {
-    const quint32 bits = quint16(value);
     switch (side) {
     case LeftOnly:
-        return bits;
+        return 1u;
     case RightOnly:
-        return bits << 16;
+        return 1u << 16;
     default:
-        return bits | (bits << 16);
+        return 1u | (1u << 16);
     }
 }
 
-// Repeats one 4-byte frame count times. Sixteen bytes at a time, since runs of
-// one sign are usually tens of frames long.
-void fill(char *out, qint64 count, quint32 word)
+// The number of odd harmonics k of f with k·f below half the rate.
+int harmonicsBelowHalfRate(float frequency, int sampleRate)
 {
-    const quint32 block[4] = {word, word, word, word};
-    qint64 i = 0;
-    for (; i + 4 <= count; i += 4)
-        std::memcpy(out + i * 4, block, sizeof block);
-    for (; i < count; ++i)
-        std::memcpy(out + i * 4, &word, 4);
+    const double twoF = 2.0 * double(frequency);
+    const double limit = sampleRate / twoF;
+    if (limit > 2.0 * SquareWaveTable::MaxHarmonics + 2)
+        return SquareWaveTable::MaxHarmonics;
+    // k·2f below 2^42: exact in double.
+    qint64 k = qint64(std::ceil(limit)) - 1;
+    while (k >= 1 && double(k) * twoF >= sampleRate)
+        --k;
+    while (double(k + 1) * twoF < sampleRate)
+        ++k;
+    if (k < 1)
+        return 0;
+    if (k % 2 == 0)
+        --k;
+    return int(std::min<qint64>((k + 1) / 2, SquareWaveTable::MaxHarmonics));
 }
 
 } // namespace
 
 ToneRule::ToneRule(float frequency, int runTimeMs, int sampleRate, int side, qint16 peak)
-    : rate(sampleRate), stepSide(side)
+    : rate(sampleRate), stepSide(side), level(float(peak)), sideFactor(sideFactorOf(side))
 {
-    highWord = ::frameWord(peak, side);
-    lowWord = ::frameWord(qint16(-peak), side);
-
     if (sampleRate <= 0 || !std::isfinite(frequency) || frequency <= 0.0f)
         return;
     const qint64 runTime = std::max(runTimeMs, 50);
@@ -87,11 +100,30 @@ ToneRule::ToneRule(float frequency, int runTimeMs, int sampleRate, int side, qin
 
     cycleCount = qint64(cyclesExact);
     frameCount = qint64(framesExact);
+
+    const int harmonics = harmonicsBelowHalfRate(frequency, sampleRate);
+    if (harmonics == 0)
+        return; // silent
+    wave = SquareWaveTable::shared(harmonics);
+    // Below half the rate the numerator is under 2^31 (an integer frequency
+    // below R/2, or a 24-bit mantissa), so n · numerator fits 128 bits.
     denominator = rateScaled;
-    // Only n·f/R modulo 1 matters, so the numerator may be taken modulo the
-    // denominator; a half cycle of a sample or more has a numerator below it.
-    numerator = mantissaWide % denominator;
-    longHalfCycles = 2 * mantissaWide <= denominator;
+    numerator = mantissaWide;
+    int bits = 0;
+    for (Wide d = denominator; d != 0; d >>= 1)
+        ++bits;
+    phaseShift = std::max(0, bits - 64);
+    shiftedDenominator = quint64(denominator >> phaseShift);
+    phaseStep = phaseAt(1);
+}
+
+quint64 ToneRule::phaseAt(qint64 n) const
+{
+    // u / D with D = shiftedDenominator · 2^phaseShift exactly, so
+    // u · 2^64 / D = u · 2^(64 − phaseShift) / shiftedDenominator, and
+    // u < D keeps the product below 2^128.
+    const Wide u = (Wide(quint64(n)) * numerator) % denominator;
+    return quint64((u << (64 - phaseShift)) / shiftedDenominator);
 }
 
 qint16 ToneRule::sample(qint64 n) const
@@ -129,66 +161,68 @@ void ToneRule::render(qint64 firstByte, char *out, qint64 count) const
     }
 }
 
+namespace {
+
+// Renders count frames from the given phase on. Each sample reads the table
+// at its phase, linearly interpolated between the two points around it
+// (which never leaves the crest's ±1). With 2^PointBits points, the top
+// PointBits bits of the phase are the point, the next 24 the fraction: a
+// constant shift, since this is the per-sample path.
+template <int PointBits>
+void renderBlock(const float *points, quint64 phase, quint64 step, float level, quint32 sideFactor,
+                 qint64 count, char *out)
+{
+    const float toFraction = 1.0f / float(1 << 24);
+    for (qint64 i = 0; i < count; ++i) {
+        const quint32 index = quint32(phase >> (64 - PointBits));
+        const float fraction = float(qint32((phase << PointBits) >> 40)) * toFraction;
+        const float a = points[index];
+        const float b = points[index + 1];
+        const float value = (a + (b - a) * fraction) * level;
+        const qint32 rounded = qint32(value + std::copysign(0.5f, value));
+        const quint32 word = quint32(quint16(qint16(rounded))) * sideFactor;
+        std::memcpy(out + i * ToneRule::BytesPerFrame, &word, ToneRule::BytesPerFrame);
+        phase += step;
+    }
+}
+
+using BlockRenderer = void (*)(const float *, quint64, quint64, float, quint32, qint64, char *);
+
+// renderBlock for each table size, from 2^MinSizeBits points on.
+template <int... Bits>
+constexpr std::array<BlockRenderer, sizeof...(Bits)>
+blockRenderers(std::integer_sequence<int, Bits...>)
+{
+    return {&renderBlock<SquareWaveTable::MinSizeBits + Bits>...};
+}
+constexpr auto BlockRenderers =
+    blockRenderers(std::make_integer_sequence<int, SquareWaveTable::MaxSizeBits -
+                                                       SquareWaveTable::MinSizeBits + 1>());
+
+} // namespace
+
+// The phase of sample n is the exact phase of the block of BlockFrames that
+// holds it, advanced sample by sample: a function of n alone, so every
+// chunking of the stream gives the same samples.
 void ToneRule::renderFrames(qint64 first, qint64 count, char *out) const
 {
     if (count <= 0)
         return;
-    if (longHalfCycles)
-        renderRuns(first, count, out);
-    else
-        renderEachSample(first, count, out);
-}
-
-// Half cycle j (j from 0) holds the samples n with j·D < 2·N·n <= (j+1)·D,
-// where f/R = N/D: those of even j are high, those of odd j low, and sample 0
-// (phase 0) is low. Half cycle j begins at sample floor(j·D / 2N) + 1. The
-// boundaries are stepped as quotient and remainder, so the whole run is exact
-// integer arithmetic with one division per call.
-void ToneRule::renderRuns(qint64 first, qint64 count, char *out) const
-{
-    const Wide twoN = 2 * numerator;
-    const quint64 twoNarrow = quint64(twoN); // 2N <= D and N < 2^33 here
-    const quint64 stepQuotient = quint64(denominator / twoN);
-    const quint64 stepRemainder = quint64(denominator % twoN);
-
-    // next = index of the half cycle after the one that holds sample first.
-    quint64 next = first == 0 ? 0 : quint64((twoN * quint64(first) - 1) / denominator) + 1;
-    const Wide boundary = Wide(next) * denominator;
-    quint64 quotient = quint64(boundary / twoN);
-    quint64 remainder = quint64(boundary % twoN);
-
-    qint64 n = first;
-    const qint64 end = first + count;
-    while (n < end) {
-        const quint64 nextStart = quotient + 1;
-        const qint64 runEnd = nextStart < quint64(end) ? qint64(nextStart) : end;
-        fill(out, runEnd - n, frameWord((next & 1u) != 0));
-        out += (runEnd - n) * BytesPerFrame;
-        n = runEnd;
-        ++next;
-        quotient += stepQuotient;
-        remainder += stepRemainder;
-        if (remainder >= twoNarrow) {
-            remainder -= twoNarrow;
-            ++quotient;
-        }
+    if (!wave) {
+        std::memset(out, 0, size_t(count) * BytesPerFrame);
+        return;
     }
-}
-
-// Frequencies above half the sample rate: several half cycles may fall
-// between two samples, so each sample's phase is stepped on its own:
-// u = 2·N·n mod 2D, high when 0 < u <= D.
-void ToneRule::renderEachSample(qint64 first, qint64 count, char *out) const
-{
-    const quint64 d = quint64(denominator); // below 2^33 here
-    const quint64 twoD = 2 * d;
-    const quint64 step = quint64(2 * numerator);
-    quint64 u = quint64((Wide(step) * quint64(first)) % twoD);
-    for (qint64 i = 0; i < count; ++i) {
-        const quint32 word = frameWord(u != 0 && u <= d);
-        std::memcpy(out + i * BytesPerFrame, &word, BytesPerFrame);
-        u += step;
-        if (u >= twoD)
-            u -= twoD;
+    const BlockRenderer renderer =
+        BlockRenderers[size_t(wave->sizeBits() - SquareWaveTable::MinSizeBits)];
+    const quint64 offset = wave->offsetFixed() >> wave->sizeBits();
+    while (count > 0) {
+        const qint64 blockStart = first - first % BlockFrames;
+        const qint64 length = std::min(count, blockStart + BlockFrames - first);
+        const quint64 phase =
+            phaseAt(blockStart) + quint64(first - blockStart) * phaseStep + offset;
+        renderer(wave->points(), phase, phaseStep, level, sideFactor, length, out);
+        out += length * BytesPerFrame;
+        first += length;
+        count -= length;
     }
 }

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
+class SquareWaveTable;
+
 // Which side of the stereo output a step is heard on: channel A plays on the
 // left, channel B on the right; both sides is what WAV export and the
 // benchmark use.
@@ -12,23 +16,32 @@ enum StepSide : int
     RightOnly = 2
 };
 
-// The samples of one tone step: a square wave of ±peak at the step's
-// frequency (±32767 in playback, ±29000 in WAV export), as 16-bit little-endian stereo frames (left
-// sample, then right).
+// The samples of one tone step, as 16-bit little-endian stereo frames (left
+// sample, then right): a band-limited square wave at the step's frequency f,
+// that is the sum of the odd harmonics of f that lie below half the sample
+// rate R, with the square wave's amplitudes (1/k of the fundamental for
+// harmonic k). A tone above R/6 is therefore a sine, a low one a square with
+// its natural ripple beside the edges, and nothing folds back below R/2 as a
+// tone nobody asked for. A tone of R/2 or above has nothing below R/2 and is
+// silent. The crest of the wave (the overshoot beside each edge) is exactly
+// ±peak (32767 in playback, 29000 in WAV export); no sample lies beyond it.
 //
-// Sample n (n from 0) is +peak when the phase frac(n·f/R) lies in (0, 0.5]
-// and −peak otherwise, so the average frequency is exactly the one asked
-// for, whatever R/f is. The phase is kept in exact integer arithmetic on the
-// binary value of the single-precision frequency, so it never drifts, not
-// even over hours of samples.
+// Sample n (n from 0) lies at the phase frac(n·f/R) of the wave, which rises
+// through 0 at phase 0 and falls through 0 at phase 0.5. The phase is taken
+// from exact integer arithmetic on the binary value of the single-precision
+// frequency, so the average frequency is exactly the one asked for and never
+// drifts, not even over hours of samples.
 //
 // Length: cycles = ceil(max(run time, 50 ms) · f / 1000) whole cycles,
-// frames = ceil(cycles · R / f). A frequency that is not finite, not above 0,
-// or so far out that the sizes would not fit 64-bit arithmetic, and a sample
-// rate not above 0, give a step without frames.
+// frames = ceil(cycles · R / f), so a step starts and ends near zero. A
+// frequency that is not finite, not above 0, or so far out that the sizes
+// would not fit 64-bit arithmetic, and a sample rate not above 0, give a step
+// without frames.
 //
-// Nothing but a handful of integers is held, so any stretch of the step can
-// be rendered directly into the caller's buffer, in any chunk sizes.
+// The wave's shape comes from a table shared by all steps with the same
+// number of harmonics; besides it a step holds a handful of integers, so any
+// stretch of it can be rendered directly into the caller's buffer, in any
+// chunk sizes, from any thread.
 class ToneRule
 {
 public:
@@ -55,9 +68,8 @@ private:
     using Wide = unsigned __int128;
 
     void renderFrames(qint64 first, qint64 count, char *out) const;
-    void renderRuns(qint64 first, qint64 count, char *out) const;
-    void renderEachSample(qint64 first, qint64 count, char *out) const;
-    quint32 frameWord(bool high) const { return high ? highWord : lowWord; }
+    // The phase of sample n in units of 2^-64 of a cycle, rounded down.
+    quint64 phaseAt(qint64 n) const;
 
     int rate = 0;
     int stepSide = BothSides;
@@ -65,12 +77,15 @@ private:
     qint64 frameCount = 0;
 
     // f / R = numerator / denominator exactly, with numerator = the frequency's
-    // integer mantissa (reduced modulo the denominator where only the phase
-    // matters) and denominator = R · 2^k.
+    // integer mantissa and denominator = R · 2^k. The phase u / denominator
+    // becomes (u << (64 − phaseShift)) / shiftedDenominator in 2^-64 cycles.
     Wide denominator = 1;
     Wide numerator = 0;
-    bool longHalfCycles = false; // a half cycle spans at least one sample
+    int phaseShift = 0;
+    quint64 shiftedDenominator = 1;
+    quint64 phaseStep = 0; // one sample's advance, in 2^-64 cycles
 
-    quint32 highWord = 0; // the frame that carries +peak on the step's side(s)
-    quint32 lowWord = 0;  // the frame that carries −peak
+    std::shared_ptr<const SquareWaveTable> wave; // none: nothing below R/2, silence
+    float level = 0;                             // the crest, ±peak
+    quint32 sideFactor = 0;                      // the 16-bit sample times this gives the frame
 };

@@ -26,6 +26,15 @@ int level(int volume)
                                              QAudio::LinearVolumeScale));
 }
 
+// Whether the largest sample of a stretch shows the wave at that volume: the
+// samples of a stretch fall a little beside the wave's crest, so the largest
+// may lie a fraction of a percent below it, never above.
+bool atLevel(int peak, int volume)
+{
+    const int expected = level(volume);
+    return peak <= expected && peak >= expected * 0.995;
+}
+
 } // namespace
 
 // Pause, resume, volume and stop acting on the step now playing on channel A,
@@ -88,8 +97,8 @@ private Q_SLOTS:
         QVERIFY(std::abs(parts[1].pitch - 660) < 3);
         // The first step follows the change at once; the next one fades in
         // towards the new channel volume.
-        QCOMPARE(ToneAnalysis::peak(left, parts[0].begin, parts[0].end), level(50));
-        QCOMPARE(ToneAnalysis::peak(left, parts[1].end - Rate / 4, parts[1].end), level(50));
+        QVERIFY(atLevel(ToneAnalysis::peak(left, parts[0].begin, parts[0].end), 50));
+        QVERIFY(atLevel(ToneAnalysis::peak(left, parts[1].end - Rate / 4, parts[1].end), 50));
         QVERIFY(ToneAnalysis::allZero(recorder.right()));
     }
 
@@ -122,8 +131,8 @@ private Q_SLOTS:
         }
         // The pause is a silence within the step, the length of the wait.
         QVERIFY(ToneAnalysis::longestSilence(left, begin, end) >= Rate / 4);
-        QCOMPARE(ToneAnalysis::peak(left, begin, end), level(60));
-        QCOMPARE(ToneAnalysis::peak(left, end - Rate / 4, end), level(30));
+        QVERIFY(atLevel(ToneAnalysis::peak(left, begin, end), 60));
+        QVERIFY(atLevel(ToneAnalysis::peak(left, end - Rate / 4, end), 30));
     }
 
     // A resume while the pause's falling ramp still runs brings the sound
@@ -147,8 +156,8 @@ private Q_SLOTS:
         const QVector<Stretch> parts = ToneAnalysis::stretches(left, Rate, 441);
         QVERIFY(!parts.isEmpty());
         // Full gain again (the output takes 99 and 100 alike).
-        QVERIFY(ToneAnalysis::peak(left, parts.last().end - Rate / 4, parts.last().end) >=
-                level(99));
+        QVERIFY(
+            atLevel(ToneAnalysis::peak(left, parts.last().end - Rate / 4, parts.last().end), 99));
     }
 
     // Pauses and resumes in quick succession restart the ramps while their
@@ -184,8 +193,8 @@ private Q_SLOTS:
         const QVector<qint16> &left = recorder.left();
         const QVector<Stretch> parts = ToneAnalysis::stretches(left, Rate, 441);
         QVERIFY(!parts.isEmpty());
-        QCOMPARE(ToneAnalysis::peak(left, parts.last().end - Rate / 4, parts.last().end),
-                 level(40));
+        QVERIFY(
+            atLevel(ToneAnalysis::peak(left, parts.last().end - Rate / 4, parts.last().end), 40));
     }
 
     // The user's Stop on a paused step: the step ends, and with it the run.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders one hour of a 728 Hz square wave (44100 Hz, 16-bit stereo) with
+# Renders one hour of a 728 Hz tone (44100 Hz, 16-bit stereo) with
 # tone_render and with sox, both to /dev/null, in the same run, and prints the
 # times, the speed ratio, and the peak memory of one minute and of one hour.
 #

@@ -307,6 +307,29 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 dB at %2 Hz").arg(level).arg(strongestAt)));
     }
 
+    // However a stretch is cut into renders, and wherever they start (mid
+    // frame, or across the points where the phase is taken afresh), the same
+    // bytes come out, and sample(n) agrees with them.
+    void chunkingGivesTheSameStream()
+    {
+        const ToneRule rule(1234.567f, 10 * 60 * 1000, 44100, RightOnly);
+        const qint64 firstByte = (65536 * 3 - 1000) * 4 + 2;
+        QByteArray whole(5000 * 4, '\0');
+        rule.render(firstByte, whole.data(), whole.size());
+        QByteArray pieces(whole.size(), '\0');
+        const int chunks[] = {1, 3, 4093, 5, 2, 65536};
+        qint64 done = 0;
+        for (int i = 0; done < pieces.size(); ++i) {
+            const qint64 count = std::min<qint64>(chunks[i % 6], pieces.size() - done);
+            rule.render(firstByte + done, pieces.data() + done, count);
+            done += count;
+        }
+        QVERIFY(pieces == whole);
+        const QVector<qint16> right = sideSamples(whole.mid(2), 2);
+        for (int i = 0; i < right.size(); ++i)
+            QCOMPARE(rule.sample(firstByte / 4 + 1 + i), right[i]);
+    }
+
     void sides_data()
     {
         QTest::addColumn<int>("side");

@@ -99,14 +99,15 @@ SquareWaveTable::SquareWaveTable(int harmonicCount)
     }
     inverseTransform(spectrum);
 
+    // The largest value of the sum is its first crest: scaled to 1 there.
+    std::vector<double> firstHalf(static_cast<size_t>(half));
+    for (int i = 0; i < half; ++i)
+        firstHalf[size_t(i)] =
+            (std::polar(1.0, 2 * M_PI * i / pointCount) * spectrum[size_t(i)]).imag();
+    const double crestValue = firstHalf[size_t(crest)];
     values.resize(size_t(pointCount) + 1);
     for (int i = 0; i < half; ++i) {
-        const Complex turn = std::polar(1.0, 2 * M_PI * i / pointCount);
-        values[size_t(i)] = float((turn * spectrum[size_t(i)]).imag());
-    }
-    const double crestValue = double(values[size_t(crest)]);
-    for (int i = 0; i < half; ++i) {
-        const float scaled = float(std::clamp(double(values[size_t(i)]) / crestValue, -1.0, 1.0));
+        const float scaled = float(std::clamp(firstHalf[size_t(i)] / crestValue, -1.0, 1.0));
         values[size_t(i)] = scaled;
         values[size_t(i + half)] = -scaled;
     }

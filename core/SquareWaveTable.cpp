@@ -15,9 +15,9 @@ using Complex = std::complex<double>;
 
 constexpr int MinPoints = 1 << SquareWaveTable::MinSizeBits;
 constexpr int PointsPerTopCycle = 16;
-// Enough for every table of the audible range at 44100 or 48000 Hz at once
-// (about 27 MB), so a long list of varied steps builds each table once.
-constexpr qint64 CacheBudget = 32 * 1024 * 1024;
+// Enough for every table of 20 Hz to 20 kHz at once (about 27 MB at 44100 Hz,
+// 33 MB at 48000 Hz), so a long list of varied steps builds each table once.
+constexpr qint64 CacheBudget = 40 * 1024 * 1024;
 
 // In-place radix-2 transform with positive exponent (no scaling):
 // data[i] becomes the sum over j of data[j]·e^(2πi·ij/n).

@@ -33,7 +33,8 @@ enum StepSide : int
 // drifts, not even over hours of samples.
 //
 // Length: cycles = ceil(max(run time, 50 ms) · f / 1000) whole cycles,
-// frames = ceil(cycles · R / f), so a step starts and ends near zero. A
+// frames = ceil(cycles · R / f): a step starts on a rising zero crossing and
+// ends just before one, so steps join without a click. A
 // frequency that is not finite, not above 0, or so far out that the sizes
 // would not fit 64-bit arithmetic, and a sample rate not above 0, give a step
 // without frames.

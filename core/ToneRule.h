@@ -34,10 +34,9 @@ enum StepSide : int
 //
 // Length: cycles = ceil(max(run time, 50 ms) · f / 1000) whole cycles,
 // frames = ceil(cycles · R / f): a step starts on a rising zero crossing and
-// ends just before one, so steps join without a click. A
-// frequency that is not finite, not above 0, or so far out that the sizes
-// would not fit 64-bit arithmetic, and a sample rate not above 0, give a step
-// without frames.
+// ends just before one. A frequency that is not finite, not above 0, or so
+// far out that the sizes would not fit 64-bit arithmetic, and a sample rate
+// not above 0, give a step without frames.
 //
 // The wave's shape comes from a table shared by all steps with the same
 // number of harmonics; besides it a step holds a handful of integers, so any

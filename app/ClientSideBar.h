@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ClientRegister.h"
-#include "DayAppointments.h"
+#include "AppointmentBook.h"
 
 #include <QVector>
 

@@ -3,6 +3,7 @@
 
 #include "AddEditClientTherapyQue.h"
 #include "AppointmentDate.h"
+#include "appointment.h"
 #include "ChannelDesk.h"
 #include "ClientDatabase.h"
 #include "ClientImport.h"
@@ -12,7 +13,7 @@
 #include "Clock.h"
 #include "Controller.h"
 #include "Database.h"
-#include "DayAppointments.h"
+#include "AppointmentBook.h"
 #include "DesktopOpener.h"
 #include "DiskUsage.h"
 #include "ExportToPDFClass.h"
@@ -737,6 +738,16 @@ void MainWindow::on_Button_EditClientTreatment_clicked()
     ReadClientData();
 }
 
+void MainWindow::on_Button_Appointments_clicked()
+{
+    appointment dialog(nullptr);
+    dialog.setModal(true);
+    dialog.exec();
+    LoadAppointments();
+    // The scheduler may have written PDF files into "Exported Appointments".
+    InitOpenMenuElements();
+}
+
 // ---- Daily snapshots -------------------------------------------------------
 
 namespace {
@@ -838,7 +849,7 @@ void MainWindow::LoadAppointments()
         return;
     }
     const QVector<DayAppointment> today =
-        DayAppointments::read(clientDb, AppointmentDate::of(Clock::instance().today()));
+        AppointmentBook::ofDay(clientDb, AppointmentDate::of(Clock::instance().today()));
     CloseClientDb();
     clientSideBar->showAppointments(today);
 }

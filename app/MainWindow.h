@@ -178,6 +178,8 @@ private slots:
     void on_pushButton_DeleteTherapyEntry_clicked();
     void on_button_AddTherapy_clicked();
     void on_button_EditTherapy_clicked();
+    // The appointment scheduler; today's list and the folder menu afterwards.
+    void on_Button_Appointments_clicked();
 
     // The version check's answers on the welcome page.
     void NetworkError(const QString &text);

@@ -52,4 +52,17 @@ ClientRecord read(QSqlDatabase &db, const QString &clientId)
     return recordAt(q);
 }
 
+QVector<ClientName> readNames(QSqlDatabase &db)
+{
+    QVector<ClientName> names;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Database::exec(
+            q, QStringLiteral("SELECT ClientID, FirstName, LastName FROM Clients ORDER BY ClientID ASC")))
+        return names;
+    while (q.next())
+        names.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    return names;
+}
+
 } // namespace ClientRegister

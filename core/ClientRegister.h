@@ -38,4 +38,14 @@ QVector<ClientRecord> readAll(QSqlDatabase &db);
 // is none (deleted elsewhere) or the statement fails.
 ClientRecord read(QSqlDatabase &db, const QString &clientId);
 
+// The id and names of every client in ClientID order (no photographs read),
+// for lists that pick a client.
+struct ClientName
+{
+    QString ClientID;
+    QString FirstName;
+    QString LastName;
+};
+QVector<ClientName> readNames(QSqlDatabase &db);
+
 } // namespace ClientRegister

@@ -1,55 +1,12 @@
 #include "ExportToPDFClass.h"
 
 #include "ProgramFolder.h"
+#include "RichTextPdf.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QFontMetricsF>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QTextDocument>
-#include <QTextFrame>
 #include <QThreadPool>
 #include <QtConcurrent>
-
-namespace {
-
-// Margin around the text on every page and the place of the page number, as
-// rich text is usually printed: 2 cm, the number at the bottom right.
-constexpr qreal TextMarginCm = 2.0;
-// Lengths in a text document's formats are in units of 1/96 inch; the layout
-// scales them to the device it lays out for.
-constexpr qreal DocumentDpi = 96.0;
-
-void drawPage(QPainter &painter, QTextDocument &doc, int index, const QRectF &body)
-{
-    painter.save();
-    painter.translate(0, -index * body.height());
-    const QRectF view(0, index * body.height(), body.width(), body.height());
-    painter.setClipRect(view);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = view;
-    context.palette.setColor(QPalette::Text, Qt::black);
-    doc.documentLayout()->draw(&painter, context);
-    painter.restore();
-
-    const QFont font(doc.defaultFont(), painter.device());
-    const QFontMetricsF metrics(font, painter.device());
-    const qreal dpiX = painter.device()->logicalDpiX();
-    const qreal dpiY = painter.device()->logicalDpiY();
-    const QString number = QString::number(index + 1);
-    const QPointF at(body.width() - TextMarginCm / 2.54 * dpiX - metrics.horizontalAdvance(number),
-                     body.height() - TextMarginCm / 2.54 * dpiY + metrics.ascent() +
-                         5 * dpiY / 72.0);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(at, number);
-}
-
-} // namespace
 
 ExportToPDFClass::ExportToPDFClass(QObject *parent)
     : QObject(parent), printer(QPrinter::ScreenResolution)
@@ -112,36 +69,8 @@ bool ExportToPDFClass::print(const QString &info, const QString &path)
 {
     if (stopping())
         return false;
-
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(path);
-    printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Point);
-
-    QTextDocument doc;
-    // Lay the text out for the printer, so fonts and page breaks match it.
-    doc.documentLayout()->setPaintDevice(&printer);
-    doc.setHtml(info);
-    QTextFrameFormat frame = doc.rootFrame()->frameFormat();
-    frame.setMargin(TextMarginCm / 2.54 * DocumentDpi);
-    doc.rootFrame()->setFrameFormat(frame);
-    const QRectF body(0, 0, printer.width(), printer.height());
-    doc.setPageSize(body.size());
-    if (stopping())
-        return false;
-
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false; // the file cannot be created
-    const int pages = doc.pageCount();
-    for (int i = 0; i < pages; ++i) {
-        if (stopping() || (i > 0 && !printer.newPage())) {
-            painter.end();
-            return false;
-        }
-        drawPage(painter, doc, i, body);
-        emit WorkProgress(i + 1, pages);
-    }
-    // The engine writes the file as it ends; an empty file means that failed.
-    return painter.end() && QFileInfo(path).size() > 0;
+    RichTextPdf::Observer observer;
+    observer.stopRequested = [this] { return stopping(); };
+    observer.pagePrinted = [this](int printed, int pages) { emit WorkProgress(printed, pages); };
+    return RichTextPdf::print(printer, info, path, observer);
 }

@@ -578,6 +578,25 @@ void drawSad(QPainter &p, const QRectF &r)
     p.drawArc(QRectF(20, 38, 24, 16), 20 * 16, 140 * 16);
 }
 
+// A warning sign: an amber triangle with an exclamation mark.
+void drawWarning(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    QPainterPath triangle;
+    triangle.moveTo(32, 6);
+    triangle.lineTo(60, 56);
+    triangle.lineTo(4, 56);
+    triangle.closeSubpath();
+    p.setPen(stroke(Amber.darker(115), 4));
+    p.setBrush(Amber);
+    p.drawPath(triangle);
+    p.setPen(stroke(Navy, 7));
+    p.drawLine(QPointF(32, 24), QPointF(32, 38));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Navy);
+    p.drawEllipse(QPointF(32, 48), 4, 4);
+}
+
 // Placeholder photographs (JPEG, no transparency): a person on a dark ground
 // and the two channels' marks.
 void drawDefaultUser(QPainter &p, const QRectF &r)
@@ -688,6 +707,7 @@ int main(int argc, char **argv)
         {"bug.png", drawBug},
         {"camera.png", drawCamera},
         {"sad.png", drawSad},
+        {"Warning.png", drawWarning},
     };
     for (const auto &entry : icons)
         ok = save(dir, QString::fromLatin1(entry.first), icon, entry.second) && ok;

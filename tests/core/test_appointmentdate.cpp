@@ -42,6 +42,48 @@ private Q_SLOTS:
         QTEST(d.year, "year");
     }
 
+    void readsTheTextsBack_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QDate>("date");
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        const QString dec = german.monthName(12, QLocale::ShortFormat);
+        QTest::newRow("English") << english << "5" << "Dec" << "2026" << QDate(2026, 12, 5);
+        QTest::newRow("German") << german << "5" << dec << "2026" << QDate(2026, 12, 5);
+        QTest::newRow("C") << QLocale::c() << "23" << "Mar" << "2027" << QDate(2027, 3, 23);
+        QTest::newRow("leading zero") << english << "05" << "Dec" << "2026" << QDate(2026, 12, 5);
+        QTest::newRow("month of another locale") << german << "5" << "Dec" << "2026" << QDate();
+        QTest::newRow("long month name") << english << "5" << "December" << "2026" << QDate();
+        QTest::newRow("no such day") << english << "31" << "Feb" << "2026" << QDate();
+        QTest::newRow("day not a number") << english << "five" << "Dec" << "2026" << QDate();
+        QTest::newRow("year not four digits") << english << "5" << "Dec" << "26" << QDate();
+        QTest::newRow("empty") << english << "" << "" << "" << QDate();
+    }
+    void readsTheTextsBack()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, day);
+        QFETCH(QString, month);
+        QFETCH(QString, year);
+        const AppointmentDate texts{day, month, year};
+        QTEST(texts.toDate(locale), "date");
+    }
+
+    void formsAndReadsWithTheDefaultLocale()
+    {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const AppointmentDate d = AppointmentDate::of(QDate(2026, 3, 5));
+        const QDate back = d.toDate();
+        QLocale::setDefault(previous);
+        QCOMPARE(d.month, QLocale(QLocale::German).monthName(3, QLocale::ShortFormat));
+        QCOMPARE(back, QDate(2026, 3, 5));
+    }
+
     void sameDateSameTexts()
     {
         const QLocale english(QLocale::English, QLocale::UnitedStates);

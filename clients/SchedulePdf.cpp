@@ -1,0 +1,114 @@
+#include "SchedulePdf.h"
+
+#include "FileNames.h"
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+namespace {
+
+const QString Logo = QStringLiteral(
+    "<center><img src='qrc:/assets/Zelvan.png' width='80' height='80'></img></center>");
+const QString Tail = QStringLiteral("<br></p></font>");
+
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString dateOf(const DayAppointment &a)
+{
+    return escaped(a.Day) + QLatin1Char(' ') + escaped(a.Month) + QLatin1Char(' ') +
+           escaped(a.Year);
+}
+
+} // namespace
+
+ScheduleDocument ScheduleDocument::forClient(const QString &firstName, const QString &lastName)
+{
+    return ScheduleDocument(Kind::Client,
+                            Logo + QStringLiteral("<font face='Segoe UI'><h1 align=center>") +
+                                escaped(firstName) + QLatin1Char(' ') + escaped(lastName) +
+                                QStringLiteral("</h1><h3 align=center>Appointment Schedule</h3>"
+                                               "<hr><p align=justify>"));
+}
+
+ScheduleDocument ScheduleDocument::complete()
+{
+    return ScheduleDocument(
+        Kind::Complete, Logo + QStringLiteral("<font face='Segoe UI'><h1 align=center>Zelvan</h1>"
+                                              "<h3 align=center>Appointment Schedule</h3><hr>"
+                                              "<p align=justify>"));
+}
+
+void ScheduleDocument::add(const DayAppointment &a)
+{
+    if (kind == Kind::Client) {
+        entries += QStringLiteral("<i><b><font color='#1280e6'>") + dateOf(a) +
+                   QStringLiteral("</font></b></i><br><font size = '12px'><b>Time Start: </b>") +
+                   escaped(a.TimeStart) + QStringLiteral(" - <b>Time Finished: </b>") +
+                   escaped(a.TimeStop) + QStringLiteral("</font><br><br>");
+    } else {
+        // The client's name is "first last", or a single blank for a client
+        // that no longer exists.
+        entries += QStringLiteral("<i><b>") + escaped(a.clientName) +
+                   QStringLiteral("</b></i> [ <font color='#1280e6'>") + dateOf(a) +
+                   QStringLiteral("</font> ]<br><font size = '12px'><i>Time Start: </i>") +
+                   escaped(a.TimeStart) + QStringLiteral(" - <i>Time Finished: </i>") +
+                   escaped(a.TimeStop) + QStringLiteral("</font><br><br>");
+    }
+}
+
+QString ScheduleDocument::html() const
+{
+    return head + entries + Tail;
+}
+
+namespace SchedulePdf {
+
+QString outputFolder()
+{
+    return ProgramFolder::filePath(QStringLiteral("Exported Appointments"));
+}
+
+QString clientFileName(const QString &firstName, const QString &lastName)
+{
+    return FileNames::component(firstName + QLatin1Char('-') + lastName +
+                                QStringLiteral("_Schedule.pdf"));
+}
+
+QString completeFileName()
+{
+    return QStringLiteral("Complete_Schedule.pdf");
+}
+
+bool write(const QString &html, const QString &fileName, const RichTextPdf::Observer &observer)
+{
+    const QString folder = outputFolder();
+    if (!QDir().mkpath(folder))
+        return false;
+    const QString target = folder + QLatin1Char('/') + fileName;
+    if (!FileNames::liesDirectlyInside(target, folder))
+        return false;
+
+    // Printed beside the earlier file under a name of its own, then put in
+    // its place.
+    QTemporaryFile part(folder + QStringLiteral("/.schedule-XXXXXX.part"));
+    if (!part.open())
+        return false;
+    part.close();
+    QPrinter printer(QPrinter::HighResolution);
+    if (!RichTextPdf::print(printer, html, part.fileName(), observer))
+        return false;
+    if (QFile::exists(target) && !QFile::remove(target))
+        return false;
+    if (!QFile::rename(part.fileName(), target))
+        return false;
+    part.setAutoRemove(false);
+    return true;
+}
+
+} // namespace SchedulePdf

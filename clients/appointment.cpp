@@ -1,0 +1,429 @@
+#include "appointment.h"
+#include "ui_appointment.h"
+
+#include "AppointmentBook.h"
+#include "ClientRegister.h"
+#include "Clock.h"
+#include "Database.h"
+#include "DesktopOpener.h"
+#include "MessageBoxes.h"
+#include "ProgramFolder.h"
+#include "SchedulePdf.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTextCharFormat>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString WarningPicture = QStringLiteral(":/assets/Warning.png");
+// The one text the warnings name as valid, and what an untouched time edit shows.
+const QString UnsetTime = QStringLiteral("00:00");
+
+const char *const MenuStyle =
+    "QMenu { font-size: 14px; font-weight: 400; color: rgb(0, 0, 0); background-color: "
+    "#F1F1F1;}QMenu::item { padding: 5px 20px 5px 20px; border: 1px solid transparent; "
+    "spacing: 20px;}QMenu::item:selected { border-color: #0099ff; background: #0099ff; color: "
+    "#ffffff;}";
+
+QString cellText(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// A stored name inside a menu entry: "&" would otherwise mark a shortcut.
+QString menuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+appointment::appointment(QWidget *parent) : QDialog(parent), ui(new Ui::appointment)
+{
+    ui->setupUi(this);
+    // The refusal of "00:00" and the day list's order by start text rest on a
+    // 24-hour text with two-digit hours and minutes in any locale.
+    for (QTimeEdit *edit : {ui->timeEdit, ui->timeEdit_2}) {
+        edit->setLocale(QLocale::c());
+        edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    }
+    ui->calendarWidget->setSelectedDate(Clock::instance().today());
+
+    // A title bar with the maximise button only: "Finish" is the way out.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint |
+                   Qt::CustomizeWindowHint);
+
+    UpdateClientDatbaseStructure();
+    LoadAllClients();
+    ui->tableWidget_Appointments->setColumnHidden(AppointmentClientColumn, true);
+    // Listing the selected day (today) marks the days of all appointments.
+    UpateAppointmentList();
+
+    QTextCharFormat weekend;
+    weekend.setForeground(QBrush(Qt::darkGreen, Qt::SolidPattern));
+    ui->calendarWidget->setWeekdayTextFormat(Qt::Saturday, weekend);
+    ui->calendarWidget->setWeekdayTextFormat(Qt::Sunday, weekend);
+}
+
+appointment::~appointment()
+{
+    delete ui;
+}
+
+void appointment::on_button_Done_clicked()
+{
+    close();
+}
+
+void appointment::UpdateClientDatbaseStructure()
+{
+    Database db(ProgramFolder::clientDatabasePath());
+    if (db.isOpen() && AppointmentBook::createTable(db.handle()))
+        return;
+    // Without the table nothing here can be stored; say so, then go on.
+    MessageBoxes::Box box(QString(),
+                          tr("A Problem occured when I tried to check the client database for "
+                             "updates\n\nDo you have write access permissions in target "
+                             "Directory ?"));
+    box.windowIcon.clear();
+    box.textFormat = Qt::PlainText;
+    MessageBoxes::instance().information(box);
+}
+
+void appointment::LoadAllClients()
+{
+    QVector<ClientRegister::ClientName> clients;
+    {
+        Database db(ProgramFolder::clientDatabasePath());
+        if (db.isOpen())
+            clients = ClientRegister::readNames(db.handle());
+    }
+    QTableWidget *table = ui->tableWidget_Clients;
+    table->setRowCount(clients.size());
+    table->setColumnCount(3);
+    table->setColumnHidden(ClientIdColumn, true);
+    table->setColumnWidth(ClientIdColumn, 0);
+    table->setColumnWidth(FirstNameColumn, 120);
+    table->setColumnWidth(LastNameColumn, 120);
+    for (int row = 0; row < clients.size(); ++row) {
+        const ClientRegister::ClientName &c = clients.at(row);
+        table->setItem(row, ClientIdColumn, new QTableWidgetItem(c.ClientID));
+        table->setItem(row, FirstNameColumn, new QTableWidgetItem(c.FirstName));
+        table->setItem(row, LastNameColumn, new QTableWidgetItem(c.LastName));
+    }
+}
+
+void appointment::UpateAppointmentList()
+{
+    ui->calendarWidget->ClearAppointmentDays();
+    QTableWidget *list = ui->tableWidget_Appointments;
+    list->setRowCount(0);
+
+    QVector<DayAppointment> day;
+    {
+        Database db(ProgramFolder::clientDatabasePath());
+        if (db.isOpen())
+            day = AppointmentBook::ofDay(db.handle(),
+                                         AppointmentDate::of(ui->calendarWidget->selectedDate()));
+    }
+    list->setColumnCount(AppointmentColumnCount);
+    for (int column : {AppointmentClientColumn, DayColumn, MonthColumn, YearColumn})
+        list->setColumnHidden(column, true);
+    list->setRowCount(day.size());
+    for (int row = 0; row < day.size(); ++row) {
+        const DayAppointment &a = day.at(row);
+        const QString cells[AppointmentColumnCount] = {
+            a.ClientID, a.TimeStart, a.TimeStop, a.clientName, a.Day, a.Month, a.Year};
+        for (int column = 0; column < AppointmentColumnCount; ++column)
+            list->setItem(row, column, new QTableWidgetItem(cells[column]));
+    }
+    markAllDays();
+}
+
+void appointment::on_calendarWidget_clicked()
+{
+    UpateAppointmentList();
+}
+
+void appointment::on_pushButton_AddAppointment_clicked()
+{
+    const int row = ui->tableWidget_Clients->currentRow();
+    if (row < 0) {
+        warnNoClient();
+        return;
+    }
+    if (ui->timeEdit->text() == UnsetTime) {
+        warn(tr("Invalid Starting Time"),
+             tr("Please set a Valid starting time for the appointment<br><br><b>Valid Format: "
+                "</b> 00-23 Hours : 00-59 Minutes <br><br>Any appointment will need a Start and "
+                "End time<br><br>Please make sure the time is set."));
+        return;
+    }
+    if (ui->timeEdit_2->text() == UnsetTime) {
+        warn(tr("Invalid Ending Time"),
+             tr("Please set a Valid Ending time for the appointment<br><br><b>Valid Format: "
+                "</b> 00-23 Hours : 00-59 Minutes <br><br>Any appointment will need a Start and "
+                "End time<br><br>Please make sure the time is set."));
+        return;
+    }
+
+    AppointmentBook::Booking booking;
+    booking.ClientID = cellText(ui->tableWidget_Clients, row, ClientIdColumn).toInt();
+    booking.date = AppointmentDate::of(ui->calendarWidget->selectedDate());
+    booking.TimeStart = ui->timeEdit->text();
+    booking.TimeStop = ui->timeEdit_2->text();
+    booking.TimeStamp = Clock::instance().now();
+    {
+        Database db(ProgramFolder::clientDatabasePath());
+        if (db.isOpen())
+            AppointmentBook::book(db.handle(), booking);
+    }
+    UpateAppointmentList();
+}
+
+void appointment::on_tableWidget_Appointments_doubleClicked()
+{
+    QTableWidget *list = ui->tableWidget_Appointments;
+    const int row = list->currentRow();
+    if (row < 0)
+        return;
+    DayAppointment a;
+    a.ClientID = cellText(list, row, AppointmentClientColumn);
+    a.TimeStart = cellText(list, row, TimeStartColumn);
+    a.TimeStop = cellText(list, row, TimeStopColumn);
+    a.Day = cellText(list, row, DayColumn);
+    a.Month = cellText(list, row, MonthColumn);
+    a.Year = cellText(list, row, YearColumn);
+    list->removeRow(row);
+
+    bool removed = false;
+    {
+        Database db(ProgramFolder::clientDatabasePath());
+        removed = db.isOpen() && AppointmentBook::remove(db.handle(), a);
+    }
+    if (!removed) {
+        // The row must not look deleted while it is still stored.
+        UpateAppointmentList();
+        return;
+    }
+    markAllDays();
+}
+
+void appointment::on_tableWidget_Clients_clicked()
+{
+    const int row = ui->tableWidget_Clients->currentRow();
+    if (row < 0) {
+        markAllDays();
+        return;
+    }
+    ui->calendarWidget->ClearAppointmentDays();
+    ui->calendarWidget->LoadClientAppointmentDays(
+        cellText(ui->tableWidget_Clients, row, ClientIdColumn));
+    showCalendarMarks();
+}
+
+void appointment::on_Button_ShowAllAppointments_clicked()
+{
+    markAllDays();
+}
+
+void appointment::on_Button_ClearAllAppointments_clicked()
+{
+    MessageBoxes::Box box(tr("Confirm Schedule Clearing Action"),
+                          tr("<b>Are you sure you want to clear all appoientments ?</b><br><br>All "
+                             "appointment information will be purged<br>this action cannot be "
+                             "undone...<br>"),
+                          WarningPicture, 128);
+    box.windowIcon = WarningPicture;
+    if (!MessageBoxes::instance().question(box, QMessageBox::No))
+        return;
+    {
+        Database db(ProgramFolder::clientDatabasePath());
+        if (db.isOpen())
+            AppointmentBook::removeAll(db.handle());
+    }
+    UpateAppointmentList();
+}
+
+void appointment::clearOnlySelectedclientsAppointments()
+{
+    const int row = ui->tableWidget_Clients->currentRow();
+    if (row < 0) {
+        warnNoClient();
+        return;
+    }
+    const QString firstName = cellText(ui->tableWidget_Clients, row, FirstNameColumn);
+    MessageBoxes::Box box(tr("Confirm Schedule Clearing Action"),
+                          tr("Are you sure you want to clear all appoientments for<br><br><b>%1?"
+                             "</b><br><br>All appointment information will be purged<br>this "
+                             "action cannot be undone...<br>")
+                              .arg(firstName.toHtmlEscaped()),
+                          WarningPicture, 128);
+    box.windowIcon = WarningPicture;
+    box.textFormat = Qt::RichText;
+    if (!MessageBoxes::instance().question(box, QMessageBox::No))
+        return;
+    {
+        Database db(ProgramFolder::clientDatabasePath());
+        if (db.isOpen())
+            AppointmentBook::removeClient(db.handle(),
+                                          cellText(ui->tableWidget_Clients, row, ClientIdColumn));
+    }
+    UpateAppointmentList();
+}
+
+void appointment::on_tableWidget_Clients_customContextMenuRequested(const QPoint &pos)
+{
+    const int row = ui->tableWidget_Clients->currentRow();
+    if (row < 0)
+        return;
+    const QString firstName = menuText(cellText(ui->tableWidget_Clients, row, FirstNameColumn));
+
+    // One menu per request, gone once it closes.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("ResaultMenu"));
+    menu->setStyleSheet(QLatin1String(MenuStyle));
+    menu->addAction(QIcon(QStringLiteral(":/assets/flat-Export.png")),
+                    tr("Export %1's Schedule").arg(firstName), this,
+                    &appointment::ExportSelectedClientSchedule);
+    menu->addSeparator();
+    menu->addAction(QIcon(QStringLiteral(":/assets/bin.png")),
+                    tr("Clear All %1's Appointments").arg(firstName), this,
+                    &appointment::clearOnlySelectedclientsAppointments);
+    menu->popup(ui->tableWidget_Clients->viewport()->mapToGlobal(pos));
+}
+
+void appointment::ExportSelectedClientSchedule()
+{
+    const QTableWidget *clients = ui->tableWidget_Clients;
+    const int row = clients->currentRow();
+    if (row < 0)
+        return;
+    const QString firstName = cellText(clients, row, FirstNameColumn);
+    const QString lastName = cellText(clients, row, LastNameColumn);
+    exportSchedule(ScheduleDocument::forClient(firstName, lastName),
+                   cellText(clients, row, ClientIdColumn),
+                   SchedulePdf::clientFileName(firstName, lastName));
+}
+
+void appointment::ExportAllClientSchedules()
+{
+    exportSchedule(ScheduleDocument::complete(), QString(), SchedulePdf::completeFileName());
+}
+
+void appointment::on_Button_ExportAllAppointments_clicked()
+{
+    ExportAllClientSchedules();
+}
+
+bool appointment::ExportToPDF(const QString &Info, const QString &FileName)
+{
+    return print(Info, FileName, RichTextPdf::Observer());
+}
+
+bool appointment::print(const QString &info, const QString &fileName,
+                        const RichTextPdf::Observer &observer)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents(); // let the cursor show
+    const bool written = SchedulePdf::write(info, fileName, observer);
+    QApplication::restoreOverrideCursor();
+    QCoreApplication::processEvents();
+    return written;
+}
+
+void appointment::exportSchedule(ScheduleDocument document, const QString &clientId,
+                                 const QString &fileName)
+{
+    QVector<DayAppointment> entries;
+    {
+        Database db(ProgramFolder::clientDatabasePath());
+        if (db.isOpen())
+            entries = clientId.isNull() ? AppointmentBook::schedule(db.handle())
+                                        : AppointmentBook::clientSchedule(db.handle(), clientId);
+    }
+    if (entries.isEmpty()) {
+        warn(tr("No Schedule"), tr("There is no schedule to export.<br><br>Please create an "
+                                   "appointment first then try again<br>"));
+        return;
+    }
+
+    QProgressDialog progress(this);
+    progress.setLabelText(tr("\nCollecting and compiling data for export..."));
+    progress.setCancelButtonText(tr("Cancel Export Operation"));
+    progress.setRange(0, entries.size());
+    progress.setAutoClose(true);
+    progress.setWindowTitle(tr("Exporting to PDF"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setFixedSize(400, 200);
+    progress.setWindowFlags(progress.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto *layout = new QVBoxLayout(&progress);
+    layout->setSpacing(30);
+    layout->addWidget(progress.findChild<QLabel *>());
+    layout->addWidget(progress.findChild<QProgressBar *>());
+    layout->addWidget(progress.findChild<QPushButton *>());
+
+    for (int i = 0; i < entries.size(); ++i) {
+        progress.setValue(i);
+        if (progress.wasCanceled())
+            return; // nothing written
+        document.add(entries.at(i));
+    }
+
+    RichTextPdf::Observer observer;
+    // Cancel stops the print between pages; the earlier file, if any, stays.
+    observer.stopRequested = [&progress] { return progress.wasCanceled(); };
+    observer.pagePrinted = [](int, int) { QCoreApplication::processEvents(); };
+    if (!print(document.html(), fileName, observer)) {
+        if (!progress.wasCanceled()) {
+            MessageBoxes::Box box(tr("Export Failed"),
+                                  tr("Exporting the schedule to PDF failed...\n\nZelvan could "
+                                     "not write the file %1 in the folder Exported "
+                                     "Appointments.")
+                                      .arg(fileName),
+                                  WarningPicture, 128);
+            box.windowIcon = WarningPicture;
+            box.textFormat = Qt::PlainText;
+            MessageBoxes::instance().warning(box);
+        }
+        return;
+    }
+    DesktopOpener::instance().openUrl(QUrl::fromLocalFile(SchedulePdf::outputFolder() + '/'));
+    progress.setValue(entries.size());
+}
+
+void appointment::markAllDays()
+{
+    ui->calendarWidget->ClearAppointmentDays();
+    ui->calendarWidget->LoadAllAppointmentDays();
+    showCalendarMarks();
+}
+
+void appointment::showCalendarMarks()
+{
+    ui->calendarWidget->setFocus();
+    ui->calendarWidget->repaintDays();
+}
+
+void appointment::warnNoClient()
+{
+    warn(tr("No Client selected"),
+         tr("Please select a client first before creating an appointment<br><br>Any "
+            "appointment will need a client to be selected first...<br><br>"));
+}
+
+void appointment::warn(const QString &title, const QString &text)
+{
+    MessageBoxes::Box box(title, text, WarningPicture, 128);
+    box.windowIcon = WarningPicture;
+    MessageBoxes::instance().warning(box);
+}

@@ -1,0 +1,263 @@
+#include "appointment.h"
+
+#include "Database.h"
+#include "PdfText.h"
+#include "ProgramFolder.h"
+#include "SchedulePdf.h"
+#include "SchedulerFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+QString folder()
+{
+    return ProgramFolder::filePath("Exported Appointments");
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines of a PDF's text that are not empty, blanks run together.
+QStringList linesOf(const QString &path)
+{
+    QStringList lines;
+    for (const QString &line : PdfText::of(path).split('\n')) {
+        const QString simple = line.simplified();
+        if (!simple.isEmpty())
+            lines << simple;
+    }
+    return lines;
+}
+
+void exportClient(appointment &dialog, int row)
+{
+    SchedulerFixture::selectClient(dialog, row);
+    dialog.ExportSelectedClientSchedule();
+}
+
+} // namespace
+
+class TestSchedulePdf : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+    }
+
+    void oneClientsScheduleInBookingOrder()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay", "Bob Ode"});
+        f.book(1, QDate(2026, 12, 20), "09:00", "10:00");
+        f.book(2, QDate(2026, 12, 10), "08:00", "08:30");
+        f.book(1, QDate(2026, 12, 3), "14:15", "15:00");
+        appointment dialog;
+        exportClient(dialog, 0);
+
+        const QString file = folder() + "/Anna-Kay_Schedule.pdf";
+        QCOMPARE(linesOf(file),
+                 (QStringList{"Anna Kay", "Appointment Schedule", "20 Dec 2026",
+                              "Time Start: 09:00 - Time Finished: 10:00", "3 Dec 2026",
+                              "Time Start: 14:15 - Time Finished: 15:00", "1"}));
+        QCOMPARE(f.desktop.opened(), QVector<QUrl>{QUrl::fromLocalFile(folder() + '/')});
+        QVERIFY(f.boxes.shown().isEmpty());
+    }
+
+    void everyonesScheduleNamesEachClient()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay", "Bob Ode"});
+        f.book(2, QDate(2026, 12, 10), "08:00", "08:30");
+        f.book(99, QDate(2026, 12, 1), "07:00", "07:30"); // the client is gone
+        f.book(1, QDate(2026, 11, 3), "14:15", "15:00");
+        appointment dialog;
+        child<QPushButton>(dialog, "Button_ExportAllAppointments")->click();
+
+        QCOMPARE(linesOf(folder() + "/Complete_Schedule.pdf"),
+                 (QStringList{"Zelvan", "Appointment Schedule", "Bob Ode [ 10 Dec 2026 ]",
+                              "Time Start: 08:00 - Time Finished: 08:30", "[ 1 Dec 2026 ]",
+                              "Time Start: 07:00 - Time Finished: 07:30",
+                              "Anna Kay [ 3 Nov 2026 ]",
+                              "Time Start: 14:15 - Time Finished: 15:00", "1"}));
+        QCOMPARE(f.desktop.opened().size(), 1);
+    }
+
+    void nothingToExportWritesNothing_data()
+    {
+        QTest::addColumn<bool>("everyone");
+        QTest::addColumn<bool>("table");
+        QTest::newRow("client without appointments") << false << true;
+        QTest::newRow("empty table") << true << true;
+        QTest::newRow("no table") << true << false;
+    }
+    void nothingToExportWritesNothing()
+    {
+        QFETCH(bool, everyone);
+        QFETCH(bool, table);
+        SchedulerFixture f;
+        f.createClients({"Anna Kay", "Bob Ode"}, table);
+        if (table)
+            f.book(2, QDate(2026, 12, 10), "08:00", "08:30");
+        appointment dialog;
+        {
+            Database db(ProgramFolder::clientDatabasePath(), Database::ExistingFile, "change");
+            // The table made by the dialog goes again, or only its rows.
+            if (!table)
+                QVERIFY(db.exec("DROP TABLE Appointments"));
+            else if (everyone)
+                QVERIFY(db.exec("DELETE FROM Appointments"));
+        }
+        if (everyone)
+            dialog.ExportAllClientSchedules();
+        else
+            exportClient(dialog, 0);
+
+        QCOMPARE(f.boxes.count(), 1);
+        QCOMPARE(f.boxes.last().title, QString("No Schedule"));
+        QCOMPARE(f.boxes.last().text, QString("There is no schedule to export.<br><br>Please "
+                                              "create an appointment first then try again<br>"));
+        QCOMPARE(f.boxes.last().windowIcon, QString(":/assets/Warning.png"));
+        QVERIFY(!QFileInfo::exists(folder()));
+        QVERIFY(f.desktop.opened().isEmpty());
+    }
+
+    void namesStayInsideTheFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent steps") << "../../Evil ../x";
+        QTest::newRow("dots only") << ".. ..";
+        QTest::newRow("backslashes") << "..\\.. a\\b";
+        QTest::newRow("control character") << QString("An\nna Kay\t");
+    }
+    void namesStayInsideTheFolder()
+    {
+        QFETCH(QString, name);
+        SchedulerFixture f;
+        f.createClients({name});
+        f.book(1, QDate(2026, 12, 10), "08:00", "08:30");
+        const QStringList homeBefore = QDir(f.home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        appointment dialog;
+        exportClient(dialog, 0);
+
+        const QStringList written = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(written.size(), 1);
+        QVERIFY(written.first().endsWith("_Schedule.pdf"));
+        QVERIFY(!linesOf(folder() + '/' + written.first()).isEmpty());
+        QCOMPARE(QDir(f.home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 homeBefore);
+        QCOMPARE(QDir(ProgramFolder::path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"clients.zvdb", "Exported Appointments"}));
+    }
+
+    void aSecondExportReplacesTheFile()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay"});
+        f.book(1, QDate(2026, 12, 20), "09:00", "10:00");
+        appointment dialog;
+        exportClient(dialog, 0);
+        f.book(1, QDate(2026, 12, 21), "11:00", "12:00");
+        exportClient(dialog, 0);
+
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"Anna-Kay_Schedule.pdf"});
+        const QStringList lines = linesOf(folder() + "/Anna-Kay_Schedule.pdf");
+        QVERIFY(lines.contains("21 Dec 2026"));
+        QVERIFY(lines.contains("20 Dec 2026"));
+        QCOMPARE(f.desktop.opened().size(), 2);
+    }
+
+    void aMissingFolderIsMadeAgain()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay"});
+        f.book(1, QDate(2026, 12, 20), "09:00", "10:00");
+        appointment dialog;
+        dialog.ExportAllClientSchedules();
+        QVERIFY(QDir(folder()).removeRecursively());
+        dialog.ExportAllClientSchedules();
+        QVERIFY(!linesOf(folder() + "/Complete_Schedule.pdf").isEmpty());
+    }
+
+    void aFileThatCannotBeWrittenIsReported()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay"});
+        f.book(1, QDate(2026, 12, 20), "09:00", "10:00");
+        // A file where the folder should be: nothing can be written inside.
+        QFile blocker(folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        appointment dialog;
+        dialog.ExportAllClientSchedules();
+
+        QCOMPARE(f.boxes.count(), 1);
+        QCOMPARE(f.boxes.last().kind, MessageBoxes::Kind::Warning);
+        QVERIFY(f.boxes.last().text.contains("Complete_Schedule.pdf"));
+        QVERIFY(f.desktop.opened().isEmpty());
+        QVERIFY(QFileInfo(folder()).isFile());
+    }
+
+    void cancellingWritesNothing()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay"});
+        f.book(1, QDate(2026, 12, 20), "09:00", "10:00");
+        appointment dialog;
+        dialog.ExportAllClientSchedules();
+        const QString file = folder() + "/Complete_Schedule.pdf";
+        const QByteArray first = contentOf(file);
+        QVERIFY(!first.isEmpty());
+        const int opened = f.desktop.opened().size();
+
+        f.book(1, QDate(2026, 12, 21), "11:00", "12:00");
+        // Cancel as soon as the export lets events through.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            if (auto *progress = dialog.findChild<QProgressDialog *>())
+                progress->cancel();
+        });
+        dialog.ExportAllClientSchedules();
+
+        QCOMPARE(contentOf(file), first);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"Complete_Schedule.pdf"});
+        QCOMPARE(f.desktop.opened().size(), opened);
+        QVERIFY(f.boxes.shown().isEmpty());
+    }
+
+    void theDocumentEscapesStoredTexts()
+    {
+        DayAppointment orphan;
+        orphan.clientName = " ";
+        orphan.Day = "1";
+        orphan.Month = "Nov";
+        orphan.Year = "2026";
+        orphan.TimeStart = "07:00";
+        orphan.TimeStop = "<07:30>";
+        ScheduleDocument all = ScheduleDocument::complete();
+        all.add(orphan);
+        QVERIFY(all.html().contains("<i><b> </b></i> [ <font color='#1280e6'>1 Nov 2026</font> ]"));
+        QVERIFY(all.html().contains("&lt;07:30&gt;"));
+        QVERIFY(all.html().endsWith("</font><br><br><br></p></font>"));
+
+        ScheduleDocument one = ScheduleDocument::forClient("<b>Bo", "& Co");
+        QVERIFY(one.html().contains("<h1 align=center>&lt;b&gt;Bo &amp; Co</h1>"));
+        QCOMPARE(SchedulePdf::clientFileName("Bo", "Ode"), QString("Bo-Ode_Schedule.pdf"));
+    }
+};
+
+QTEST_MAIN(TestSchedulePdf)
+#include "test_schedulepdf.moc"

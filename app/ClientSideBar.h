@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ClientRegister.h"
 #include "AppointmentBook.h"
+#include "ClientRegister.h"
 
 #include <QVector>
 

@@ -2,8 +2,8 @@
 #include "ui_MainWindow.h"
 
 #include "AddEditClientTherapyQue.h"
+#include "AppointmentBook.h"
 #include "AppointmentDate.h"
-#include "appointment.h"
 #include "ChannelDesk.h"
 #include "ClientDatabase.h"
 #include "ClientImport.h"
@@ -13,7 +13,6 @@
 #include "Clock.h"
 #include "Controller.h"
 #include "Database.h"
-#include "AppointmentBook.h"
 #include "DesktopOpener.h"
 #include "DiskUsage.h"
 #include "ExportToPDFClass.h"
@@ -28,6 +27,7 @@
 #include "SystemDrive.h"
 #include "TherapyList.h"
 #include "TrayIcon.h"
+#include "appointment.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -18,8 +18,8 @@ const char *const CreateQueueSql = "CREATE TABLE ClientsTherapyQueList (HiveID I
                                    "KEY AUTOINCREMENT, ClientID INT, TherapyID INT)";
 const char *const AddQueueTitleSql = "ALTER TABLE Clients ADD COLUMN ClientTherapyName TEXT";
 const char *const CreateAppointmentsSql =
-    "CREATE TABLE IF NOT EXISTS Appointments (HiveID INTEGER PRIMARY KEY AUTOINCREMENT, ClientID INT, Day TEXT, "
-    "Month TEXT, Year TEXT, TimeStart TEXT, TimeStop TEXT, TimeStamp TIMESTAMP)";
+    "CREATE TABLE IF NOT EXISTS Appointments (HiveID INTEGER PRIMARY KEY AUTOINCREMENT, ClientID "
+    "INT, Day TEXT, Month TEXT, Year TEXT, TimeStart TEXT, TimeStop TEXT, TimeStamp TIMESTAMP)";
 const char *const UpgradeLogLine = "Version is Lower Running Database Alter update";
 
 namespace {

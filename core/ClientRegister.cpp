@@ -58,7 +58,8 @@ QVector<ClientName> readNames(QSqlDatabase &db)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!Database::exec(
-            q, QStringLiteral("SELECT ClientID, FirstName, LastName FROM Clients ORDER BY ClientID ASC")))
+            q, QStringLiteral(
+                   "SELECT ClientID, FirstName, LastName FROM Clients ORDER BY ClientID ASC")))
         return names;
     while (q.next())
         names.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});

@@ -120,11 +120,11 @@ private Q_SLOTS:
         QTest::addColumn<QTime>("stop");
         QTest::addColumn<QString>("refusal"); // empty: booked
         QTest::newRow("no client") << false << QTime(9, 0) << QTime(10, 0) << "No Client selected";
-        QTest::newRow("start unset") << true << QTime(0, 0) << QTime(10, 0)
-                                     << "Invalid Starting Time";
+        QTest::newRow("start unset")
+            << true << QTime(0, 0) << QTime(10, 0) << "Invalid Starting Time";
         QTest::newRow("end unset") << true << QTime(9, 0) << QTime(0, 0) << "Invalid Ending Time";
-        QTest::newRow("both unset") << true << QTime(0, 0) << QTime(0, 0)
-                                    << "Invalid Starting Time";
+        QTest::newRow("both unset")
+            << true << QTime(0, 0) << QTime(0, 0) << "Invalid Starting Time";
         QTest::newRow("end before start") << true << QTime(15, 30) << QTime(9, 5) << "";
         QTest::newRow("equal times") << true << QTime(9, 5) << QTime(9, 5) << "";
         QTest::newRow("just after midnight") << true << QTime(0, 1) << QTime(23, 59) << "";
@@ -239,9 +239,9 @@ private Q_SLOTS:
         QVERIFY(f.boxes.shown().isEmpty()); // without asking
         QCOMPARE(appointmentsOf(), QString("2|5|Dec|2026|09:00|10:00;1|8|Dec|2026|09:00|10:00"));
         // Only the clicked row leaves the list at once; its twin goes at the next listing.
-        QCOMPARE(f.tableRows(dialog, "tableWidget_Appointments"),
-                 (QStringList{"1|09:00|10:00|Anna Kay|5|Dec|2026",
-                              "2|09:00|10:00|Bob Ode|5|Dec|2026"}));
+        QCOMPARE(
+            f.tableRows(dialog, "tableWidget_Appointments"),
+            (QStringList{"1|09:00|10:00|Anna Kay|5|Dec|2026", "2|09:00|10:00|Bob Ode|5|Dec|2026"}));
         QCOMPARE(calendar(dialog)->markedDays(), (QSet<QDate>{today, today.addDays(3)}));
         clickDate(dialog, today);
         QCOMPARE(f.tableRows(dialog, "tableWidget_Appointments"),
@@ -388,7 +388,8 @@ private Q_SLOTS:
         QStringList texts;
         for (QAction *action : menu->actions())
             texts << (action->isSeparator() ? QString("-") : action->text());
-        QCOMPARE(texts, (QStringList{"Export Anna's Schedule", "-", "Clear All Anna's Appointments"}));
+        QCOMPARE(texts,
+                 (QStringList{"Export Anna's Schedule", "-", "Clear All Anna's Appointments"}));
 
         // Choosing the second entry clears that client's appointments.
         f.boxes.answerNext(QMessageBox::No);

@@ -89,8 +89,7 @@ private Q_SLOTS:
         QCOMPARE(linesOf(folder() + "/Complete_Schedule.pdf"),
                  (QStringList{"Zelvan", "Appointment Schedule", "Bob Ode [ 10 Dec 2026 ]",
                               "Time Start: 08:00 - Time Finished: 08:30", "[ 1 Dec 2026 ]",
-                              "Time Start: 07:00 - Time Finished: 07:30",
-                              "Anna Kay [ 3 Nov 2026 ]",
+                              "Time Start: 07:00 - Time Finished: 07:30", "Anna Kay [ 3 Nov 2026 ]",
                               "Time Start: 14:15 - Time Finished: 15:00", "1"}));
         QCOMPARE(f.desktop.opened().size(), 1);
     }
@@ -148,7 +147,8 @@ private Q_SLOTS:
         SchedulerFixture f;
         f.createClients({name});
         f.book(1, QDate(2026, 12, 10), "08:00", "08:30");
-        const QStringList homeBefore = QDir(f.home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList homeBefore =
+            QDir(f.home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         appointment dialog;
         exportClient(dialog, 0);
 

@@ -52,8 +52,8 @@ class TestAppointmentBook : public QObject
     {
         QStringList texts;
         for (const DayAppointment &a : list)
-            texts << QStringList{a.ClientID, a.TimeStart, a.TimeStop, a.clientName, a.Day,
-                                 a.Month, a.Year}
+            texts << QStringList{a.ClientID, a.TimeStart, a.TimeStop, a.clientName,
+                                 a.Day,      a.Month,     a.Year}
                          .join('|');
         return texts;
     }
@@ -79,8 +79,8 @@ private Q_SLOTS:
         QVERIFY(AppointmentBook::createTable(handle()));
         QCOMPARE(column("SELECT COUNT(*) FROM Appointments"), QStringList{"1"});
         QCOMPARE(column("SELECT name FROM pragma_table_info('Appointments')"),
-                 (QStringList{"HiveID", "ClientID", "Day", "Month", "Year", "TimeStart",
-                              "TimeStop", "TimeStamp"}));
+                 (QStringList{"HiveID", "ClientID", "Day", "Month", "Year", "TimeStart", "TimeStop",
+                              "TimeStamp"}));
     }
 
     void storesTheDateTextsAndTheBookingTime()
@@ -113,8 +113,8 @@ private Q_SLOTS:
         const QDate day(2026, 12, 5);
         QVERIFY(book(1, day, "09:00", "10:00"));
         QVERIFY(book(1, day, "09:00", "10:00"));
-        QVERIFY(book(1, day, "09:00", "10:30")); // another end
-        QVERIFY(book(2, day, "09:00", "10:00")); // another client
+        QVERIFY(book(1, day, "09:00", "10:30"));            // another end
+        QVERIFY(book(2, day, "09:00", "10:00"));            // another client
         QVERIFY(book(1, day.addDays(7), "09:00", "10:00")); // another day
         const QVector<DayAppointment> listed =
             AppointmentBook::ofDay(handle(), AppointmentDate::of(day, english));
@@ -169,10 +169,10 @@ private Q_SLOTS:
         QVERIFY(book(1, QDate(2026, 12, 3), "08:00", "09:00"));
         QVERIFY(book(99, QDate(2026, 11, 1), "07:00", "08:00"));
         QVERIFY(book(2, QDate(2026, 12, 3), "10:00", "11:00"));
-        QCOMPARE(describe(AppointmentBook::schedule(handle())),
-                 (QStringList{"2|09:00|10:00|Bob Ode|20|Dec|2026",
-                              "1|08:00|09:00|Anna Kay|3|Dec|2026", "99|07:00|08:00| |1|Nov|2026",
-                              "2|10:00|11:00|Bob Ode|3|Dec|2026"}));
+        QCOMPARE(
+            describe(AppointmentBook::schedule(handle())),
+            (QStringList{"2|09:00|10:00|Bob Ode|20|Dec|2026", "1|08:00|09:00|Anna Kay|3|Dec|2026",
+                         "99|07:00|08:00| |1|Nov|2026", "2|10:00|11:00|Bob Ode|3|Dec|2026"}));
         QCOMPARE(describe(AppointmentBook::clientSchedule(handle(), "2")),
                  (QStringList{"2|09:00|10:00||20|Dec|2026", "2|10:00|11:00||3|Dec|2026"}));
     }

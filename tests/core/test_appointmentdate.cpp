@@ -52,16 +52,34 @@ private Q_SLOTS:
         const QLocale english(QLocale::English, QLocale::UnitedStates);
         const QLocale german(QLocale::German, QLocale::Germany);
         const QString dec = german.monthName(12, QLocale::ShortFormat);
-        QTest::newRow("English") << english << "5" << "Dec" << "2026" << QDate(2026, 12, 5);
+        QTest::newRow("English") << english << "5"
+                                 << "Dec"
+                                 << "2026" << QDate(2026, 12, 5);
         QTest::newRow("German") << german << "5" << dec << "2026" << QDate(2026, 12, 5);
-        QTest::newRow("C") << QLocale::c() << "23" << "Mar" << "2027" << QDate(2027, 3, 23);
-        QTest::newRow("leading zero") << english << "05" << "Dec" << "2026" << QDate(2026, 12, 5);
-        QTest::newRow("month of another locale") << german << "5" << "Dec" << "2026" << QDate();
-        QTest::newRow("long month name") << english << "5" << "December" << "2026" << QDate();
-        QTest::newRow("no such day") << english << "31" << "Feb" << "2026" << QDate();
-        QTest::newRow("day not a number") << english << "five" << "Dec" << "2026" << QDate();
-        QTest::newRow("year not four digits") << english << "5" << "Dec" << "26" << QDate();
-        QTest::newRow("empty") << english << "" << "" << "" << QDate();
+        QTest::newRow("C") << QLocale::c() << "23"
+                           << "Mar"
+                           << "2027" << QDate(2027, 3, 23);
+        QTest::newRow("leading zero") << english << "05"
+                                      << "Dec"
+                                      << "2026" << QDate(2026, 12, 5);
+        QTest::newRow("month of another locale") << german << "5"
+                                                 << "Dec"
+                                                 << "2026" << QDate();
+        QTest::newRow("long month name") << english << "5"
+                                         << "December"
+                                         << "2026" << QDate();
+        QTest::newRow("no such day") << english << "31"
+                                     << "Feb"
+                                     << "2026" << QDate();
+        QTest::newRow("day not a number") << english << "five"
+                                          << "Dec"
+                                          << "2026" << QDate();
+        QTest::newRow("year not four digits") << english << "5"
+                                              << "Dec"
+                                              << "26" << QDate();
+        QTest::newRow("empty") << english << ""
+                               << ""
+                               << "" << QDate();
     }
     void readsTheTextsBack()
     {

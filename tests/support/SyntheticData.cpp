@@ -1,5 +1,6 @@
 #include "SyntheticData.h"
 
+#include "AppointmentBook.h"
 #include "ClientDatabase.h"
 #include "Database.h"
 #include "LibraryDatabase.h"
@@ -235,12 +236,37 @@ bool fillClients(const QString &path, const ClientSpec &spec, Counts *counts, QS
             }
         }
     }
+    if (spec.appointments > 0) {
+        if (!AppointmentBook::createTable(db.handle())) {
+            db.rollback();
+            return fail(error, QStringLiteral("cannot create the appointments table"));
+        }
+        QDateTime booked(spec.firstAppointmentDay.addDays(-30), QTime(8, 0));
+        for (int i = 0; i < spec.appointments; ++i) {
+            AppointmentBook::Booking b;
+            b.ClientID = int(rng.bounded(qMax(1, spec.clients))) + 1;
+            b.date = AppointmentDate::of(
+                spec.firstAppointmentDay.addDays(rng.bounded(qMax(1, spec.appointmentDays))));
+            const QTime start(int(rng.bounded(7, 19)), 15 * int(rng.bounded(4)));
+            b.TimeStart = start.toString(QStringLiteral("HH:mm"));
+            b.TimeStop =
+                start.addSecs(60 * 15 * int(rng.bounded(1, 9))).toString(QStringLiteral("HH:mm"));
+            booked = booked.addSecs(rng.bounded(60, 3600));
+            b.TimeStamp = booked;
+            if (!AppointmentBook::book(db.handle(), b)) {
+                db.rollback();
+                return fail(error, QStringLiteral("cannot book an appointment"));
+            }
+            ++made.appointments;
+        }
+    }
     if (!db.commit())
         return fail(error, db.lastError());
     if (counts) {
         counts->clients = made.clients;
         counts->photos = made.photos;
         counts->queueRows = made.queueRows;
+        counts->appointments = made.appointments;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QtGlobal>
 
@@ -23,6 +24,11 @@ struct ClientSpec
     int maxQueue = 8;            // queue rows per client: 0..maxQueue
     bool photos = true;          // a small JPEG for every client
     int photoSize = 48;          // pixels, square
+    // Appointments of random clients (the table is made only when asked for),
+    // on the days from firstAppointmentDay on, booked in a random order.
+    int appointments = 0;
+    QDate firstAppointmentDay = QDate(2026, 1, 1);
+    int appointmentDays = 730;
     quint32 seed = 1;
 };
 
@@ -33,6 +39,7 @@ struct Counts
     int clients = 0;
     int photos = 0;
     int queueRows = 0;
+    int appointments = 0;
 };
 
 // Most frequencies lie within 20 Hz..20 kHz with up to two decimals; a few lie
@@ -42,7 +49,7 @@ bool writeLibrary(const QString &path, const LibrarySpec &spec, Counts *counts =
                   QString *error = nullptr);
 
 // Clients with names, details, a colour group, a photo and a queue title;
-// their queues in ClientsTherapyQueList.
+// their queues in ClientsTherapyQueList; appointments when the spec asks.
 bool writeClients(const QString &path, const ClientSpec &spec, Counts *counts = nullptr,
                   QString *error = nullptr);
 

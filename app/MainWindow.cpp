@@ -2,9 +2,11 @@
 #include "ui_MainWindow.h"
 
 #include "AddEditClientTherapyQue.h"
+#include "AddNewClientDialog.h"
 #include "AppointmentBook.h"
 #include "AppointmentDate.h"
 #include "ChannelDesk.h"
+#include "ClientActions.h"
 #include "ClientDatabase.h"
 #include "ClientImport.h"
 #include "ClientRegister.h"
@@ -22,6 +24,7 @@
 #include "LibraryView.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
+#include "RestoreFromBackup.h"
 #include "SleepInhibitor.h"
 #include "Snapshot.h"
 #include "SystemDrive.h"
@@ -124,6 +127,8 @@ MainWindow::MainWindow(QWidget *parent)
             &MainWindow::on_button_EditTherapy_clicked);
     connect(clientTable, &ClientTable::editTherapyRequested, this,
             &MainWindow::on_Button_EditClientTreatment_clicked);
+    connect(clientTable, &ClientTable::clearTherapyRequested, this,
+            &MainWindow::on_Button_ClearClientTherapy_clicked);
     versionCheck = new VersionCheck(this);
     connect(versionCheck, &VersionCheck::checkStarted, this, [this] { showUpdateCheckBusy(true); });
     connect(versionCheck, &VersionCheck::serverOffline, this, &MainWindow::NetworkError);
@@ -746,6 +751,108 @@ void MainWindow::on_Button_Appointments_clicked()
     LoadAppointments();
     // The scheduler may have written PDF files into "Exported Appointments".
     InitOpenMenuElements();
+}
+
+// ---- Client actions and the snapshot restore -------------------------------
+
+bool MainWindow::clientsPageWasShown()
+{
+    if (ui->MainStackWidget->currentIndex() == MainPages::ClientsPage)
+        return true;
+    ui->MainStackWidget->setCurrentIndex(MainPages::ClientsPage);
+    return false;
+}
+
+void MainWindow::openClientDialog(const QString &clientId)
+{
+    AddNewClientDialog dialog(clientId, nullptr);
+    dialog.setModal(true);
+    dialog.exec();
+}
+
+void MainWindow::on_pushButton_AddClient_clicked()
+{
+    openClientDialog(QString());
+    ReadClientData();
+}
+
+void MainWindow::on_pushButton_EditClient_clicked()
+{
+    const ClientTable::Selected client = clientTable->selected();
+    if (client.row < 0)
+        return;
+    openClientDialog(client.ClientID);
+    ReadClientData();
+    on_tableClients_itemPressed();
+}
+
+void MainWindow::on_pushButton_DeleteClient_clicked()
+{
+    const ClientTable::Selected client = clientTable->selected();
+    if (client.row < 0 ||
+        !ClientActions::deleteClient({client.ClientID, client.FirstName, client.LastName}))
+        return;
+    ReadClientData();
+    LoadAppointments();
+}
+
+void MainWindow::on_Button_ClearClientTherapy_clicked()
+{
+    const ClientTable::Selected client = clientTable->selected();
+    if (client.row < 0)
+        return;
+    const int column = ui->tableClients->currentColumn();
+    if (!ClientActions::clearQueue({client.ClientID, client.FirstName, client.LastName}))
+        return;
+    ReadClientData();
+    ui->tableClients->setCurrentCell(client.row, column);
+}
+
+void MainWindow::on_actionAdd_New_Client_triggered()
+{
+    clientsPageWasShown();
+    on_pushButton_AddClient_clicked();
+}
+
+void MainWindow::on_actionEdit_Selected_Client_triggered()
+{
+    if (clientsPageWasShown())
+        on_pushButton_EditClient_clicked();
+}
+
+void MainWindow::on_actionDelete_Selected_Client_triggered()
+{
+    if (clientsPageWasShown())
+        on_pushButton_DeleteClient_clicked();
+}
+
+void MainWindow::on_actionEdit_Selected_Clients_Therapy_triggered()
+{
+    if (clientsPageWasShown())
+        on_Button_EditClientTreatment_clicked();
+}
+
+void MainWindow::on_actionClear_Selected_Clients_Therapy_List_triggered()
+{
+    if (clientsPageWasShown())
+        on_Button_ClearClientTherapy_clicked();
+}
+
+void MainWindow::on_actionRestore_From_Backup_triggered()
+{
+    RestoreFromBackup dialog(nullptr);
+    dialog.setModal(true);
+    dialog.exec();
+    // Everything the clients page shows comes from the register, which may
+    // now be another one.
+    ReadClientData();
+    if (clientTable->selected().row < 0)
+        JumpToFirstClient();
+    if (clientTable->selected().row < 0)
+        clientSideBar->show(ClientRecord());
+    else
+        on_tableClients_itemPressed();
+    LoadAppointments();
 }
 
 // ---- Daily snapshots -------------------------------------------------------

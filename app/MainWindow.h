@@ -139,6 +139,8 @@ public:
     void on_pushButton_LoadClient_B_clicked();
     // The "Edit Therapy" button of a client row: the client's queue dialog.
     void on_Button_EditClientTreatment_clicked();
+    // The "Clear Therapy" button of a client row: empties the client's queue.
+    void on_Button_ClearClientTherapy_clicked();
 
 signals:
     // Asks a running library PDF print to stop.
@@ -181,6 +183,18 @@ private slots:
     // The appointment scheduler; today's list and the folder menu afterwards.
     void on_Button_Appointments_clicked();
 
+    // Adding, editing and deleting clients, their queues, and the restore of
+    // the register from a snapshot.
+    void on_pushButton_AddClient_clicked();
+    void on_pushButton_EditClient_clicked();
+    void on_pushButton_DeleteClient_clicked();
+    void on_actionAdd_New_Client_triggered();
+    void on_actionEdit_Selected_Client_triggered();
+    void on_actionDelete_Selected_Client_triggered();
+    void on_actionEdit_Selected_Clients_Therapy_triggered();
+    void on_actionClear_Selected_Clients_Therapy_List_triggered();
+    void on_actionRestore_From_Backup_triggered();
+
     // The version check's answers on the welcome page.
     void NetworkError(const QString &text);
     void finishedCheckingMedicalDBUpdate(const VersionCheck::Outcome &outcome);
@@ -190,6 +204,10 @@ private:
     void openFolder(const QString &folder);
     void showUpdateCheckBusy(bool busy);
     void refillTherapyList();
+    // A menu action on the selected client first brings up the clients page;
+    // returns whether that page was shown already.
+    bool clientsPageWasShown();
+    void openClientDialog(const QString &clientId);
     // Emits StopPrinting and remembers that the print's end was asked for.
     void stopPrinting();
 

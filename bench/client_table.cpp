@@ -1,14 +1,17 @@
 // Measures the clients page of the main window: the refill of the client table
-// (reading every client with its photograph and building its row of widgets)
-// and the side bar's update when another client is selected, each followed
-// by the repaint.
+// (reading every client with its photograph and building its row of widgets),
+// the side bar's update when another client is selected, and adding a client
+// (the Add button's dialog, a 160 px webcam still as its photograph, the save
+// and the refill of the whole table), each followed by the repaint.
 //
 //   client_table [--clients 1000] [--photo-size 48] [--runs 5]
 //
 // Runs in a temporary home folder with recording platform services; prints
 // the median and the slowest run. Goals: a refill of 1,000 clients with
-// photographs under 1.5 s, a side-bar update under 20 ms.
+// photographs under 1.5 s, a side-bar update under 20 ms, adding a client
+// under 200 ms from the button to the refilled table.
 
+#include "AddNewClientDialog.h"
 #include "BenchHome.h"
 #include "FakeDesktopOpener.h"
 #include "FakeMessageBoxes.h"
@@ -23,10 +26,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <vector>
@@ -131,5 +138,46 @@ int main(int argc, char *argv[])
     out << QString("selection of a row far away (scrolls): median %1 ms, slowest %2 ms\n")
                .arg(jump.median, 0, 'f', 2)
                .arg(jump.slowest, 0, 'f', 2);
-    return 0;
+
+    // Adding a client: the dialog runs modally inside the button's slot, so
+    // it is filled in and saved from within its own event loop.
+    auto *add = window.findChild<QToolButton *>("pushButton_AddClient");
+    const int before = table->rowCount();
+    QImage still(160, 160, QImage::Format_RGB32);
+    std::vector<double> adds, saves;
+    for (int i = 0; i < runs; ++i) {
+        still.fill(QColor::fromHsv((i * 40) % 360, 160, 200));
+        double saved = 0;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<AddNewClientDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->findChild<QLineEdit *>("input_FirstName")->setText(QString("Added %1").arg(i));
+            dialog->findChild<QLineEdit *>("input_LastName")->setText("Client");
+            dialog->OnImageCaptured(0, still);
+            QElapsedTimer clock;
+            clock.start();
+            dialog->findChild<QPushButton *>("pushButton_2")->click();
+            saved = clock.nsecsElapsed() / 1e6;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        add->click();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        adds.push_back(clock.nsecsElapsed() / 1e6);
+        saves.push_back(saved);
+    }
+    const Figures added = summary(adds);
+    const Figures save = summary(saves);
+    out << "rows after adding: " << table->rowCount() << " (" << before + runs << " expected)\n";
+    out << QString("add a client with a 160 px photograph, button to refilled table: median %1 ms, "
+                   "slowest %2 ms (goal < 200 ms)\n")
+               .arg(added.median, 0, 'f', 1)
+               .arg(added.slowest, 0, 'f', 1);
+    out << QString("  of which the save (JPEG and insert): median %1 ms, slowest %2 ms\n")
+               .arg(save.median, 0, 'f', 1)
+               .arg(save.slowest, 0, 'f', 1);
+    return table->rowCount() == before + runs ? 0 : 1;
 }

@@ -2,9 +2,72 @@
 
 #include "Database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
+
+// The eleven columns the client dialog writes, in table order.
+const char *const InsertSql =
+    "INSERT INTO Clients (FirstName, LastName, Gender, Birthday, BornCity, CurrentCity, Country, "
+    "ContactNo, Information, Avatar, Rating) VALUES (:FirstName, :LastName, :Gender, :Birthday, "
+    ":BornCity, :CurrentCity, :Country, :ContactNo, :Information, :Avatar, :Rating)";
+const char *const UpdateSql =
+    "UPDATE Clients SET FirstName = :FirstName, LastName = :LastName, Gender = :Gender, "
+    "Birthday = :Birthday, BornCity = :BornCity, CurrentCity = :CurrentCity, Country = :Country, "
+    "ContactNo = :ContactNo, Information = :Information, Avatar = :Avatar, Rating = :Rating "
+    "WHERE ClientID = :ClientID";
+
+QVariantList writtenValues(const ClientRecord &c)
+{
+    return {c.FirstName,
+            c.LastName,
+            c.Gender,
+            c.Birthday,
+            c.BornCity,
+            c.CurrentCity,
+            c.Country,
+            c.ContactNo,
+            c.Information,
+            c.Avatar,
+            QString::number(c.Rating)};
+}
+
+void report(QString *error, const QString &text)
+{
+    if (error)
+        *error = text.trimmed();
+}
+
+// Runs statements (each returns whether it worked, reporting its own
+// failure) in one transaction; any failure rolls all of them back.
+template <class Statements>
+bool inTransaction(QSqlDatabase &db, QString *error, Statements statements)
+{
+    if (!db.transaction()) {
+        report(error, db.lastError().text());
+        return false;
+    }
+    if (!statements()) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        report(error, db.lastError().text());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool run(QSqlDatabase &db, const char *sql, const QVariantList &values, QString *error)
+{
+    QSqlQuery q(db);
+    if (Database::exec(q, QString::fromLatin1(sql), values))
+        return true;
+    report(error, q.lastError().text());
+    return false;
+}
 
 ClientRecord recordAt(const QSqlQuery &q)
 {
@@ -43,27 +106,86 @@ QVector<ClientRecord> readAll(QSqlDatabase &db)
 
 ClientRecord read(QSqlDatabase &db, const QString &clientId)
 {
+    return find(db, clientId).value_or(ClientRecord());
+}
+
+std::optional<ClientRecord> find(QSqlDatabase &db, const QString &clientId, QString *error)
+{
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!Database::exec(q, QStringLiteral("SELECT * FROM Clients WHERE ClientID = ?"),
-                        {clientId}) ||
-        !q.next())
-        return ClientRecord();
+                        {clientId})) {
+        report(error, q.lastError().text());
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        report(error, QStringLiteral("There is no client with the id %1.").arg(clientId));
+        return std::nullopt;
+    }
     return recordAt(q);
 }
 
-QVector<ClientName> readNames(QSqlDatabase &db)
+QVector<ClientName> readNames(QSqlDatabase &db, bool *ok)
 {
     QVector<ClientName> names;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Database::exec(
-            q, QStringLiteral(
-                   "SELECT ClientID, FirstName, LastName FROM Clients ORDER BY ClientID ASC")))
+    const bool read = Database::exec(
+        q,
+        QStringLiteral("SELECT ClientID, FirstName, LastName FROM Clients ORDER BY ClientID ASC"));
+    if (ok)
+        *ok = read;
+    if (!read)
         return names;
     while (q.next())
         names.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
     return names;
+}
+
+QString add(QSqlDatabase &db, const ClientRecord &client, QString *error)
+{
+    QSqlQuery q(db);
+    if (!Database::exec(q, QString::fromLatin1(InsertSql), writtenValues(client))) {
+        report(error, q.lastError().text());
+        return QString();
+    }
+    return q.lastInsertId().toString();
+}
+
+bool update(QSqlDatabase &db, const QString &clientId, const ClientRecord &client, QString *error)
+{
+    QSqlQuery q(db);
+    if (!Database::exec(q, QString::fromLatin1(UpdateSql), writtenValues(client) << clientId)) {
+        report(error, q.lastError().text());
+        return false;
+    }
+    if (q.numRowsAffected() < 1) {
+        report(error, QStringLiteral("There is no client with the id %1.").arg(clientId));
+        return false;
+    }
+    return true;
+}
+
+bool remove(QSqlDatabase &db, const QString &clientId, QString *error)
+{
+    // The scheduler makes the Appointments table the first time it opens; a
+    // register without it has no appointments to delete.
+    const bool hasAppointments = db.tables().contains(QStringLiteral("Appointments"));
+    return inTransaction(db, error, [&] {
+        return run(db, "DELETE FROM ClientsTherapyQueList WHERE ClientID = ?", {clientId}, error) &&
+               (!hasAppointments ||
+                run(db, "DELETE FROM Appointments WHERE ClientID = ?", {clientId}, error)) &&
+               run(db, "DELETE FROM Clients WHERE ClientID = ?", {clientId}, error);
+    });
+}
+
+bool clearQueue(QSqlDatabase &db, const QString &clientId, QString *error)
+{
+    return inTransaction(db, error, [&] {
+        return run(db, "UPDATE Clients SET ClientTherapyName = 'None' WHERE ClientID = ?",
+                   {clientId}, error) &&
+               run(db, "DELETE FROM ClientsTherapyQueList WHERE ClientID = ?", {clientId}, error);
+    });
 }
 
 } // namespace ClientRegister

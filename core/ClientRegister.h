@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+
+#include <optional>
 
 // One row of the Clients table, read by column position (the column order is
 // part of the file format). Every value is text except the photograph (JPEG
@@ -25,8 +28,10 @@ struct ClientRecord
     QString ClientTherapyName;
 };
 
-// Reading the client register for the main window's client table and side
-// bar. Each call runs on a database the caller has opened and leaves it open.
+// The client register's statements: reading it for the main window's client
+// table and side bar, and the client dialog's and client actions' writes.
+// Each call runs on a database the caller has opened and leaves it open; a
+// write that fails reports the database's reason in *error.
 namespace ClientRegister {
 
 // Every client in first-name order, as the database orders the text (a name
@@ -39,13 +44,38 @@ QVector<ClientRecord> readAll(QSqlDatabase &db);
 ClientRecord read(QSqlDatabase &db, const QString &clientId);
 
 // The id and names of every client in ClientID order (no photographs read),
-// for lists that pick a client.
+// for lists that pick a client. *ok, when given, says whether the statement
+// worked (no rows then).
 struct ClientName
 {
     QString ClientID;
     QString FirstName;
     QString LastName;
 };
-QVector<ClientName> readNames(QSqlDatabase &db);
+QVector<ClientName> readNames(QSqlDatabase &db, bool *ok = nullptr);
+
+// The client whose ClientID is clientId; nothing when there is no such row or
+// the statement fails (*error says which).
+std::optional<ClientRecord> find(QSqlDatabase &db, const QString &clientId,
+                                 QString *error = nullptr);
+
+// Adds a client from the record's eleven columns FirstName to Rating (its
+// ClientID and ClientTherapyName are ignored: the database gives the id and
+// the new client has no queue title). Returns the new ClientID, or an empty
+// text when the statement failed.
+QString add(QSqlDatabase &db, const ClientRecord &client, QString *error = nullptr);
+
+// Writes the same eleven columns into the row of clientId. A row that is no
+// longer there counts as a failure.
+bool update(QSqlDatabase &db, const QString &clientId, const ClientRecord &client,
+            QString *error = nullptr);
+
+// Deletes the client's queue rows, its appointments (when the scheduler has
+// made that table) and its Clients row, all or nothing.
+bool remove(QSqlDatabase &db, const QString &clientId, QString *error = nullptr);
+
+// Sets the client's queue title to "None" and deletes its queue rows, all or
+// nothing.
+bool clearQueue(QSqlDatabase &db, const QString &clientId, QString *error = nullptr);
 
 } // namespace ClientRegister

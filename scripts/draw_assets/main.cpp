@@ -2,6 +2,7 @@
 // change (cmake --build build --target draw_assets && build/bin/draw_assets resources/images);
 // the PNGs are committed so that a normal build needs no drawing step.
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -661,6 +662,93 @@ bool saveJpeg(const QString &dir, const QString &name, int width, int height, co
     return ok;
 }
 
+// A small down arrow for drop-down lists and date edits.
+void drawArrowDown(QPainter &p, const QRectF &r)
+{
+    QPainterPath arrow;
+    arrow.moveTo(r.left() + r.width() * 0.1, r.top() + r.height() * 0.3);
+    arrow.lineTo(r.right() - r.width() * 0.1, r.top() + r.height() * 0.3);
+    arrow.lineTo(r.center().x(), r.bottom() - r.height() * 0.25);
+    arrow.closeSubpath();
+    p.fillPath(arrow, Slate);
+}
+
+// Qt reads GIF but cannot write it: a two-colour GIF89a (transparent and one
+// colour) written by hand. The LZW codes stay 3 bits wide by sending a clear
+// code before every second pixel, so no dictionary is ever built.
+bool saveGif(const QString &dir, const QString &name, int size, const QColor &colour,
+             const Draw &draw)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    draw(painter, QRectF(0, 0, size, size));
+    painter.end();
+
+    QByteArray gif("GIF89a");
+    auto word = [&gif](int value) {
+        gif.append(char(value & 0xff));
+        gif.append(char((value >> 8) & 0xff));
+    };
+    word(size);
+    word(size);
+    gif.append(char(0x80)); // global colour table of two entries
+    gif.append(char(0));    // background: entry 0
+    gif.append(char(0));    // square pixels
+    gif.append(QByteArray(3, 0));
+    gif.append(char(colour.red()));
+    gif.append(char(colour.green()));
+    gif.append(char(colour.blue()));
+    gif.append(QByteArray::fromHex("21f9040100000000")); // entry 0 is transparent
+    gif.append(char(0x2c));
+    word(0);
+    word(0);
+    word(size);
+    word(size);
+    gif.append(char(0));
+    gif.append(char(2)); // minimum code size
+
+    QByteArray data;
+    quint32 bits = 0;
+    int bitCount = 0;
+    auto code = [&](int value) {
+        bits |= quint32(value) << bitCount;
+        bitCount += 3;
+        while (bitCount >= 8) {
+            data.append(char(bits & 0xff));
+            bits >>= 8;
+            bitCount -= 8;
+        }
+    };
+    const int clear = 4, end = 5;
+    int sinceClear = 2;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (sinceClear == 2) {
+                code(clear);
+                sinceClear = 0;
+            }
+            code(qAlpha(image.pixel(x, y)) >= 128 ? 1 : 0);
+            ++sinceClear;
+        }
+    }
+    code(end);
+    if (bitCount > 0)
+        data.append(char(bits & 0xff));
+    for (int at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        gif.append(char(block.size()));
+        gif.append(block);
+    }
+    gif.append(char(0));
+    gif.append(char(0x3b));
+
+    QFile file(dir + QLatin1Char('/') + name);
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size();
+    std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(name));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -719,5 +807,6 @@ int main(int argc, char **argv)
     ok = saveJpeg(dir, QStringLiteral("Side_B.jpg"), 160, 120,
                   channelPicture(QStringLiteral("B"), QColor(150, 30, 25))) &&
          ok;
+    ok = saveGif(dir, QStringLiteral("arrowdown.gif"), 12, Slate, drawArrowDown) && ok;
     return ok ? 0 : 1;
 }

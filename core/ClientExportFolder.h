@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ClientRegister.h"
+
+#include <QString>
+#include <QVector>
+
+// The folder that holds a client's exported audio: named after the client's
+// first name, one blank and last name, directly inside "Exported Therapies"
+// of the program folder. The names come from the register, which may come
+// from an import, so they pass through FileNames::component first.
+namespace ClientExportFolder {
+
+// "Exported Therapies" in the program folder.
+QString root();
+
+// The folder's name for a client: one safe path component.
+QString name(const QString &firstName, const QString &lastName);
+
+// Removes the client's folder with everything in it, after the client has
+// left the register. Nothing is removed when the folder is missing, is a
+// link, does not lie directly inside exportRoot (links and "." or ".."
+// resolved), or when one of the remaining clients still owns a folder of that
+// name. Returns whether the folder was removed.
+bool remove(const QString &exportRoot, const QString &firstName, const QString &lastName,
+            const QVector<ClientRegister::ClientName> &remaining);
+
+} // namespace ClientExportFolder

@@ -1,0 +1,270 @@
+#include "ClientDatabase.h"
+#include "Database.h"
+#include "ProgramFolder.h"
+#include "RestoreFromBackup.h"
+#include "SnapshotRestore.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtSql>
+#include <QtTest>
+
+namespace {
+
+template <class T> T *child(const QObject &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no %s", name);
+    return found;
+}
+
+QString backupFolder()
+{
+    return ProgramFolder::filePath("Backup");
+}
+
+// A client register holding clients of these first names.
+bool writeRegister(const QString &path, const QStringList &firstNames)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    Database db(path, Database::CreateFile, "TestMake");
+    if (!db.isOpen() || !ClientDatabase::createSchema(db.handle()))
+        return false;
+    for (const QString &name : firstNames) {
+        if (!db.exec("INSERT INTO Clients (FirstName, LastName) VALUES (?, 'X')", {name}))
+            return false;
+    }
+    return true;
+}
+
+QByteArray bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList listed(const RestoreFromBackup &dialog)
+{
+    QStringList names;
+    const auto *list = child<QListWidget>(dialog, "listWidget_BackupFiles");
+    for (int row = 0; row < list->count(); ++row)
+        names << list->item(row)->text();
+    return names;
+}
+
+void choose(const RestoreFromBackup &dialog, const QString &name)
+{
+    auto *list = child<QListWidget>(dialog, "listWidget_BackupFiles");
+    const QList<QListWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    list->setCurrentItem(found.first());
+}
+
+QString status(const RestoreFromBackup &dialog)
+{
+    return child<QLabel>(dialog, "label_Status")->text();
+}
+
+void pressRestore(const RestoreFromBackup &dialog)
+{
+    child<QPushButton>(dialog, "pushButton_Restore")->click();
+}
+
+const QString Snapshot1 = "2024-03-05-(Tuesday-05-March-2024)";
+const QString Snapshot2 = "2024-11-20-(Wednesday-20-November-2024)";
+const QString Snapshot3 = "2025-01-02-(Thursday-02-January-2025)";
+const QString Succeeded = "<font color='#00AA00'>Restore Successful</font>";
+const QString Failed = "<font color='#FF0000'>Restore Failed</font>";
+
+} // namespace
+
+// Restoring the client register from a daily snapshot: the list, the
+// replacement that never leaves the program without a register, and the
+// snapshots that are refused.
+class TestSnapshotRestore : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> home;
+    QString live;
+
+    // Everything in the program folder apart from the snapshot folder: a
+    // failed restore must leave no copy behind.
+    static QStringList programFolderEntries()
+    {
+        return QDir(ProgramFolder::path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<TempHome>();
+        live = ProgramFolder::clientDatabasePath();
+        QVERIFY(writeRegister(live, {"Live"}));
+    }
+    void cleanup() { home.reset(); }
+
+    void missingOrEmptySnapshotFolder_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("no Backup folder") << false;
+        QTest::newRow("empty Backup folder") << true;
+    }
+    void missingOrEmptySnapshotFolder()
+    {
+        QFETCH(bool, folder);
+        if (folder)
+            QVERIFY(QDir().mkpath(backupFolder()));
+        QVERIFY(SnapshotRestore::names(backupFolder()).isEmpty());
+        const QByteArray before = bytes(live);
+        RestoreFromBackup dialog;
+        QCOMPARE(listed(dialog), QStringList());
+        pressRestore(dialog);
+        QCOMPARE(status(dialog), QString());
+        QCOMPARE(bytes(live), before);
+    }
+
+    // Oldest first whatever the folder yields; only "*.zvdb" files directly
+    // in the folder, named by the text before the first ".zvdb".
+    void theListShowsSnapshotsOldestFirst()
+    {
+        for (const QString &name : {Snapshot3, Snapshot1, Snapshot2})
+            QVERIFY(writeRegister(backupFolder() + "/" + name + ".zvdb", {name}));
+        writeBytes(backupFolder() + "/notes.txt", "x");
+        writeBytes(backupFolder() + "/upper.ZVDB", "x");
+        writeBytes(backupFolder() + "/twice.zvdb.zvdb", "x");
+        writeBytes(backupFolder() + "/.hidden.zvdb", "x");
+        writeBytes(backupFolder() + "/deeper/2023-01-01-(x).zvdb", "x");
+        QVERIFY(QDir().mkpath(backupFolder() + "/folder.zvdb"));
+
+        RestoreFromBackup dialog;
+        QCOMPARE(dialog.windowTitle(), QString("Restore Client Database"));
+        QCOMPARE(listed(dialog),
+                 (QStringList{Snapshot1, Snapshot2, Snapshot3, "twice", "upper.ZVDB"}));
+        QCOMPARE(child<QListWidget>(dialog, "listWidget_BackupFiles")->currentItem(), nullptr);
+
+        // Listed, but no "twice.zvdb" or "upper.ZVDB.zvdb" lies there.
+        for (const QString &name : {QString("twice"), QString("upper.ZVDB")}) {
+            choose(dialog, name);
+            pressRestore(dialog);
+            QCOMPARE(status(dialog), Failed);
+        }
+    }
+
+    void theChosenSnapshotBecomesTheRegister()
+    {
+        QVERIFY(writeRegister(backupFolder() + "/" + Snapshot1 + ".zvdb", {"Old"}));
+        QVERIFY(writeRegister(backupFolder() + "/" + Snapshot2 + ".zvdb", {"Newer"}));
+        RestoreFromBackup dialog;
+        dialog.show();
+        choose(dialog, Snapshot1);
+        pressRestore(dialog);
+        QCOMPARE(status(dialog), Succeeded);
+        QCOMPARE(child<QLabel>(dialog, "label_Status")->textFormat(), Qt::RichText);
+        QCOMPARE(bytes(live), bytes(backupFolder() + "/" + Snapshot1 + ".zvdb"));
+        QCOMPARE(programFolderEntries(), (QStringList{"Backup", "clients.zvdb"}));
+        // Still open at once, closed 1.5 s later.
+        QVERIFY(dialog.isVisible());
+        QTest::qWait(RestoreFromBackup::CloseAfterSuccessMs / 2);
+        QVERIFY(dialog.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 5000);
+    }
+
+    void aMissingRegisterIsCreated()
+    {
+        QVERIFY(writeRegister(backupFolder() + "/" + Snapshot1 + ".zvdb", {"Old"}));
+        QVERIFY(QFile::remove(live));
+        RestoreFromBackup dialog;
+        choose(dialog, Snapshot1);
+        pressRestore(dialog);
+        QCOMPARE(status(dialog), Succeeded);
+        QCOMPARE(bytes(live), bytes(backupFolder() + "/" + Snapshot1 + ".zvdb"));
+    }
+
+    // Each failure: red status, the dialog stays open, the live register is
+    // byte for byte what it was and no copy is left beside it.
+    void aFailedRestoreChangesNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("snapshot removed after listing") << "removed";
+        QTest::newRow("snapshot is no database") << "text";
+        QTest::newRow("snapshot is an empty file") << "empty";
+        QTest::newRow("snapshot holds no client register") << "library";
+        QTest::newRow("register cannot be replaced") << "target";
+    }
+    void aFailedRestoreChangesNothing()
+    {
+        QFETCH(QString, fault);
+        const QString snapshot = backupFolder() + "/" + Snapshot1 + ".zvdb";
+        QVERIFY(writeRegister(snapshot, {"Old"}));
+        RestoreFromBackup dialog;
+        dialog.show();
+        choose(dialog, Snapshot1);
+
+        if (fault == "removed") {
+            QVERIFY(QFile::remove(snapshot));
+        } else if (fault == "text") {
+            writeBytes(snapshot, QByteArray("FirstName;LastName\n").repeated(300));
+        } else if (fault == "empty") {
+            writeBytes(snapshot, QByteArray());
+        } else if (fault == "library") {
+            QVERIFY(QFile::remove(snapshot));
+            Database db(snapshot, Database::CreateFile, "TestMake");
+            QVERIFY(db.exec("CREATE TABLE Medical (DOCID INTEGER PRIMARY KEY)"));
+        } else if (fault == "target") {
+            // A folder in the register's place cannot be replaced by a file.
+            QVERIFY(QFile::remove(live));
+            QVERIFY(QDir().mkpath(live));
+            writeBytes(live + "/inside", "kept");
+        }
+        const QByteArray before = fault == "target" ? bytes(live + "/inside") : bytes(live);
+        const QStringList entries = programFolderEntries();
+
+        pressRestore(dialog);
+        QCOMPARE(status(dialog), Failed);
+        QCOMPARE(fault == "target" ? bytes(live + "/inside") : bytes(live), before);
+        QCOMPARE(programFolderEntries(), entries);
+        QTest::qWait(100);
+        QVERIFY(dialog.isVisible());
+    }
+
+    void cancelCloses()
+    {
+        RestoreFromBackup dialog;
+        dialog.show();
+        child<QPushButton>(dialog, "pushButton_cancel")->click();
+        QVERIFY(!dialog.isVisible());
+    }
+
+    // The delayed close belongs to the dialog: once the dialog is gone it
+    // does nothing.
+    void theDelayedCloseDiesWithTheDialog()
+    {
+        QVERIFY(writeRegister(backupFolder() + "/" + Snapshot1 + ".zvdb", {"Old"}));
+        {
+            RestoreFromBackup dialog;
+            choose(dialog, Snapshot1);
+            pressRestore(dialog);
+            QCOMPARE(status(dialog), Succeeded);
+        }
+        QTest::qWait(RestoreFromBackup::CloseAfterSuccessMs + 200);
+        QCOMPARE(bytes(live), bytes(backupFolder() + "/" + Snapshot1 + ".zvdb"));
+    }
+};
+
+QTEST_MAIN(TestSnapshotRestore)
+#include "test_snapshotrestore.moc"

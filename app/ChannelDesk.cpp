@@ -7,8 +7,8 @@
 #include "MessageBoxes.h"
 #include "QueueCompiler.h"
 #include "SettingsFile.h"
+#include "WindowText.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
 #include <utility>
@@ -49,12 +49,6 @@ constexpr int QueueTitleColumn = 14;
 
 constexpr int CountdownIntervalMs = 1000;
 constexpr int BoxPictureSize = 50;
-
-// The main window's own messages, translated in its context.
-QString windowText(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 void showBox(const QString &text, Qt::TextFormat format)
 {

@@ -3,19 +3,14 @@
 
 #include "FrequencyFilter.h"
 #include "TimeText.h"
+#include "WindowText.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 
 namespace {
 
 const QString ZeroTime = QStringLiteral("00:00:00");
 const QString ZeroCount = QStringLiteral("0");
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 QString skipped(int count)
 {
@@ -70,8 +65,8 @@ ChannelPanel::ChannelPanel(Ui::MainWindow &ui, Channel channel)
 void ChannelPanel::showEmpty()
 {
     avatar->setPixmap(QPixmap(placeholder));
-    name->setText(tr("Load"));
-    therapyName->setText(tr("Therapy"));
+    name->setText(windowText("Load"));
+    therapyName->setText(windowText("Therapy"));
     therapyRunTime->setText(ZeroTime);
     frequencyRunTime->setText(ZeroTime);
     currentFrequency->setText(QStringLiteral("0 Hz"));

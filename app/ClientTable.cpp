@@ -2,8 +2,8 @@
 #include "ui_MainWindow.h"
 
 #include "TableSearch.h"
+#include "WindowText.h"
 
-#include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHeaderView>
 #include <QIcon>
@@ -14,11 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString trWindow(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 const char *const ButtonStyle =
     "#TableButton:enabled{background-color: qlineargradient(spread:pad, x1:0, y1:1, x2:0, y2:0, "
@@ -101,7 +96,7 @@ void ClientTable::showRegisterState(bool filled)
     ui.label_NoClients->setVisible(!filled);
     if (!filled) {
         ui.label_NoClients->setTextFormat(Qt::RichText);
-        ui.label_NoClients->setText(trWindow(
+        ui.label_NoClients->setText(windowText(
             "<b><font color='#55AA00'>Welcome to Zelvan</font></b><br/><br/>It seems like you are "
             "new around here...<br/>Lets start by adding a new client<br><br>If you need "
             "assistance please refer to the provided documentation located under the "
@@ -241,7 +236,7 @@ QWidget *ClientTable::groupIconCell(int rating)
     auto *icon = new QLabel;
     icon->setMaximumSize(24, 24);
     icon->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    icon->setToolTip(trWindow("Client group indicator icon"));
+    icon->setToolTip(windowText("Client group indicator icon"));
     icon->setScaledContents(true);
     icon->setPixmap(groupIcons[rating >= 1 && rating <= 5 ? rating : 0]);
     layout->addWidget(icon, 0, Qt::AlignHCenter | Qt::AlignVCenter);

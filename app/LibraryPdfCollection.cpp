@@ -1,6 +1,7 @@
 #include "LibraryPdfCollection.h"
 
 #include "LibraryPdfDocument.h"
+#include "WindowText.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -12,12 +13,6 @@
 
 namespace {
 
-// The texts belong to the main window, which shows them.
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
 QString cell(const QTableWidget &list, int row, int column)
 {
     const QTableWidgetItem *item = list.item(row, column);
@@ -28,17 +23,17 @@ QString cell(const QTableWidget &list, int row, int column)
 void setUp(QProgressDialog &progress, int rows)
 {
     auto *label = new QLabel(
-        tr("\nCollecting and compiling DOZU data for export...\n\nExporting will be done in the "
+        windowText("\nCollecting and compiling DOZU data for export...\n\nExporting will be done in the "
            "background and will take some time.\n\nZelvan will open the DOZU.pdf file once "
            "exporting is done"));
     auto *bar = new QProgressBar;
-    auto *cancel = new QPushButton(tr("Cancel Export Operation"));
+    auto *cancel = new QPushButton(windowText("Cancel Export Operation"));
     progress.setLabel(label);
     progress.setBar(bar);
     progress.setCancelButton(cancel);
     progress.setRange(0, rows);
     progress.setAutoClose(true);
-    progress.setWindowTitle(tr("Exporting DOZU to PDF"));
+    progress.setWindowTitle(windowText("Exporting DOZU to PDF"));
     // Window-modal: the events let through at each step reach Cancel while
     // the rest of the window stays locked.
     progress.setWindowModality(Qt::WindowModal);

@@ -2,12 +2,13 @@
 #include "ui_MainWindow.h"
 
 #include "DesktopOpener.h"
+#include "MenuStyle.h"
 #include "StepColour.h"
 #include "TableSearch.h"
 #include "TimeText.h"
 #include "WebLookup.h"
+#include "WindowText.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QHeaderView>
 #include <QMenu>
@@ -15,22 +16,12 @@
 
 namespace {
 
-QString trWindow(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-const char *const MenuStyle =
-    "QMenu { font-size: 14px; font-weight: 400; color: rgb(0, 0, 0); background-color: "
-    "#F1F1F1;}QMenu::item { padding: 5px 20px 5px 20px; border: 1px solid transparent; "
-    "spacing: 20px;}QMenu::item:selected { border-color: #0099ff; background: #0099ff; color: "
-    "#ffffff;}";
 const QString Logo = QStringLiteral(":/assets/Zelvan.png");
 
 // A therapy's name in a menu entry: "&" would otherwise mark a shortcut.
 QString menuText(const char *text, const QString &name)
 {
-    return trWindow(text).arg(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    return windowText(text).arg(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 struct ColumnLayout
@@ -201,18 +192,18 @@ void LibraryView::showContextMenu(const QPoint &pos)
 
     auto *menu = new QMenu(window);
     menu->setObjectName(QStringLiteral("ResaultMenu"));
-    menu->setStyleSheet(QLatin1String(MenuStyle));
+    menu->setStyleSheet(QLatin1String(MenuStyleSheet));
     // One menu per request, released when it closes.
     menu->setAttribute(Qt::WA_DeleteOnClose);
 
-    menu->addSection(QIcon(Logo), trWindow("Actions"));
+    menu->addSection(QIcon(Logo), windowText("Actions"));
     QAction *edit = menu->addAction(QIcon(QStringLiteral(":/assets/edit.png")),
                                     menuText("Edit %1", therapy.ScientificName));
     menu->addSeparator();
     QAction *exportTherapy = menu->addAction(QIcon(QStringLiteral(":/assets/flat-Export.png")),
                                              menuText("Export %1", therapy.ScientificName));
     menu->addSeparator();
-    menu->addSection(QIcon(Logo), trWindow("Search"));
+    menu->addSection(QIcon(Logo), windowText("Search"));
     const QIcon search(QStringLiteral(":/assets/search.png"));
     QAction *lookUpScientific =
         menu->addAction(search, menuText("Lookup %1 in Google", therapy.ScientificName));

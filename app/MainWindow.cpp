@@ -22,6 +22,7 @@
 #include "LibraryPdfCollection.h"
 #include "LibraryUpdate.h"
 #include "LibraryView.h"
+#include "MenuStyle.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "RestoreFromBackup.h"
@@ -364,7 +365,6 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         ui->Therapy_Description->setMaximumHeight(TallDescriptionHeight);
     } else {
         ui->Therapy_Description->setMaximumHeight(ShortDescriptionHeight);
-        qDebug() << size.height();
     }
 
     event->accept();
@@ -376,11 +376,7 @@ void MainWindow::InitOpenMenuElements()
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("OpenMenu"));
-    menu->setStyleSheet(QStringLiteral(
-        "QMenu { font-size: 14px; font-weight: 400; color: rgb(0, 0, 0); background-color: "
-        "#F1F1F1;}QMenu::item { padding: 5px 20px 5px 20px; border: 1px solid transparent; "
-        "spacing: 20px;}QMenu::item:selected { border-color: #0099ff; background: #0099ff; "
-        "color: #ffffff;}"));
+    menu->setStyleSheet(QLatin1String(MenuStyleSheet));
 
     struct Entry
     {

@@ -3,6 +3,7 @@
 
 #include "ClientQueue.h"
 #include "DesktopOpener.h"
+#include "MenuStyle.h"
 #include "MessageBoxes.h"
 #include "SettingsFile.h"
 #include "TableRows.h"
@@ -17,12 +18,6 @@
 
 namespace {
 
-const char *const MenuStyle =
-    "QMenu { font-size: 14px; font-weight: 400; color: rgb(0, 0, 0); background-color: "
-    "#F1F1F1;}QMenu::item { padding: 5px 20px 5px 20px; border: 1px solid transparent; "
-    "spacing: 20px;}QMenu::item:selected { border-color: #0099ff; background: #0099ff; color: "
-    "#ffffff;}";
-
 const int ColumnWidths[AddEditClientTherapyQue::ColumnCount] = {70, 80, 350, 350, 70};
 
 QStringList cellsOf(const QueueRow &row)
@@ -34,7 +29,7 @@ QMenu *newMenu(QWidget *owner)
 {
     auto *menu = new QMenu(owner);
     menu->setObjectName(QStringLiteral("ResaultMenu"));
-    menu->setStyleSheet(QLatin1String(MenuStyle));
+    menu->setStyleSheet(QLatin1String(MenuStyleSheet));
     // One menu per right click; it goes when it closes rather than with the dialog.
     menu->setAttribute(Qt::WA_DeleteOnClose);
     return menu;

@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "MainWindow.h"
 
 #include "ChannelState.h"
@@ -16,14 +17,6 @@
 class TestChannelControls : public QObject
 {
     Q_OBJECT
-
-    template <class T> static T *child(const QWidget &window, const QString &name)
-    {
-        T *found = window.findChild<T *>(name);
-        if (!found)
-            qFatal("no %s", qPrintable(name));
-        return found;
-    }
 
 private Q_SLOTS:
     void init()

@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "MainWindow.h"
 
 #include "AudioRecorder.h"
@@ -24,14 +25,6 @@ using ToneAnalysis::Stretch;
 namespace {
 
 constexpr int Rate = AudioRecorder::SampleRate;
-
-template <class T> T *child(const QWidget &window, const QString &name)
-{
-    T *found = window.findChild<T *>(name);
-    if (!found)
-        qFatal("no %s", qPrintable(name));
-    return found;
-}
 
 // The stretches of sound on one side, each with its pitch; a drop-out within
 // a step does not split it.

@@ -1,4 +1,5 @@
 #include "AppointmentDate.h"
+#include "ChildWidget.h"
 #include "FakeClock.h"
 #include "MainWindow.h"
 #include "ViewData.h"
@@ -15,14 +16,6 @@ class TestClientSideBar : public QObject
     Q_OBJECT
 
 private:
-    template <class T> static T *child(const QWidget &window, const char *name)
-    {
-        T *found = window.findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no %s", name);
-        return found;
-    }
-
     static QStringList rowTexts(const QTableWidget *t, int row)
     {
         QStringList texts;

@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "ClientTable.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
@@ -27,14 +28,6 @@ private:
         ViewData::Client client;
         QColor photo; // invalid: no photo
     };
-
-    template <class T> static T *child(const QWidget &window, const char *name)
-    {
-        T *found = window.findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no %s", name);
-        return found;
-    }
 
     static QTableWidget *table(const MainWindow &window)
     {

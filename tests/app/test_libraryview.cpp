@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "LibraryView.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
@@ -21,14 +22,6 @@ class TestLibraryView : public QObject
     Q_OBJECT
 
 private:
-    template <class T> static T *child(const QWidget &window, const char *name)
-    {
-        T *found = window.findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no %s", name);
-        return found;
-    }
-
     static QTableWidget *list(const MainWindow &window)
     {
         return child<QTableWidget>(window, "tableTherapyList");

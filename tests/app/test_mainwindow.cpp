@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "MainWindow.h"
 #include "SleepInhibitor.h"
 #include "WindowEnvironment.h"
@@ -20,14 +21,6 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
-    template <class T> static T *child(const QWidget &window, const char *name)
-    {
-        T *found = window.findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no %s", name);
-        return found;
-    }
-
     static int page(const MainWindow &window)
     {
         return child<QStackedWidget>(window, "MainStackWidget")->currentIndex();

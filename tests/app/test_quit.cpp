@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "MainWindow.h"
 
 #include "AudioRecorder.h"
@@ -22,14 +23,6 @@
 namespace {
 
 constexpr int Rate = AudioRecorder::SampleRate;
-
-template <class T> T *child(const QWidget &window, const QString &name)
-{
-    T *found = window.findChild<T *>(name);
-    if (!found)
-        qFatal("no %s", qPrintable(name));
-    return found;
-}
 
 bool heard(const QVector<qint16> &samples, double pitch)
 {

@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "MainWindow.h"
 
 #include "ChannelTestData.h"
@@ -20,14 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T> T *child(const QWidget &window, const QString &name)
-{
-    T *found = window.findChild<T *>(name);
-    if (!found)
-        qFatal("no %s", qPrintable(name));
-    return found;
-}
 
 QString cell(const QWidget &window, const QString &table, int row, int column)
 {

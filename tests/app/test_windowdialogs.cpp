@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "MainWindow.h"
 
 #include "ChannelTestData.h"
@@ -22,14 +23,6 @@
 #include <memory>
 
 namespace {
-
-template <class T> T *child(const QObject &parent, const QString &name)
-{
-    T *found = parent.findChild<T *>(name);
-    if (!found)
-        qFatal("no %s", qPrintable(name));
-    return found;
-}
 
 QStringList column(const QWidget &window, const QString &table, int column)
 {

@@ -4,13 +4,25 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 
-ClientSideBar::ClientSideBar(Ui::MainWindow &ui) : ui(ui) {}
+namespace {
+
+// What the form shows before any client: a photograph of nobody in particular.
+const char *const EmptyPhotograph = ":/assets/DefaultUser.jpg";
+
+} // namespace
+
+ClientSideBar::ClientSideBar(Ui::MainWindow &ui) : ui(ui)
+{
+    // Stored texts, possibly from an imported register: never markup.
+    for (QLabel *label : {ui.client_label_Name, ui.client_Label_ContactNo, ui.client_Label_Notes})
+        label->setTextFormat(Qt::PlainText);
+}
 
 void ClientSideBar::show(const ClientRecord &client)
 {
     QPixmap photo;
-    if (!client.Avatar.isEmpty())
-        photo.loadFromData(client.Avatar);
+    if (client.Avatar.isEmpty() || !photo.loadFromData(client.Avatar))
+        photo = QPixmap(QLatin1String(EmptyPhotograph));
     ui.UserAvatarPlaceholder->setPixmap(photo);
     ui.UserAvatarPlaceholder->setScaledContents(true);
     ui.UserAvatarPlaceholder->show();

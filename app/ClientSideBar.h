@@ -29,7 +29,7 @@ public:
     explicit ClientSideBar(Ui::MainWindow &ui);
 
     // A client without a photograph (or a missing client, an empty record)
-    // clears the picture.
+    // gets the empty photograph the page starts with.
     void show(const ClientRecord &client);
 
     // Empties the day's list without a selection change per row.

@@ -265,7 +265,10 @@ QWidget *ClientTable::twoLabelCell(const QString &upper, const QString &lower)
     auto *cell = new QWidget;
     auto *layout = new QVBoxLayout(cell);
     for (const QString &text : {upper, lower}) {
-        auto *label = new QLabel(text);
+        auto *label = new QLabel;
+        // Stored texts, possibly from an imported register: never markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
         label->setObjectName(QStringLiteral("TableLabel"));
         label->setStyleSheet(QLatin1String(LabelStyle));
         layout->addWidget(label);
@@ -306,8 +309,8 @@ void ClientTable::clear()
 
 void ClientTable::JumpToFirstClient()
 {
-    if (ui.tableClients->rowCount() > 0)
-        ui.tableClients->setCurrentCell(0, 0);
+    // The first client the search shows; nothing when it shows none.
+    TableSearch::makeCurrent(ui.tableClients, TableSearch::firstShownRow(ui.tableClients));
 }
 
 void ClientTable::filter(const QString &text)
@@ -329,8 +332,11 @@ ClientTable::Selected ClientTable::selected() const
     Selected s;
     const QTableWidget *table = ui.tableClients;
     s.row = table->currentIndex().isValid() ? table->currentIndex().row() : -1;
-    if (s.row < 0)
+    // A row the search hides is never acted on.
+    if (s.row < 0 || table->isRowHidden(s.row)) {
+        s.row = -1;
         return s;
+    }
     s.ClientID = itemText(table, s.row, IdColumn);
     s.FirstName = itemText(table, s.row, FirstNameColumn);
     s.LastName = itemText(table, s.row, LastNameColumn);
@@ -346,5 +352,5 @@ void ClientTable::ClientTabelSelectorHelper()
     bool ok = false;
     const int row = button->property("row").toInt(&ok);
     if (ok && row >= 0 && row < ui.tableClients->rowCount())
-        ui.tableClients->setCurrentCell(row, 0);
+        TableSearch::makeCurrent(ui.tableClients, row);
 }

@@ -54,7 +54,8 @@ public:
     static constexpr int RowsBeyondView = 8;
 
     // The client of the current row, as the client actions and the channel
-    // loaders take it; row -1 and empty texts when no row is current.
+    // loaders take it; row -1 and empty texts when no row is current or the
+    // search hides it.
     struct Selected
     {
         int row = -1;
@@ -70,16 +71,18 @@ public:
     static QString GetGoupIDName(int DBVAL);
 
     // Rebuilds every row from clients, in the order given, and sets the page's
-    // empty or filled state. The current row index stays current; the text in
-    // the search box is applied to the new rows.
+    // empty or filled state. The current row index stays current unless the
+    // text in the search box, applied to the new rows, hides it.
     void fill(const QVector<ClientRecord> &clients);
     // Shows the page's empty state (no client) or its filled state.
     void showRegisterState(bool filled);
     // Removes every row without a selection change per row.
     void clear();
+    // Makes the first row the search shows current; none when it shows none.
     void JumpToFirstClient();
 
-    // Hides the rows that do not contain text (hidden text columns only).
+    // Hides the rows that do not contain text (hidden text columns only); a
+    // current row it hides is no longer current.
     void filter(const QString &text);
     // The search box's text changed: filter, and select row 0 when it is empty.
     void searchFor(const QString &text);

@@ -84,8 +84,14 @@ void LibraryView::fill(const QVector<TherapyListRow> &rows)
 
 void LibraryView::makeFirstRowCurrent()
 {
-    if (ui.tableTherapyList->rowCount() > 0)
-        ui.tableTherapyList->setCurrentCell(0, 0);
+    QTableWidget *list = ui.tableTherapyList;
+    const int row = TableSearch::firstShownRow(list);
+    TableSearch::makeCurrent(list, row);
+    if (row < 0) {
+        // No therapy is current, so none is described.
+        clearSteps();
+        ui.Therapy_Description->clear();
+    }
 }
 
 void LibraryView::clear()
@@ -105,8 +111,11 @@ LibraryView::Selected LibraryView::selected() const
     Selected s;
     const QTableWidget *list = ui.tableTherapyList;
     s.row = list->currentIndex().isValid() ? list->currentIndex().row() : -1;
-    if (s.row < 0)
+    // A row the search hides is never acted on.
+    if (s.row < 0 || list->isRowHidden(s.row)) {
+        s.row = -1;
         return s;
+    }
     s.DOCID = itemText(list, s.row, IdColumn);
     s.ItemCode = itemText(list, s.row, ItemCodeColumn);
     s.ScientificName = itemText(list, s.row, ScientificNameColumn);
@@ -178,7 +187,11 @@ void LibraryView::searchFor(const QString &text)
 void LibraryView::jumpToSelected()
 {
     QTableWidget *list = ui.tableTherapyList;
-    list->scrollTo(list->currentIndex(), QAbstractItemView::EnsureVisible);
+    // Through a shown column: the view does not scroll to a cell of a hidden one.
+    const QModelIndex current = list->currentIndex();
+    const int column = TableSearch::firstShownColumn(list);
+    if (current.isValid() && column >= 0)
+        list->scrollTo(current.siblingAtColumn(column), QAbstractItemView::EnsureVisible);
     list->setFocus();
 }
 

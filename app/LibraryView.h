@@ -33,7 +33,8 @@ public:
         ColumnCount = 5
     };
 
-    // The therapy of the current row; row -1 and empty texts when none.
+    // The therapy of the current row; row -1 and empty texts when no row is
+    // current or the search hides it.
     struct Selected
     {
         int row = -1;
@@ -56,7 +57,8 @@ public:
     // Sets the list's columns and appends the rows in the order given; the
     // search in the field is applied to them. Makes no row current.
     void fill(const QVector<TherapyListRow> &rows);
-    // Makes cell (0, 0) current, which shows the first therapy's details.
+    // Makes the first row the search shows current, which shows its details;
+    // with every row hidden no row is current and no details are shown.
     void makeFirstRowCurrent();
     // Empties the list, the frequency rows and the description, without a
     // selection change per removed row.

@@ -25,7 +25,39 @@ void apply(QTableWidget *table, const QString &text, int firstColumn, int lastCo
         if (table->isRowHidden(row) != hide)
             table->setRowHidden(row, hide);
     }
+    const int current = table->currentRow();
+    if (current >= 0 && table->isRowHidden(current))
+        makeCurrent(table, -1);
     table->setUpdatesEnabled(updates);
+}
+
+int firstShownRow(const QTableWidget *table)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!table->isRowHidden(row))
+            return row;
+    }
+    return -1;
+}
+
+int firstShownColumn(const QTableWidget *table)
+{
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (!table->isColumnHidden(column))
+            return column;
+    }
+    return -1;
+}
+
+void makeCurrent(QTableWidget *table, int row)
+{
+    const int column = firstShownColumn(table);
+    if (row < 0 || row >= table->rowCount() || column < 0) {
+        table->setCurrentIndex(QModelIndex());
+        table->clearSelection();
+        return;
+    }
+    table->setCurrentCell(row, column);
 }
 
 } // namespace TableSearch

@@ -8,6 +8,9 @@ class QTableWidget;
 // occurs, ignoring case, in at least one of the text items of the searched
 // columns, and is hidden otherwise. An empty text occurs in every cell, so it
 // shows every row. Columns outside the range (ids, cell widgets) never match.
+//
+// The actions of both tables work on the current row, so the current row is
+// always one the user can see, or none.
 namespace TableSearch {
 
 bool rowMatches(const QTableWidget *table, int row, const QString &text, int firstColumn,
@@ -15,7 +18,16 @@ bool rowMatches(const QTableWidget *table, int row, const QString &text, int fir
 
 // Shows or hides every row. Only rows whose state changes are touched, and
 // the table repaints once at the end, so a keystroke over thousands of rows
-// stays quick.
+// stays quick. A current row that the search hides is no longer current.
 void apply(QTableWidget *table, const QString &text, int firstColumn, int lastColumn);
+
+// The first row (or column) the user can see; -1 when there is none.
+int firstShownRow(const QTableWidget *table);
+int firstShownColumn(const QTableWidget *table);
+
+// Makes row current through the first shown column; -1 leaves no row
+// current. Both tables hide their id column 0, and a current cell in a hidden
+// column can neither be scrolled to nor left with the arrow keys.
+void makeCurrent(QTableWidget *table, int row);
 
 } // namespace TableSearch

@@ -46,6 +46,21 @@ private:
         return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
     }
 
+    // Markup read as rich text would paint the red of a style or font tag.
+    static bool hasRedPixels(const QImage &image)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    static QImage emptyPhotograph() { return QImage(":/assets/DefaultUser.jpg"); }
+
     static bool closeTo(const QColor &a, const QColor &b)
     {
         return qAbs(a.red() - b.red()) < 16 && qAbs(a.green() - b.green()) < 16 &&
@@ -81,7 +96,32 @@ private Q_SLOTS:
         table->selectRow(2);
         QCOMPARE(name->text(), QString("Cleo Pym"));
         QCOMPARE(notes->text(), QString("No photo"));
-        QVERIFY(photo->pixmap(Qt::ReturnByValue).isNull());
+        // An empty photograph, not the black ground of the frame.
+        QCOMPARE(photo->pixmap(Qt::ReturnByValue).toImage(), emptyPhotograph());
+    }
+
+    // Stored texts are shown as typed, never read as markup.
+    void storedTextsAreShownAsPlainText()
+    {
+        WindowEnvironment environment;
+        QVERIFY(ViewData::createClientDatabase());
+        QVERIFY(ViewData::addClient(1, client("<h1 style=color:red>URGENT</h1>", "Kay",
+                                              "<font color=red>555</font>",
+                                              "<a href='https://x.example/'>click</a> "
+                                              "<font color=red>now</font>")));
+        MainWindow window;
+        window.resize(1440, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        child<QWidget>(window, "MainStackWidget")->setProperty("currentIndex", 0);
+        auto *name = child<QLabel>(window, "client_label_Name");
+        QCOMPARE(name->text(), QString("<h1 style=color:red>URGENT</h1> Kay"));
+        for (const char *label :
+             {"client_label_Name", "client_Label_ContactNo", "client_Label_Notes"}) {
+            auto *shown = child<QLabel>(window, label);
+            QVERIFY2(!hasRedPixels(shown->grab().toImage()), label);
+            QCOMPARE(shown->textFormat(), Qt::PlainText);
+        }
     }
 
     void aClientDeletedElsewhereEmptiesTheSideBar()
@@ -96,7 +136,9 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(window, "client_label_Name")->text(), QString(" "));
         QVERIFY(child<QLabel>(window, "client_Label_ContactNo")->text().isEmpty());
         QVERIFY(child<QLabel>(window, "client_Label_Notes")->text().isEmpty());
-        QVERIFY(child<QLabel>(window, "UserAvatarPlaceholder")->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(
+            child<QLabel>(window, "UserAvatarPlaceholder")->pixmap(Qt::ReturnByValue).toImage(),
+            emptyPhotograph());
     }
 
     void todaysAppointments_data()

@@ -5,12 +5,14 @@
 #include "ViewData.h"
 #include "WindowEnvironment.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -74,6 +76,20 @@ private:
     {
         return qAbs(a.red() - b.red()) < 16 && qAbs(a.green() - b.green()) < 16 &&
                qAbs(a.blue() - b.blue()) < 16;
+    }
+
+    // Markup read as rich text would paint the red of a style or font tag;
+    // plain text is black on the table's background.
+    static bool hasRedPixels(const QImage &image)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+                    return true;
+            }
+        }
+        return false;
     }
 
     static ViewData::Client named(const QString &first, const QString &last)
@@ -531,6 +547,93 @@ private Q_SLOTS:
         QCOMPARE(t->rowCount(), 0);
         QCOMPARE(selections.count(), 0);
         QCOMPARE(child<QLabel>(window, "client_label_Name")->text(), QString("N01 X"));
+    }
+
+    // An action on "the selected client" never reaches a client the search
+    // hides: such a row stops being current.
+    void aSearchThatHidesTheSelectedClientLeavesNoneCurrent_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("load into A") << "actionLoad_Therapy_Into_Channel_A";
+        QTest::newRow("load into B") << "actionLoad_Therapy_Into_Channel_B";
+    }
+    void aSearchThatHidesTheSelectedClientLeavesNoneCurrent()
+    {
+        QFETCH(QString, action);
+        WindowEnvironment environment;
+        QVERIFY(ViewData::createClientDatabase());
+        ViewData::Client anna = named("Anna", "Kay");
+        anna.ClientTherapyName = "Morning queue";
+        ViewData::Client bob = named("Bob", "Ode");
+        bob.ClientTherapyName = "Evening queue";
+        QVERIFY(ViewData::addClient(1, anna));
+        QVERIFY(ViewData::addClient(2, bob));
+        MainWindow window;
+        QTableWidget *t = table(window);
+        auto *pages = child<QStackedWidget>(window, "MainStackWidget");
+        pages->setCurrentIndex(0);
+        t->selectRow(1);
+        QCOMPARE(child<QLabel>(window, "client_label_Name")->text(), QString("Bob Ode"));
+
+        child<QLineEdit>(window, "lineEdit_SearchQueryClient")->setText("anna");
+        QVERIFY(t->isRowHidden(1));
+        QCOMPARE(t->currentRow(), -1);
+        QCOMPARE(window.findChild<ClientTable *>()->selected().row, -1);
+
+        child<QAction>(window, action)->trigger();
+        // Nothing was loaded: the clients page stays, no channel names Bob.
+        QCOMPARE(pages->currentIndex(), 0);
+        for (const char *name : {"label_TherapyClientName_A", "label_TherapyClientName_B"})
+            QVERIFY2(!child<QLabel>(window, name)->text().contains("Bob"), name);
+
+        // The client the user can see is acted on once selected.
+        t->selectRow(0);
+        QCOMPARE(window.findChild<ClientTable *>()->selected().FirstName, QString("Anna"));
+    }
+
+    // JumpToFirstClient under a search selects the first client shown.
+    void jumpToFirstClientSelectsAShownRow()
+    {
+        WindowEnvironment environment;
+        QVERIFY(ViewData::createClientDatabase());
+        QVERIFY(ViewData::addClient(1, named("Anna", "A")));
+        QVERIFY(ViewData::addClient(2, named("Bob", "B")));
+        QVERIFY(ViewData::addClient(3, named("Cleo", "C")));
+        MainWindow window;
+        QTableWidget *t = table(window);
+        child<QLineEdit>(window, "lineEdit_SearchQueryClient")->setText("cleo");
+        window.JumpToFirstClient();
+        QCOMPARE(t->currentRow(), 2);
+        child<QLineEdit>(window, "lineEdit_SearchQueryClient")->setText("nobody");
+        window.JumpToFirstClient();
+        QCOMPARE(t->currentRow(), -1);
+    }
+
+    // Names and other stored texts are shown as typed: an imported register
+    // is outside input, and markup in it must not turn into headlines or links.
+    void storedTextsAreShownAsPlainText()
+    {
+        WindowEnvironment environment;
+        QVERIFY(ViewData::createClientDatabase());
+        ViewData::Client c =
+            named("<h1 style=color:red>URGENT</h1>", "<a href='https://x.example/'>link</a>");
+        c.ContactNo = "<b>555</b>";
+        c.CurrentCity = "<font color=red>Town</font>";
+        QVERIFY(ViewData::addClient(1, c));
+        MainWindow window;
+        window.resize(1440, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        child<QWidget>(window, "MainStackWidget")->setProperty("currentIndex", 0);
+        QTableWidget *t = table(window);
+        QCOMPARE(cellLabels(t, 0, 3), (QStringList{c.FirstName, c.LastName}));
+        QCOMPARE(cellLabels(t, 0, 4), (QStringList{c.ContactNo, c.CurrentCity}));
+        for (int column : {3, 4}) {
+            for (QLabel *label : t->cellWidget(0, column)->findChildren<QLabel *>()) {
+                QVERIFY2(!hasRedPixels(label->grab().toImage()), qPrintable(label->text()));
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
+        }
     }
 
     void anUnreadableRegisterEndsTheProgram()

@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -467,6 +468,109 @@ private Q_SLOTS:
         const QRect shown = t->visualItemRect(t->item(150, 1));
         QVERIFY(t->viewport()->rect().contains(shown));
         QVERIFY(t->hasFocus());
+    }
+
+    // A refill (after Add, Edit, Cancel or Delete) while the search hides
+    // row 0: the current row is the first shown one, or none, and Delete asks
+    // about the therapy the user can see.
+    void refillUnderASearchMakesAShownTherapyCurrent_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("current"); // item code; empty: no current row
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("one shown") << "fever"
+                                   << "C02"
+                                   << "About hay fever" << 2 << "Allergia";
+        QTest::newRow("several shown") << "c0"
+                                       << "C00X"
+                                       << "Dry skin" << 2 << "Eczema";
+        QTest::newRow("none shown") << "qqq"
+                                    << ""
+                                    << "" << 0 << "Nothing was selected for deletion...";
+    }
+    void refillUnderASearchMakesAShownTherapyCurrent()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, current);
+        QFETCH(QString, description);
+        QFETCH(int, steps);
+        QFETCH(QString, asked);
+
+        WindowEnvironment environment;
+        QVERIFY(ViewData::createLibrary(smallLibrary()));
+        MainWindow window;
+        QTableWidget *t = list(window);
+        child<QLineEdit>(window, "lineEdit_SearchQueryClient_2")->setText(search);
+        QVERIFY(t->isRowHidden(0));
+
+        window.ClearTherapyListEntries();
+        window.QueryDictionaryStartup();
+        if (current.isEmpty()) {
+            QCOMPARE(t->currentRow(), -1);
+        } else {
+            QVERIFY(t->currentRow() >= 0);
+            QVERIFY(!t->isRowHidden(t->currentRow()));
+            QCOMPARE(t->item(t->currentRow(), 1)->text(), current);
+        }
+        QCOMPARE(child<QTextEdit>(window, "Therapy_Description")->toPlainText(), description);
+        QCOMPARE(this->steps(window)->rowCount(), steps);
+
+        environment.boxes.answerNext(QMessageBox::No);
+        QTest::mouseClick(child<QWidget>(window, "pushButton_DeleteTherapyEntry"), Qt::LeftButton);
+        QCOMPARE(environment.boxes.count(), 1);
+        QVERIFY2(environment.boxes.last().text.contains(asked),
+                 qPrintable(environment.boxes.last().text));
+        QVERIFY(!environment.boxes.last().text.contains("Borreliosis"));
+    }
+
+    // A search that hides the current row leaves no row current: Delete and
+    // the list's menu never act on a therapy the user cannot see.
+    void aSearchThatHidesTheCurrentRowLeavesNoneCurrent()
+    {
+        WindowEnvironment environment;
+        QVERIFY(ViewData::createLibrary(smallLibrary()));
+        MainWindow window;
+        QTableWidget *t = list(window);
+        QCOMPARE(t->currentRow(), 0); // Borreliosis
+        auto *field = child<QLineEdit>(window, "lineEdit_SearchQueryClient_2");
+        field->setText("borrel");
+        QCOMPARE(t->currentRow(), 0); // still shown, still current
+        field->setText("fever");
+        QCOMPARE(t->currentRow(), -1);
+
+        QTest::mouseClick(child<QWidget>(window, "pushButton_DeleteTherapyEntry"), Qt::LeftButton);
+        QCOMPARE(environment.boxes.last().text, QString("Nothing was selected for deletion..."));
+        QTest::ignoreMessage(QtDebugMsg, "No Item in Menu");
+        emit t->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(!window.findChild<QMenu *>("ResaultMenu"));
+    }
+
+    // Every fill makes a row current through a column the user can see, so
+    // "Jump to selected" and the arrow keys work from the start.
+    void jumpAndArrowKeysWorkAfterAFill()
+    {
+        WindowEnvironment environment;
+        QVector<LibraryDatabase::Therapy> many;
+        for (int i = 0; i < 200; ++i)
+            many.append(therapy(QString("T%1").arg(i, 3, 10, QChar('0')), "N", "N", "", {}));
+        QVERIFY(ViewData::createLibrary(many));
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        child<QWidget>(window, "MainStackWidget")->setProperty("currentIndex", 1);
+        QTableWidget *t = list(window);
+        QCOMPARE(t->currentRow(), 0);
+        t->scrollToBottom();
+        QVERIFY(!t->viewport()->rect().intersects(t->visualItemRect(t->item(0, 1))));
+
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_JumpToSelected"), Qt::LeftButton);
+        QVERIFY(t->viewport()->rect().contains(t->visualItemRect(t->item(0, 1))));
+        QVERIFY(t->hasFocus());
+
+        QTest::keyClick(t, Qt::Key_Down);
+        QCOMPARE(t->currentRow(), 1);
     }
 };
 

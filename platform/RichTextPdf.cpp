@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -18,6 +19,23 @@ constexpr qreal TextMarginCm = 2.0;
 // Lengths in a text document's formats are in units of 1/96 inch; the layout
 // scales them to the device it lays out for.
 constexpr qreal DocumentDpi = 96.0;
+
+// A text document that finds the program's own pictures ("qrc:/assets/...")
+// in the resource bundle. A plain document looks for them on disk only and
+// draws a broken-file mark in their place.
+class BundledPicturesDocument : public QTextDocument
+{
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type == QTextDocument::ImageResource && name.scheme() == QLatin1String("qrc")) {
+            const QImage picture(QLatin1Char(':') + name.path());
+            if (!picture.isNull())
+                return picture;
+        }
+        return QTextDocument::loadResource(type, name);
+    }
+};
 
 void drawPage(QPainter &painter, QTextDocument &doc, int index, const QRectF &body)
 {
@@ -59,7 +77,7 @@ bool print(QPrinter &printer, const QString &html, const QString &path, const Ob
     printer.setOutputFileName(path);
     printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Point);
 
-    QTextDocument doc;
+    BundledPicturesDocument doc;
     // Lay the text out for the printer, so fonts and page breaks match it.
     doc.documentLayout()->setPaintDevice(&printer);
     doc.setHtml(html);

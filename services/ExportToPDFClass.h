@@ -17,9 +17,10 @@
 //   finishedPrinting(bool printed): remove both connections; when printed,
 //       open outputPath("DOZU.pdf") through the platform DesktopOpener,
 //       otherwise tell the user the export failed; restore the page
-//   closeEvent: emit StopPrinting (or call StopWork)
-//   destructor: nothing; the exporter's own destructor stops a running print
-//       and waits for its task, which ends within a page
+//   closeEvent: emit StopPrinting
+//   destructor: emit StopPrinting, then StopWork and waitForFinished before
+//       the exporter goes (its own destructor does the same); a running
+//       print ends within a page
 //
 // The document is laid out and printed one page at a time; StopWork raises a
 // flag that is checked between pages, and a print that stops or fails leaves

@@ -1,6 +1,7 @@
 #include "LibraryPdfDocument.h"
 
 #include <QSqlError>
+#include <QTextDocument>
 
 QString LibraryPdfDocument::therapyBlock(const LibraryPdfTherapy &t)
 {
@@ -75,7 +76,17 @@ bool LibraryDetailReader::read(LibraryPdfTherapy &t)
         steps.append(frequencies.value(0).toString());
     frequencies.finish();
 
-    t.description = text;
+    t.description = plainDescription(text);
     t.frequencies = steps;
     return true;
+}
+
+QString LibraryDetailReader::plainDescription(const QString &stored)
+{
+    // The same test the page's text box makes for the text it is given.
+    if (!Qt::mightBeRichText(stored))
+        return stored;
+    QTextDocument document;
+    document.setHtml(stored);
+    return document.toPlainText();
 }

@@ -47,8 +47,8 @@ private:
 };
 
 // Reads each therapy's description and frequencies straight from the library
-// file by DOCID, for the collection that precedes the PDF. The main window
-// walks tableTherapyList in order and, per row:
+// file by DOCID, for the collection that precedes the PDF. The collection
+// walks the library list (tableTherapyList) in order and, per row:
 //     LibraryPdfTherapy t{docId, itemCode, scientific, other, totalTime};
 //     reader.read(t);            // false: this therapy's details are unreadable
 //     document.append(t);
@@ -69,6 +69,11 @@ public:
     QString lastError() const { return error; }
     // Fills therapy.description and therapy.frequencies for therapy.docId.
     bool read(LibraryPdfTherapy &therapy);
+
+    // A stored description as plain text, the way the library page shows it:
+    // text that looks like markup is read as rich text there, so its tags
+    // never show; any other text stays as it is.
+    static QString plainDescription(const QString &stored);
 
 private:
     Database db; // before the queries, so they go first

@@ -31,7 +31,9 @@ double VersionCheck::parseVersion(const QByteArray &body)
         text.truncate(nul);
     bool ok = false;
     const double value = QString::fromUtf8(text).trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    // A hundred nines or -1e308 parse as numbers but are no version.
+    const double tooLarge = std::pow(10.0, MaxVersionDigits);
+    return ok && std::isfinite(value) && std::fabs(value) < tooLarge ? value : 0.0;
 }
 
 QString VersionCheck::versionText(double version)

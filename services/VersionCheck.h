@@ -13,9 +13,8 @@ class QNetworkReply;
 // Asks the update server for the newest program version and judges the
 // answer against our own version "2.0".
 //
-// The main window owns one VersionCheck and calls start() at start-up, from
-// "Check For Updates" and after the download dialog closes. It shows the
-// welcome page from the signals:
+// The main window owns one VersionCheck and calls start() at start-up and
+// from "Check For Updates". It shows the welcome page from the signals:
 //   checkStarted()            busy: hide UpdateBtn and label_updateStatus,
 //                             show progressBar_Update as a busy bar
 //   serverOffline(text)       the transfer failed: hide the bar, show text
@@ -24,8 +23,7 @@ class QNetworkReply;
 //   checkFinished(outcome)    hide the bar, show outcome.statusText in
 //                             label_updateStatus, UpdateBtn shown only when
 //                             outcome.updateAvailable()
-//   updateOfferClicked()      the user clicked the update balloon: open the
-//                             download dialog (on_UpdateBtn_clicked)
+//   updateOfferClicked()      the user clicked the update balloon
 // When an update is available the check itself puts the "Update Zelvan"
 // balloon up through the platform tray and makes updateOfferClicked() the
 // balloon's only click reaction.
@@ -58,6 +56,8 @@ public:
     static const char *const ProgramVersion; // "2.0"
     static constexpr int DefaultTimeoutMs = 30000;
     static constexpr int MaxBodyBytes = 256;
+    // A version has at most this many digits before its point (1000000 is one).
+    static constexpr int MaxVersionDigits = 7;
 
     explicit VersionCheck(QObject *parent = nullptr);
     ~VersionCheck() override;
@@ -72,7 +72,8 @@ public:
 
     // The newest version in a version file's body: the text up to its first
     // NUL byte, as UTF-8, read as a decimal number with "." as separator and
-    // white space around it allowed. Anything else (words, HTML, infinities)
+    // white space around it allowed. Anything else (words, HTML, infinities,
+    // a number with more than MaxVersionDigits digits before the point)
     // counts as 0.
     static double parseVersion(const QByteArray &body);
     // A version number as compared and shown: format "g", 6 significant digits

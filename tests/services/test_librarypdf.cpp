@@ -21,6 +21,27 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The widths of the pictures in a PDF, as pdfimages lists them.
+QVector<int> pdfImageWidths(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QVector<int> widths;
+    bool table = false;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith(QStringLiteral("---"))) {
+            table = true;
+            continue;
+        }
+        const QStringList fields = line.simplified().split(' ');
+        if (table && fields.size() > 3)
+            widths.append(fields.at(3).toInt());
+    }
+    return widths;
+}
+
 QByteArray head(const QString &path, int bytes)
 {
     QFile f(path);
@@ -222,6 +243,51 @@ private Q_SLOTS:
         const QString text = pdfText(ExportToPDFClass::outputPath("DOZU.pdf"));
         QVERIFY(text.contains("Zelvan DOZU"));
         QVERIFY(text.contains("Frequency Reference List"));
+    }
+
+    // The logo above the headings comes from the program's own pictures; a
+    // picture that cannot be found is drawn as a small broken-file mark.
+    void theLogoIsPrinted()
+    {
+        ExportToPDFClass exporter;
+        bool printed = false;
+        print(exporter, LibraryPdfDocument().html(), &printed);
+        QVERIFY(printed);
+        const QVector<int> widths = pdfImageWidths(ExportToPDFClass::outputPath("DOZU.pdf"));
+        QStringList listed;
+        for (int width : widths)
+            listed << QString::number(width);
+        // The picture and, for its transparency, its mask.
+        QVERIFY2(!widths.isEmpty() && *std::min_element(widths.begin(), widths.end()) > 16,
+                 qPrintable(listed.join(' ')));
+    }
+
+    // A description stored as markup is printed as the library page shows
+    // it: its plain text, not its tags.
+    void aMarkupDescriptionIsPrintedAsItsText()
+    {
+        using Fixtures::therapy;
+        QVERIFY(Fixtures::writeLibrary(
+            ProgramFolder::libraryPath(),
+            {therapy("C1", "Marked Up", {"528"}, "<p>Para with <b>bold</b> text</p>"),
+             therapy("C2", "Plain", {"639"}, "Ends with x < y & <b")}));
+        LibraryDetailReader reader;
+        LibraryPdfTherapy t;
+        t.docId = 1;
+        QVERIFY(reader.read(t));
+        QCOMPARE(t.description, QString("Para with bold text"));
+        t.docId = 2;
+        QVERIFY(reader.read(t));
+        QCOMPARE(t.description, QString("Ends with x < y & <b"));
+
+        ExportToPDFClass exporter;
+        bool printed = false;
+        print(exporter, collect({1, 2}), &printed);
+        QVERIFY(printed);
+        const QString text = pdfText(ExportToPDFClass::outputPath("DOZU.pdf")).simplified();
+        QVERIFY2(text.contains("Para with bold text"), qPrintable(text));
+        QVERIFY(!text.contains("<p>") && !text.contains("</b>"));
+        QVERIFY(text.contains("Ends with x < y & <b"));
     }
 
     void stopDuringPrintingEndsPromptlyAndLeavesNoFile()

@@ -114,6 +114,14 @@ private Q_SLOTS:
         QTest::newRow("words") << QByteArray("version two") << "0" << int(R::Unavailable);
         QTest::newRow("comma") << QByteArray("2,1") << "0" << int(R::Unavailable);
         QTest::newRow("infinity") << QByteArray("inf") << "0" << int(R::Unavailable);
+        // A version is a number of sane size; junk that happens to parse is none.
+        QTest::newRow("a hundred nines") << QByteArray(100, '9') << "0" << int(R::Unavailable);
+        QTest::newRow("-1e308") << QByteArray("-1e308") << "0" << int(R::Unavailable);
+        QTest::newRow("1e300") << QByteArray("1e300") << "0" << int(R::Unavailable);
+        QTest::newRow("eight digits") << QByteArray("10000000") << "0" << int(R::Unavailable);
+        QTest::newRow("seven digits")
+            << QByteArray("9999999") << "1e+07" << int(R::DevelopmentBuild);
+        QTest::newRow("-1000000") << QByteArray("-1000000") << "-1e+06" << int(R::DevelopmentBuild);
         QTest::newRow("html") << QByteArray("<html><body>2.1</body></html>") << "0"
                               << int(R::Unavailable);
     }
@@ -144,6 +152,8 @@ private Q_SLOTS:
         QTest::newRow("not a number")
             << "answer" << QByteArray("soon") << QStringList{Unable} << false;
         QTest::newRow("HTML page") << "answer" << html << QStringList{Unable} << false;
+        QTest::newRow("a number of no sane size")
+            << "answer" << QByteArray(100, '9') << QStringList{Unable} << false;
         QTest::newRow("404 with a number")
             << "404" << QByteArray("3") << QStringList{Offline, Unable} << false;
         QTest::newRow("500 HTML error page")

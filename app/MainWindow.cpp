@@ -31,6 +31,7 @@
 #include "SystemDrive.h"
 #include "TherapyList.h"
 #include "TrayIcon.h"
+#include "WebLookup.h"
 #include "appointment.h"
 
 #include <QCloseEvent>
@@ -100,6 +101,20 @@ void addDropShadow(QWidget *target, QObject *owner, qreal blurRadius)
     shadow->setOffset(0, 0);
     shadow->setBlurRadius(blurRadius);
     target->setGraphicsEffect(shadow);
+}
+
+// The help text of the welcome page with its link to the maker's web site,
+// whose address is a setting.
+void showWebSiteLink(QLabel *label)
+{
+    const QString address = webSiteUrl().toString(QUrl::FullyEncoded).toHtmlEscaped();
+    label->setText(
+        MainWindow::tr("<html><head/><body><p>Zelvan comes with extensive documentation and how "
+                       "to use guides. Navigate to Help then documentation.</p><p>If you get stuck "
+                       "you can always go online for additional Information.</p><p>Please visit "
+                       "us at <a href=\"%1\"><span style=\" font-weight:400; text-decoration: "
+                       "underline; color:#0894ff;\">%1</span></a></p></body></html>")
+            .arg(address));
 }
 
 // A plain box without title or picture.
@@ -250,6 +265,8 @@ void MainWindow::ChangeBasedOnSettingEvents()
     ui->horizontalSlider_Volume_B->setValue(appSettings.Amplitude);
     ui->horizontalSlider_Volume_Both->setValue(appSettings.Amplitude);
 
+    showWebSiteLink(ui->label_12);
+
     GetWorkingDirSizeUsed();
     InitOpenMenuElements();
 }
@@ -372,12 +389,12 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 // ---- Folder menu and documentation -----------------------------------------
 
-void MainWindow::InitOpenMenuElements()
-{
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("OpenMenu"));
-    menu->setStyleSheet(QLatin1String(MenuStyleSheet));
+namespace {
 
+// The folder menu's entries: the program folder, and each export folder that
+// exists right now.
+void fillFolderMenu(QMenu *menu, MainWindow *window)
+{
     struct Entry
     {
         QString text;
@@ -386,20 +403,37 @@ void MainWindow::InitOpenMenuElements()
         void (MainWindow::*open)();
     };
     const Entry entries[] = {
-        {tr("Open Main Zelvan Directory"), Logo, QString(), &MainWindow::OpenZelvanMainDir},
-        {tr("Open Exported Therapy Directory"), QStringLiteral(":/assets/Folder.png"),
+        {MainWindow::tr("Open Main Zelvan Directory"), Logo, QString(),
+         &MainWindow::OpenZelvanMainDir},
+        {MainWindow::tr("Open Exported Therapy Directory"), QStringLiteral(":/assets/Folder.png"),
          exportedTherapiesFolder(), &MainWindow::OpenTherapyDir},
-        {tr("Open Exported Documents Directory"), QStringLiteral(":/assets/pdf.png"),
+        {MainWindow::tr("Open Exported Documents Directory"), QStringLiteral(":/assets/pdf.png"),
          exportedDocumentsFolder(), &MainWindow::OpenDocumentsDir},
-        {tr("Open Exported Appointments Directory"), QStringLiteral(":/assets/user.png"),
-         exportedAppointmentsFolder(), &MainWindow::OpenAppointmentsDir},
+        {MainWindow::tr("Open Exported Appointments Directory"),
+         QStringLiteral(":/assets/user.png"), exportedAppointmentsFolder(),
+         &MainWindow::OpenAppointmentsDir},
     };
+    menu->clear();
     for (const Entry &entry : entries) {
         if (!entry.folder.isEmpty() && !QFileInfo(entry.folder).isDir())
             continue;
         QAction *action = menu->addAction(QIcon(entry.icon), entry.text);
-        connect(action, &QAction::triggered, this, entry.open);
+        QObject::connect(action, &QAction::triggered, window, entry.open);
     }
+}
+
+} // namespace
+
+void MainWindow::InitOpenMenuElements()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("OpenMenu"));
+    menu->setStyleSheet(QLatin1String(MenuStyleSheet));
+    fillFolderMenu(menu, this);
+    // The button pops the menu up as it is pressed, before the press reaches
+    // any slot: the menu fills itself again as it shows, so a folder made
+    // since it was built is offered at once.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillFolderMenu(menu, this); });
 
     QMenu *previous = ui->toolButton_OpenWorkingDirectory->menu();
     ui->toolButton_OpenWorkingDirectory->setMenu(menu);

@@ -4,10 +4,12 @@
 
 #include <QSettings>
 
-QUrl webLookupUrl(const QString &baseAddress, const QString &name)
+namespace {
+
+// An http or https address with a host; an empty QUrl for anything else.
+QUrl webAddress(const QString &text)
 {
-    const QUrl url(baseAddress.trimmed() + QString::fromLatin1(QUrl::toPercentEncoding(name)),
-                   QUrl::TolerantMode);
+    const QUrl url(text.trimmed(), QUrl::TolerantMode);
     const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -15,13 +17,30 @@ QUrl webLookupUrl(const QString &baseAddress, const QString &name)
     return url;
 }
 
+QString storedSetting(const char *key)
+{
+    if (!SettingsFile::exists())
+        return QString();
+    return SettingsFile::text(*SettingsFile::open(), QLatin1String(key));
+}
+
+} // namespace
+
+QUrl webLookupUrl(const QString &baseAddress, const QString &name)
+{
+    return webAddress(baseAddress.trimmed() + QString::fromLatin1(QUrl::toPercentEncoding(name)));
+}
+
 QString webSearchBaseAddress()
 {
-    if (SettingsFile::exists()) {
-        const QString stored =
-            SettingsFile::text(*SettingsFile::open(), QStringLiteral("WebSearchAddress"));
-        if (!stored.isEmpty())
-            return stored;
-    }
+    const QString stored = storedSetting("WebSearchAddress");
+    if (!stored.isEmpty())
+        return stored;
     return QStringLiteral("https://www.google.com/search?q=");
+}
+
+QUrl webSiteUrl()
+{
+    const QUrl stored = webAddress(storedSetting("WebSiteAddress"));
+    return stored.isEmpty() ? QUrl(QStringLiteral("https://www.zelvan.example/")) : stored;
 }

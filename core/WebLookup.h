@@ -15,3 +15,8 @@ QUrl webLookupUrl(const QString &baseAddress, const QString &name);
 // when it holds one, otherwise the built-in address. Read at every lookup, as
 // other readers of the settings file do when they start their work.
 QString webSearchBaseAddress();
+
+// The maker's web site, linked from the welcome page: the Settings.ini key
+// "WebSiteAddress" when it holds an http or https address, otherwise the
+// built-in one.
+QUrl webSiteUrl();

@@ -1,10 +1,13 @@
+#include "ChildWidget.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "WindowEnvironment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -93,6 +96,33 @@ private Q_SLOTS:
         QCOMPARE(texts(folderMenu(window)), QStringList{"Open Main Zelvan Directory"});
         // The replaced menu is released once the event loop runs.
         QTRY_VERIFY(previous.isNull());
+    }
+
+    // The button pops its menu up as it is pressed: a folder made since the
+    // menu was last built is offered at that very press.
+    void aNewFolderIsOfferedAtTheFirstPress()
+    {
+        WindowEnvironment environment;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QDir().mkpath(folder("Exported Therapies")));
+
+        QStringList shown;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                shown = texts(menu);
+                menu->close();
+            }
+        });
+        poll.start(10);
+        auto *button = child<QToolButton>(window, "toolButton_OpenWorkingDirectory");
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton);
+        poll.stop();
+        QCOMPARE(shown,
+                 (QStringList{"Open Main Zelvan Directory", "Open Exported Therapy Directory"}));
     }
 
     void aFolderGoneSinceTheMenuWasBuiltOpensNothing()

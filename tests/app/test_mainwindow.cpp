@@ -75,8 +75,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("expectedPage");
         QTest::addColumn<bool>("exportEnabled");
 
-        QTest::newRow("clients button") << QStringList{"toolButton"} << "Button_Clients"
-                                        << int(MainPages::ClientsPage) << true;
+        QTest::newRow("clients button")
+            << QStringList{"toolButton"} << "Button_Clients" << int(MainPages::ClientsPage) << true;
         QTest::newRow("therapy button") << QStringList{"toolButton"} << "Button_Treatments"
                                         << int(MainPages::TherapyPage) << true;
         QTest::newRow("control panel button") << QStringList{"Button_Clients"} << "toolButton"
@@ -258,6 +258,41 @@ private Q_SLOTS:
         QVERIFY(QSqlDatabase::contains(QSqlDatabase::defaultConnection));
         QVERIFY(window.close());
         QVERIFY(!QSqlDatabase::contains(QSqlDatabase::defaultConnection));
+    }
+
+    // The welcome page links to the maker's web site, whose address is a
+    // setting like the web search address.
+    void welcomePageLinksToTheWebSiteSetting_data()
+    {
+        QTest::addColumn<QString>("setting"); // "-": no key
+        QTest::addColumn<QString>("linked");
+        const QString builtIn = "https://www.zelvan.example/";
+        QTest::newRow("no key") << "-" << builtIn;
+        QTest::newRow("empty") << "" << builtIn;
+        QTest::newRow("own address") << "https://site.example.org/about"
+                                     << "https://site.example.org/about";
+        QTest::newRow("plain http") << "http://site.example.org/"
+                                    << "http://site.example.org/";
+        QTest::newRow("not a web address") << "file:///etc/passwd" << builtIn;
+        QTest::newRow("script") << "javascript:alert(1)" << builtIn;
+        // Markup in the address stays part of the address.
+        QTest::newRow("markup") << "https://site.example.org/><b>x</b>"
+                                << "https://site.example.org/%3E%3Cb%3Ex%3C/b%3E";
+    }
+    void welcomePageLinksToTheWebSiteSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, linked);
+        WindowEnvironment environment;
+        if (setting != "-")
+            environment.writeDefaultSettingsWith({{"WebSiteAddress", setting}});
+        MainWindow window;
+        auto *help = child<QLabel>(window, "label_12");
+        const QString text = help->text();
+        QVERIFY2(text.contains("href=\"" + linked + "\""), qPrintable(text));
+        QVERIFY2(text.contains(">" + linked + "</span></a>"), qPrintable(text));
+        QVERIFY(text.contains("Please visit us at"));
+        QVERIFY(help->openExternalLinks());
     }
 
     void photoshootModeResizes()

@@ -43,7 +43,9 @@ FrequencyRowCheck::Outcome FrequencyRowCheck::check(const QString &frequencyText
     if (row) {
         const qint64 ms = RowTime::MinToMs(minutes);
         row->frequency = CommaToPointHpr(frequencyText);
-        row->runTime = RowTime::CalcMinutesFromMS(ms);
+        // The minutes as typed ("03" stays "03:00"); loaded rows are written
+        // from their milliseconds instead.
+        row->runTime = runTimeText + QStringLiteral(":00");
         row->machineTime = QString::number(ms);
     }
     return Accepted;

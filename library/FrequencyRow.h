@@ -3,7 +3,8 @@
 #include <QString>
 
 // One step of a therapy as the editor's table holds it: the frequency text as
-// typed (with "." as separator), the run time as m:ss and in milliseconds.
+// typed (with "." as separator), the run time as shown (the typed minutes and
+// ":00" for a new row, m:ss for a loaded one) and in milliseconds.
 struct FrequencyRow
 {
     QString frequency;

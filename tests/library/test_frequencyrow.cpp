@@ -44,8 +44,11 @@ private Q_SLOTS:
                                    << "0" << ok << QStringList{"100", "0:00", "0"};
         QTest::newRow("negative minutes") << "100"
                                           << "-1" << runTime << QStringList();
+        // The run time column shows the minutes as typed.
+        QTest::newRow("leading zero") << "100"
+                                      << "03" << ok << QStringList{"100", "03:00", "180000"};
         QTest::newRow("run time no number reads 0") << "100"
-                                                    << "x" << ok << QStringList{"100", "0:00", "0"};
+                                                    << "x" << ok << QStringList{"100", "x:00", "0"};
         QTest::newRow("50000") << "50000"
                                << "3" << ok << QStringList{"50000", "3:00", "180000"};
         QTest::newRow("50000.01") << "50000.01"

@@ -162,6 +162,22 @@ void drawUser(QPainter &p, const QRectF &r)
     p.drawPath(body);
 }
 
+// A person on a disc: the appointments folder in the folder menu.
+void drawPersonOnDisc(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    disc(p, Teal);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(24, 13, 16, 16));
+    QPainterPath body;
+    body.moveTo(14, 50);
+    body.cubicTo(14, 38, 22, 32, 32, 32);
+    body.cubicTo(42, 32, 50, 38, 50, 50);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
 void drawList(QPainter &p, const QRectF &r)
 {
     toGrid(p, r);
@@ -764,6 +780,7 @@ int main(int argc, char **argv)
         {"flat-folder.png", drawFlatFolder},
         {"Folder.png", drawFolder},
         {"flat-user.png", drawUser},
+        {"user.png", drawPersonOnDisc},
         {"flat-list.png", drawList},
         {"flat-controls.png", drawControls},
         {"flat-Export.png", drawExport},

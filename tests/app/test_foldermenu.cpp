@@ -164,10 +164,37 @@ private Q_SLOTS:
         MainWindow window;
         QAction *documentation = window.findChild<QAction *>("actionDocumentation");
         QVERIFY(documentation->isVisible());
-        QCOMPARE(documentation->shortcut(), QKeySequence("Alt+H"));
+        QCOMPARE(documentation->shortcut(), QKeySequence(Qt::Key_F1));
         documentation->trigger();
         QCOMPARE(environment.desktop.opened(),
                  QVector<QUrl>{QUrl::fromLocalFile(environment.installFile("Documentation.pdf"))});
+    }
+
+    // F1 opens the user guide and Alt+H the Help menu: each key has one owner,
+    // so neither is swallowed as ambiguous.
+    void keysReachTheirOwners()
+    {
+        WindowEnvironment environment;
+        environment.putInstallFile("Documentation.pdf", "%PDF-1.4");
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::keyClick(&window, Qt::Key_F1);
+        QCOMPARE(environment.desktop.opened(),
+                 QVector<QUrl>{QUrl::fromLocalFile(environment.installFile("Documentation.pdf"))});
+
+        QString opened;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                opened = menu->objectName();
+                menu->close();
+            }
+        });
+        poll.start(10);
+        QTest::keyClick(&window, Qt::Key_H, Qt::AltModifier);
+        QTRY_COMPARE(opened, QString("menuHelp"));
     }
 
     void documentationEntryWithoutTheUserGuide()

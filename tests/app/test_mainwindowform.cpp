@@ -4,6 +4,7 @@
 #include "TempHome.h"
 #include "ui_MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QHeaderView>
@@ -108,6 +109,7 @@ private slots:
     void windowAsBuilt();
     void actionTextsAndShortcuts_data();
     void actionTextsAndShortcuts();
+    void everyKeyHasOneOwner();
     void menusHoldTheirEntriesInOrder_data();
     void menusHoldTheirEntriesInOrder();
     void slidersAsBuilt_data();
@@ -327,7 +329,8 @@ void TestMainWindowForm::actionTextsAndShortcuts_data()
     row("actionQuit_Zelvan", "Quit Zelvan", "Alt+Q", "Icon_Transparent_Red.png");
     row("actionAbout_Zelvan_2", "About Zelvan", "", "Zelvan.png");
     row("action_Options", "&Settings", "Alt+S", "flat-geat.png");
-    row("actionDocumentation", "Documentation", "Alt+H", "pdf.png");
+    // Alt+H belongs to the Help menu.
+    row("actionDocumentation", "Documentation", "F1", "pdf.png");
     row("actionRestore_From_Backup", "Restore Client Database From Backup", "", "backup.png");
     row("actionExport_Therapy_To_File", "Export Selected Therapy To File", "", "flat-Export.png");
     row("actionSend_To_flash_Storage", "Send Therapies To Flash Storage", "", "flashdrive.png");
@@ -372,6 +375,28 @@ void TestMainWindowForm::actionTextsAndShortcuts()
     QVERIFY(action->toolTip() == action->text().remove(QLatin1Char('&'))); // no tool tip of its own
     QVERIFY(!action->icon().isNull());
     QCOMPARE(imageOf(action->icon()), imageOf(QIcon(icon)));
+}
+
+// A key claimed twice does nothing at all ("Ambiguous shortcut overload"):
+// the shortcuts of the actions, the menu bar's mnemonics and the buttons'
+// mnemonics each have one owner.
+void TestMainWindowForm::everyKeyHasOneOwner()
+{
+    QMap<QString, QStringList> owners;
+    auto claim = [&owners](const QKeySequence &key, const QString &owner) {
+        if (!key.isEmpty())
+            owners[key.toString(QKeySequence::PortableText)] << owner;
+    };
+    for (QAction *action :
+         form->window.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+        claim(action->shortcut(), action->objectName());
+    for (QAction *entry : form->ui.menuBar->actions())
+        claim(QKeySequence::mnemonic(entry->text()), entry->menu()->objectName());
+    for (QAbstractButton *button : form->window.findChildren<QAbstractButton *>())
+        claim(button->shortcut(), button->objectName());
+    QVERIFY(owners.contains("Alt+H")); // the Help menu's
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        QVERIFY2(it.value().size() == 1, qPrintable(it.key() + ": " + it.value().join(", ")));
 }
 
 void TestMainWindowForm::menusHoldTheirEntriesInOrder_data()

@@ -147,19 +147,25 @@ void drawFolder(QPainter &p, const QRectF &r)
     folderShape(p, Navy, Teal);
 }
 
+// Head and shoulders filling the 64 x 64 grid.
+void personShape(QPainter &p, const QColor &head, const QColor &body)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(head);
+    p.drawEllipse(QRectF(20, 6, 24, 24));
+    QPainterPath shoulders;
+    shoulders.moveTo(8, 60);
+    shoulders.cubicTo(8, 40, 20, 33, 32, 33);
+    shoulders.cubicTo(44, 33, 56, 40, 56, 60);
+    shoulders.closeSubpath();
+    p.setBrush(body);
+    p.drawPath(shoulders);
+}
+
 void drawUser(QPainter &p, const QRectF &r)
 {
     toGrid(p, r);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Teal);
-    p.drawEllipse(QRectF(20, 6, 24, 24));
-    QPainterPath body;
-    body.moveTo(8, 60);
-    body.cubicTo(8, 40, 20, 33, 32, 33);
-    body.cubicTo(44, 33, 56, 40, 56, 60);
-    body.closeSubpath();
-    p.setBrush(Navy);
-    p.drawPath(body);
+    personShape(p, Teal, Navy);
 }
 
 // A person on a disc: the appointments folder in the folder menu.
@@ -167,15 +173,10 @@ void drawPersonOnDisc(QPainter &p, const QRectF &r)
 {
     toGrid(p, r);
     disc(p, Teal);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(24, 13, 16, 16));
-    QPainterPath body;
-    body.moveTo(14, 50);
-    body.cubicTo(14, 38, 22, 32, 32, 32);
-    body.cubicTo(42, 32, 50, 38, 50, 50);
-    body.closeSubpath();
-    p.drawPath(body);
+    p.translate(32, 32);
+    p.scale(0.6, 0.6);
+    p.translate(-32, -32);
+    personShape(p, Qt::white, Qt::white);
 }
 
 void drawList(QPainter &p, const QRectF &r)

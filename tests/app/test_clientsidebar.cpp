@@ -2,6 +2,7 @@
 #include "ChildWidget.h"
 #include "FakeClock.h"
 #include "MainWindow.h"
+#include "RedPixels.h"
 #include "ViewData.h"
 #include "WindowEnvironment.h"
 
@@ -44,19 +45,6 @@ private:
     {
         const QImage image = label->pixmap(Qt::ReturnByValue).toImage();
         return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
-    }
-
-    // Markup read as rich text would paint the red of a style or font tag.
-    static bool hasRedPixels(const QImage &image)
-    {
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
-                    return true;
-            }
-        }
-        return false;
     }
 
     static QImage emptyPhotograph() { return QImage(":/assets/DefaultUser.jpg"); }
@@ -119,7 +107,7 @@ private Q_SLOTS:
         for (const char *label :
              {"client_label_Name", "client_Label_ContactNo", "client_Label_Notes"}) {
             auto *shown = child<QLabel>(window, label);
-            QVERIFY2(!hasRedPixels(shown->grab().toImage()), label);
+            QVERIFY2(!paintsRed(*shown), label);
             QCOMPARE(shown->textFormat(), Qt::PlainText);
         }
     }

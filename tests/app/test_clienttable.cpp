@@ -2,6 +2,7 @@
 #include "ClientTable.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
+#include "RedPixels.h"
 #include "ViewData.h"
 #include "WindowEnvironment.h"
 
@@ -78,18 +79,13 @@ private:
                qAbs(a.blue() - b.blue()) < 16;
     }
 
-    // Markup read as rich text would paint the red of a style or font tag;
-    // plain text is black on the table's background.
-    static bool hasRedPixels(const QImage &image)
+    // The window on screen, wide enough for the side bar, at the clients page.
+    static bool showClientsPage(MainWindow &window)
     {
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
-                    return true;
-            }
-        }
-        return false;
+        window.resize(1440, 900);
+        window.show();
+        child<QWidget>(window, "MainStackWidget")->setProperty("currentIndex", 0);
+        return QTest::qWaitForWindowExposed(&window);
     }
 
     static ViewData::Client named(const QString &first, const QString &last)
@@ -340,8 +336,10 @@ private Q_SLOTS:
         QTableWidget *t = table(window);
         auto *box = child<QLineEdit>(window, "lineEdit_SearchQueryClient");
         box->setText("cleo");
-        t->setCurrentCell(2, 0);
         QCOMPARE(visibleFirstNames(t), QStringList{"Cleo"});
+        // Under a search the first client shown is the first client.
+        window.JumpToFirstClient();
+        QCOMPARE(t->currentRow(), 2);
 
         QTest::mouseClick(child<QPushButton>(window, "pushButton_ClearSearchClients"),
                           Qt::LeftButton);
@@ -349,6 +347,10 @@ private Q_SLOTS:
         QCOMPARE(visibleFirstNames(t), (QStringList{"Anna", "Bob", "Cleo"}));
         QCOMPARE(t->currentRow(), 0);
         QCOMPARE(child<QLabel>(window, "client_label_Name")->text(), QString("Anna A"));
+
+        box->setText("nobody");
+        window.JumpToFirstClient();
+        QCOMPARE(t->currentRow(), -1);
     }
 
     // Rows hidden by index must follow the records, not stay hidden.
@@ -479,10 +481,7 @@ private Q_SLOTS:
             QVERIFY(ViewData::addClient(id, c));
         }
         MainWindow window;
-        window.resize(1440, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        child<QWidget>(window, "MainStackWidget")->setProperty("currentIndex", 0);
+        QVERIFY(showClientsPage(window));
         QTableWidget *t = table(window);
         QApplication::processEvents();
 
@@ -591,24 +590,6 @@ private Q_SLOTS:
         QCOMPARE(window.findChild<ClientTable *>()->selected().FirstName, QString("Anna"));
     }
 
-    // JumpToFirstClient under a search selects the first client shown.
-    void jumpToFirstClientSelectsAShownRow()
-    {
-        WindowEnvironment environment;
-        QVERIFY(ViewData::createClientDatabase());
-        QVERIFY(ViewData::addClient(1, named("Anna", "A")));
-        QVERIFY(ViewData::addClient(2, named("Bob", "B")));
-        QVERIFY(ViewData::addClient(3, named("Cleo", "C")));
-        MainWindow window;
-        QTableWidget *t = table(window);
-        child<QLineEdit>(window, "lineEdit_SearchQueryClient")->setText("cleo");
-        window.JumpToFirstClient();
-        QCOMPARE(t->currentRow(), 2);
-        child<QLineEdit>(window, "lineEdit_SearchQueryClient")->setText("nobody");
-        window.JumpToFirstClient();
-        QCOMPARE(t->currentRow(), -1);
-    }
-
     // Names and other stored texts are shown as typed: an imported register
     // is outside input, and markup in it must not turn into headlines or links.
     void storedTextsAreShownAsPlainText()
@@ -621,16 +602,13 @@ private Q_SLOTS:
         c.CurrentCity = "<font color=red>Town</font>";
         QVERIFY(ViewData::addClient(1, c));
         MainWindow window;
-        window.resize(1440, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        child<QWidget>(window, "MainStackWidget")->setProperty("currentIndex", 0);
+        QVERIFY(showClientsPage(window));
         QTableWidget *t = table(window);
         QCOMPARE(cellLabels(t, 0, 3), (QStringList{c.FirstName, c.LastName}));
         QCOMPARE(cellLabels(t, 0, 4), (QStringList{c.ContactNo, c.CurrentCity}));
         for (int column : {3, 4}) {
             for (QLabel *label : t->cellWidget(0, column)->findChildren<QLabel *>()) {
-                QVERIFY2(!hasRedPixels(label->grab().toImage()), qPrintable(label->text()));
+                QVERIFY2(!paintsRed(*label), qPrintable(label->text()));
                 QCOMPARE(label->textFormat(), Qt::PlainText);
             }
         }

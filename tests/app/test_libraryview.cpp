@@ -448,6 +448,8 @@ private Q_SLOTS:
         QVERIFY(environment.desktop.opened().isEmpty());
     }
 
+    // The fill makes a row current through a column the user can see, so
+    // "Jump to selected" and the arrow keys work from the start.
     void jumpToSelectedFocusesTheList()
     {
         WindowEnvironment environment;
@@ -460,11 +462,21 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTableWidget *t = list(window);
         child<QWidget>(window, "MainStackWidget")->setProperty("currentIndex", 1);
+        auto *jump = child<QPushButton>(window, "pushButton_JumpToSelected");
+        QCOMPARE(t->currentRow(), 0);
+        t->scrollToBottom();
+        QVERIFY(!t->viewport()->rect().intersects(t->visualItemRect(t->item(0, 1))));
+        QTest::mouseClick(jump, Qt::LeftButton);
+        QVERIFY(t->viewport()->rect().contains(t->visualItemRect(t->item(0, 1))));
+        QVERIFY(t->hasFocus());
+        QTest::keyClick(t, Qt::Key_Down);
+        QCOMPARE(t->currentRow(), 1);
+
         t->setCurrentCell(150, 1);
         t->scrollToTop();
         QVERIFY(t->visualItemRect(t->item(150, 1)).top() > t->viewport()->height());
 
-        QTest::mouseClick(child<QPushButton>(window, "pushButton_JumpToSelected"), Qt::LeftButton);
+        QTest::mouseClick(jump, Qt::LeftButton);
         const QRect shown = t->visualItemRect(t->item(150, 1));
         QVERIFY(t->viewport()->rect().contains(shown));
         QVERIFY(t->hasFocus());
@@ -545,32 +557,6 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtDebugMsg, "No Item in Menu");
         emit t->customContextMenuRequested(QPoint(5, 5));
         QVERIFY(!window.findChild<QMenu *>("ResaultMenu"));
-    }
-
-    // Every fill makes a row current through a column the user can see, so
-    // "Jump to selected" and the arrow keys work from the start.
-    void jumpAndArrowKeysWorkAfterAFill()
-    {
-        WindowEnvironment environment;
-        QVector<LibraryDatabase::Therapy> many;
-        for (int i = 0; i < 200; ++i)
-            many.append(therapy(QString("T%1").arg(i, 3, 10, QChar('0')), "N", "N", "", {}));
-        QVERIFY(ViewData::createLibrary(many));
-        MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        child<QWidget>(window, "MainStackWidget")->setProperty("currentIndex", 1);
-        QTableWidget *t = list(window);
-        QCOMPARE(t->currentRow(), 0);
-        t->scrollToBottom();
-        QVERIFY(!t->viewport()->rect().intersects(t->visualItemRect(t->item(0, 1))));
-
-        QTest::mouseClick(child<QPushButton>(window, "pushButton_JumpToSelected"), Qt::LeftButton);
-        QVERIFY(t->viewport()->rect().contains(t->visualItemRect(t->item(0, 1))));
-        QVERIFY(t->hasFocus());
-
-        QTest::keyClick(t, Qt::Key_Down);
-        QCOMPARE(t->currentRow(), 1);
     }
 };
 

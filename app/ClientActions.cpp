@@ -5,8 +5,7 @@
 #include "Database.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-
-#include <QCoreApplication>
+#include "WindowText.h"
 
 #include <functional>
 
@@ -14,15 +13,10 @@ namespace {
 
 constexpr int PictureSize = 128;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
 bool confirmed(const QString &text, const QString &picture)
 {
     // Names are shown as typed, never as markup.
-    MessageBoxes::Box box(tr("Confirm Delete Action"), text, picture, PictureSize);
+    MessageBoxes::Box box(windowText("Confirm Delete Action"), text, picture, PictureSize);
     box.textFormat = Qt::PlainText;
     return MessageBoxes::instance().question(box, QMessageBox::No);
 }
@@ -61,8 +55,8 @@ namespace ClientActions {
 
 bool deleteClient(const Client &client)
 {
-    if (!confirmed(tr("Are you sure you want to delete this record for \n\n") + client.FirstName +
-                       QLatin1Char(' ') + client.LastName +
+    if (!confirmed(windowText("Are you sure you want to delete this record for \n\n") +
+                       client.FirstName + QLatin1Char(' ') + client.LastName +
                        QStringLiteral("\n\nAll information will be cleared including all "
                                       "appointments and therapy sequences"),
                    QStringLiteral(":/assets/bin.png")))
@@ -71,7 +65,7 @@ bool deleteClient(const Client &client)
     QVector<ClientRegister::ClientName> remaining;
     bool remainingKnown = false;
     const bool deleted =
-        changeRegister(client, tr("Failed to delete client record from the database"),
+        changeRegister(client, windowText("Failed to delete client record from the database"),
                        [&](QSqlDatabase &db, QString *error) {
                            if (!ClientRegister::remove(db, client.ClientID, error))
                                return false;
@@ -90,11 +84,11 @@ bool deleteClient(const Client &client)
 
 bool clearQueue(const Client &client)
 {
-    if (!confirmed(tr("Are you sure you want to clear the therapy sequence for \n\n") +
+    if (!confirmed(windowText("Are you sure you want to clear the therapy sequence for \n\n") +
                        client.FirstName + QLatin1Char(' ') + client.LastName,
                    MessageBoxes::logo()))
         return false;
-    return changeRegister(client, tr("Failed to clear client record from the database"),
+    return changeRegister(client, windowText("Failed to clear client record from the database"),
                           [&](QSqlDatabase &db, QString *error) {
                               return ClientRegister::clearQueue(db, client.ClientID, error);
                           });

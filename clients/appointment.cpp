@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "DesktopOpener.h"
+#include "MenuStyle.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "SchedulePdf.h"
@@ -25,12 +26,6 @@ namespace {
 const QString WarningPicture = QStringLiteral(":/assets/Warning.png");
 // The one text the warnings name as valid, and what an untouched time edit shows.
 const QString UnsetTime = QStringLiteral("00:00");
-
-const char *const MenuStyle =
-    "QMenu { font-size: 14px; font-weight: 400; color: rgb(0, 0, 0); background-color: "
-    "#F1F1F1;}QMenu::item { padding: 5px 20px 5px 20px; border: 1px solid transparent; "
-    "spacing: 20px;}QMenu::item:selected { border-color: #0099ff; background: #0099ff; color: "
-    "#ffffff;}";
 
 QString cellText(const QTableWidget *table, int row, int column)
 {
@@ -291,7 +286,7 @@ void appointment::on_tableWidget_Clients_customContextMenuRequested(const QPoint
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("ResaultMenu"));
-    menu->setStyleSheet(QLatin1String(MenuStyle));
+    menu->setStyleSheet(QLatin1String(MenuStyleSheet));
     menu->addAction(QIcon(QStringLiteral(":/assets/flat-Export.png")),
                     tr("Export %1's Schedule").arg(firstName), this,
                     &appointment::ExportSelectedClientSchedule);

@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "MainWindow.h"
 
 #include "ProgramFolder.h"
@@ -21,14 +22,6 @@ class TestAppointmentsOpener : public QObject
     Q_OBJECT
 
 private:
-    template <class T> static T *child(const QObject &parent, const char *name)
-    {
-        T *found = parent.findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no %s", name);
-        return found;
-    }
-
 private Q_SLOTS:
     void bookingsShowOnTheWindowAfterwards()
     {

@@ -1,4 +1,5 @@
 #include "AppointmentDate.h"
+#include "ChildWidget.h"
 #include "Database.h"
 #include "MainPages.h"
 #include "MainWindow.h"
@@ -23,14 +24,6 @@
 #include <memory>
 
 namespace {
-
-template <class T> T *child(const QObject &parent, const QString &name)
-{
-    T *found = parent.findChild<T *>(name);
-    if (!found)
-        qFatal("no %s", qPrintable(name));
-    return found;
-}
 
 // What the next modal dialog was, seen while it ran.
 struct SeenDialog

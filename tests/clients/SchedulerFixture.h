@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildWidget.h"
 #include "FakeClock.h"
 #include "FakeDesktopOpener.h"
 #include "FakeMessageBoxes.h"
@@ -48,11 +49,3 @@ public:
 private:
     int bookings = 0;
 };
-
-template <class T> T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no %s", name);
-    return found;
-}

@@ -1,4 +1,5 @@
 #include "AddNewClientDialog.h"
+#include "ChildWidget.h"
 #include "ClientPhoto.h"
 #include "Database.h"
 #include "FakeCameras.h"
@@ -22,14 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T> T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no %s", name);
-    return found;
-}
 
 QLineEdit *field(const QObject &dialog, const char *name)
 {

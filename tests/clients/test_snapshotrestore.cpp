@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "ClientDatabase.h"
 #include "Database.h"
 #include "ProgramFolder.h"
@@ -13,14 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T> T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no %s", name);
-    return found;
-}
 
 QString backupFolder()
 {

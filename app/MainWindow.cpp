@@ -26,6 +26,7 @@
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "RestoreFromBackup.h"
+#include "Settings.h"
 #include "SleepInhibitor.h"
 #include "Snapshot.h"
 #include "SystemDrive.h"
@@ -755,6 +756,30 @@ void MainWindow::on_button_EditTherapy_clicked()
     if (LibraryActions::editTherapy(row.row >= 0 ? std::optional<QString>(row.DOCID)
                                                  : std::nullopt))
         refillTherapyList();
+}
+
+void MainWindow::on_action_Options_triggered()
+{
+    {
+        Settings dialog(nullptr);
+        dialog.setModal(true);
+        dialog.exec();
+    }
+    // The dialog may have rewritten Settings.ini, reset the register, put back
+    // the library or cleaned the export folders. The settings come first: the
+    // therapy list marks its rows by the frequency limits.
+    LoadSettings();
+    ClearTherapyListEntries();
+    QueryDictionaryStartup();
+    ClearClientsListEntries();
+    ReadClientData();
+    JumpToFirstClient();
+    InitOpenMenuElements();
+}
+
+void MainWindow::on_toolButton_OpenSettings_clicked()
+{
+    on_action_Options_triggered();
 }
 
 void MainWindow::on_Button_EditClientTreatment_clicked()

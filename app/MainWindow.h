@@ -194,6 +194,9 @@ private slots:
     void on_actionEdit_Selected_Clients_Therapy_triggered();
     void on_actionClear_Selected_Clients_Therapy_List_triggered();
     void on_actionRestore_From_Backup_triggered();
+    // The settings dialog, then everything it may have changed reloaded.
+    void on_action_Options_triggered();
+    void on_toolButton_OpenSettings_clicked();
 
     // The version check's answers on the welcome page.
     void NetworkError(const QString &text);

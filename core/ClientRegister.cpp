@@ -188,4 +188,19 @@ bool clearQueue(QSqlDatabase &db, const QString &clientId, QString *error)
     });
 }
 
+bool reset(QSqlDatabase &db, QString *error)
+{
+    const bool hasAppointments = db.tables().contains(QStringLiteral("Appointments"));
+    return inTransaction(db, error, [&] {
+        const auto empty = [&](const char *deleteAll, const char *table) {
+            return run(db, deleteAll, {}, error) &&
+                   run(db, "UPDATE SQLITE_SEQUENCE SET seq = 0 WHERE name = ?",
+                       {QLatin1String(table)}, error);
+        };
+        return empty("DELETE FROM ClientsTherapyQueList", "ClientsTherapyQueList") &&
+               (!hasAppointments || empty("DELETE FROM Appointments", "Appointments")) &&
+               empty("DELETE FROM Clients", "Clients");
+    });
+}
+
 } // namespace ClientRegister

@@ -78,4 +78,11 @@ bool remove(QSqlDatabase &db, const QString &clientId, QString *error = nullptr)
 // nothing.
 bool clearQueue(QSqlDatabase &db, const QString &clientId, QString *error = nullptr);
 
+// Empties the register: every queue row, every appointment and every client,
+// and sets the three tables' counters back to 0 so that the next client is
+// number 1. One transaction: either all of it happens or nothing does. A
+// register that has no Appointments table yet is emptied all the same.
+// Returns false with the database's reason in `error` on failure.
+bool reset(QSqlDatabase &db, QString *error);
+
 } // namespace ClientRegister

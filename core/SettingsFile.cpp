@@ -57,6 +57,11 @@ const QList<QPair<QString, QString>> &SettingsFile::defaults()
 
 bool SettingsFile::writeDefaultsIfMissing()
 {
+    return writeIfMissing(defaults());
+}
+
+bool SettingsFile::writeIfMissing(const QList<QPair<QString, QString>> &values)
+{
     if (exists())
         return true;
     // Written as text rather than through QSettings, which would sort the keys
@@ -64,7 +69,7 @@ bool SettingsFile::writeDefaultsIfMissing()
     // target only once everything is written, so a crash leaves no half file.
     QDir().mkpath(ProgramFolder::path());
     QString content = QLatin1Char('[') + Group + QStringLiteral("]\n");
-    for (const auto &key : defaults())
+    for (const auto &key : values)
         content += key.first + QLatin1Char('=') + key.second + QLatin1Char('\n');
     QSaveFile file(path());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -100,6 +105,25 @@ bool SettingsFile::load(AppSettings &settings)
                             ? qint16(diskSize)
                             : qint16(0);
     return true;
+}
+
+bool SettingsFile::store(const QList<QPair<QString, QString>> &values, QString *error)
+{
+    const auto ini = open();
+    for (const auto &key : values)
+        ini->setValue(key.first, key.second);
+    ini->endGroup();
+    // QSettings writes through a save file: the old file stays whole when the
+    // new one cannot be written, and status() tells.
+    ini->sync();
+    if (ini->status() == QSettings::NoError)
+        return true;
+    if (error) {
+        *error = ini->status() == QSettings::FormatError
+                     ? QStringLiteral("the file is not in INI format")
+                     : QStringLiteral("the file could not be written");
+    }
+    return false;
 }
 
 std::unique_ptr<QSettings> SettingsFile::open()

@@ -54,6 +54,14 @@ public:
     // when this returns. Does nothing when the file exists. Returns whether the
     // file exists afterwards.
     static bool writeDefaultsIfMissing();
+    // The same with other texts for the keys (the settings dialog's own
+    // defaults): writes `values` in their order when the file is missing.
+    static bool writeIfMissing(const QList<QPair<QString, QString>> &values);
+
+    // Writes `values` over the same keys of the existing file and flushes it to
+    // disk; keys not named keep their values. Returns false, with the reason
+    // in `error`, when the file could not be written (the old file stays).
+    static bool store(const QList<QPair<QString, QString>> &values, QString *error);
 
     // When Settings.ini exists, reads the main window's keys into settings and
     // returns true. Otherwise leaves settings as they are and returns false.

@@ -38,13 +38,17 @@ qint64 ageInDays(const QFileInfo &file, const QDate &today)
     return created.toLocalTime().date().daysTo(today);
 }
 
+QFileInfoList files(const QString &backupFolder)
+{
+    return QDir(backupFolder)
+        .entryInfoList({QStringLiteral("*.zvdb")}, QDir::Files | QDir::NoDotAndDotDot,
+                       QDir::Unsorted);
+}
+
 int removeOlderThan(const QString &backupFolder, int snapshotDays, const QDate &today)
 {
     int removed = 0;
-    const QFileInfoList files =
-        QDir(backupFolder)
-            .entryInfoList({QStringLiteral("*.zvdb")}, QDir::Files | QDir::NoDotAndDotDot);
-    for (const QFileInfo &file : files) {
+    for (const QFileInfo &file : files(backupFolder)) {
         if (ageInDays(file, today) > qint64(snapshotDays) && QFile::remove(file.absoluteFilePath()))
             ++removed;
     }

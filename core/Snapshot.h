@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QFileInfoList>
 #include <QLocale>
 #include <QString>
-
-class QFileInfo;
 
 // Daily snapshots of the client database in the folder "Backup". The date is
 // always passed in, so the caller decides what "today" is.
@@ -24,6 +23,10 @@ bool make(const QString &clientDatabase, const QString &backupFolder, const QDat
 // Whole days from the local date of the file's creation time to today. A file
 // whose creation time the file system does not record counts as made today.
 qint64 ageInDays(const QFileInfo &file, const QDate &today);
+
+// The snapshots: the plain "*.zvdb" files directly in backupFolder, in the
+// order the folder lists them (none when the folder is missing).
+QFileInfoList files(const QString &backupFolder);
 
 // Deletes the "*.zvdb" files directly in backupFolder whose age is greater than
 // snapshotDays; other files and sub-folders are never touched. Returns how

@@ -244,9 +244,9 @@ void drawFlashDrive(QPainter &p, const QRectF &r)
     p.drawRoundedRect(QRectF(-7, 4, 14, 18), 3, 3);
 }
 
-void drawGear(QPainter &p, const QRectF &r)
+// A gear with eight teeth and a hole, filling the 64 grid.
+QPainterPath gearPath()
 {
-    toGrid(p, r);
     const int teeth = 8;
     QPainterPath gear;
     for (int i = 0; i < teeth * 4; ++i) {
@@ -262,9 +262,15 @@ void drawGear(QPainter &p, const QRectF &r)
     gear.closeSubpath();
     gear.addEllipse(QPointF(32, 32), 9, 9);
     gear.setFillRule(Qt::OddEvenFill);
+    return gear;
+}
+
+void drawGear(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
     p.setPen(Qt::NoPen);
     p.setBrush(Slate);
-    p.drawPath(gear);
+    p.drawPath(gearPath());
 }
 
 void drawFlatAdd(QPainter &p, const QRectF &r)
@@ -636,6 +642,53 @@ void drawDefaultUser(QPainter &p, const QRectF &r)
     p.drawPath(body);
 }
 
+// A white tick, for check boxes and the success picture.
+void tick(QPainter &p, double width)
+{
+    p.setPen(whiteStroke(width));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    path.moveTo(17, 33);
+    path.lineTo(28, 44);
+    path.lineTo(48, 21);
+    p.drawPath(path);
+}
+
+void drawCheckmark(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    tick(p, 9);
+}
+
+void drawSuccess(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    disc(p, Green);
+    tick(p, 7);
+}
+
+// The settings dialog's header picture: a white gear on a teal disc.
+void drawSettings(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    disc(p, Teal);
+    p.translate(32, 32);
+    p.scale(0.62, 0.62);
+    p.translate(-32, -32);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(gearPath());
+}
+
+// The arrow of drop-down lists.
+void drawArrowDown(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Slate);
+    p.drawPolygon(QPolygonF({QPointF(12, 22), QPointF(52, 22), QPointF(32, 46)}));
+}
+
 Draw channelPicture(const QString &name, const QColor &colour)
 {
     return [name, colour](QPainter &p, const QRectF &r) {
@@ -814,6 +867,9 @@ int main(int argc, char **argv)
         {"camera.png", drawCamera},
         {"sad.png", drawSad},
         {"Warning.png", drawWarning},
+        {"checkmark.png", drawCheckmark},
+        {"success.png", drawSuccess},
+        {"settings.png", drawSettings},
     };
     for (const auto &entry : icons)
         ok = save(dir, QString::fromLatin1(entry.first), icon, entry.second) && ok;

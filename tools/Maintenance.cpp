@@ -1,0 +1,139 @@
+#include "Maintenance.h"
+
+#include "ClientRegister.h"
+#include "Database.h"
+#include "FolderTree.h"
+#include "ProgramFolder.h"
+#include "Snapshot.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString RestoringSuffix = QStringLiteral(".restoring");
+const QString ReplacedSuffix = QStringLiteral(".replaced");
+
+// Removes a leftover file of an earlier, interrupted restore.
+bool clearLeftover(const QString &path, QString *reason)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return true;
+    QFile leftover(path);
+    if (leftover.remove())
+        return true;
+    *reason = Maintenance::tr("%1 is in the way: %2").arg(path, leftover.errorString());
+    return false;
+}
+
+} // namespace
+
+QString Maintenance::backupFolder()
+{
+    return ProgramFolder::filePath(QStringLiteral("Backup"));
+}
+
+QString Maintenance::pristineLibraryPath()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("iX.zvdb"));
+}
+
+int Maintenance::snapshotCount()
+{
+    return Snapshot::files(backupFolder()).size();
+}
+
+bool Maintenance::createSnapshotNow(const QDate &today, const QLocale &locale)
+{
+    Snapshot::make(ProgramFolder::clientDatabasePath(), backupFolder(), today, locale);
+    return QFileInfo(QDir(backupFolder()).absoluteFilePath(Snapshot::fileName(today, locale)))
+        .isFile();
+}
+
+void Maintenance::removeAllSnapshots()
+{
+    for (const QFileInfo &file : Snapshot::files(backupFolder())) {
+        const QString path = file.absoluteFilePath();
+        QFile::remove(path);
+        qDebug().noquote() << QStringLiteral("File ") + path + QStringLiteral(" was deleted!");
+    }
+}
+
+Maintenance::CleanUp Maintenance::cleanWorkingFolders()
+{
+    removeFolderTree(ProgramFolder::filePath(QStringLiteral("_Install")));
+    const QString exported = ProgramFolder::filePath(QStringLiteral("Exported Therapies"));
+    const QFileInfo info(exported);
+    if (!info.exists() && !info.isSymLink())
+        return CleanUp::NothingToClean;
+    return removeFolderTree(exported) ? CleanUp::Cleaned : CleanUp::Failed;
+}
+
+bool Maintenance::resetClientRegister(QString *error)
+{
+    Database db(ProgramFolder::clientDatabasePath(), Database::ExistingFile);
+    if (!db.isOpen()) {
+        if (error)
+            *error = db.lastError();
+        return false;
+    }
+    return ClientRegister::reset(db.handle(), error);
+}
+
+Maintenance::LibraryRestore Maintenance::restoreLibrary(QString *error)
+{
+    QString reason;
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return LibraryRestore::Failed;
+    };
+
+    const QString pristine = pristineLibraryPath();
+    if (!QFileInfo(pristine).isFile())
+        return LibraryRestore::NoPristineCopy;
+
+    const QString library = ProgramFolder::libraryPath();
+    const QString copy = library + RestoringSuffix;
+    const QString previous = library + ReplacedSuffix;
+    if (!clearLeftover(copy, &reason) || !clearLeftover(previous, &reason))
+        return fail(reason);
+
+    QFile source(pristine);
+    if (!source.copy(copy)) {
+        QFile::remove(copy);
+        return fail(
+            tr("%1 could not be copied to %2: %3").arg(pristine, copy, source.errorString()));
+    }
+    // The install folder's copy may be read-only; the library must stay
+    // writable for the therapy editor.
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner |
+                                    QFileDevice::WriteUser);
+
+    const bool hadLibrary = QFileInfo::exists(library);
+    if (hadLibrary && !moveFile(library, previous, &reason)) {
+        QFile::remove(copy);
+        return fail(reason);
+    }
+    if (!moveFile(copy, library, &reason)) {
+        QString undoReason;
+        if (hadLibrary && !moveFile(previous, library, &undoReason))
+            reason += QLatin1Char('\n') + tr("The previous library waits as %1.").arg(previous);
+        QFile::remove(copy);
+        return fail(reason);
+    }
+    if (hadLibrary)
+        QFile::remove(previous);
+    return LibraryRestore::Restored;
+}
+
+bool Maintenance::moveFile(const QString &from, const QString &to, QString *reason)
+{
+    QFile file(from);
+    if (file.rename(to))
+        return true;
+    *reason = tr("%1 could not be renamed to %2: %3").arg(from, to, file.errorString());
+    return false;
+}

@@ -1,0 +1,432 @@
+#include "Maintenance.h"
+#include "Settings.h"
+
+#include "ClientDatabase.h"
+#include "Database.h"
+#include "FakeAudioCapabilities.h"
+#include "FakeClock.h"
+#include "FakeMessageBoxes.h"
+#include "ProgramFolder.h"
+#include "Snapshot.h"
+#include "TempHome.h"
+#include "ViewData.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+template <class T> T *child(const QObject &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no %s", name);
+    return found;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// Every entry under the program folder with its content, to show that an
+// answer of No touched nothing.
+QMap<QString, QByteArray> programFolderTree()
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(ProgramFolder::path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree.insert(path, it.fileInfo().isFile() ? fileBytes(path) : QByteArray("<dir>"));
+    }
+    return tree;
+}
+
+QStringList column(const QString &sql)
+{
+    QStringList values;
+    Database db(ProgramFolder::clientDatabasePath(), Database::ExistingFile, "maintenance-read");
+    QSqlQuery q = db.query();
+    if (Database::exec(q, sql))
+        while (q.next())
+            values << q.value(0).toString();
+    return values;
+}
+
+bool run(const QString &sql)
+{
+    Database db(ProgramFolder::clientDatabasePath(), Database::ExistingFile, "maintenance-write");
+    return db.exec(sql);
+}
+
+// A register with two clients, queues and appointments.
+void fillRegister(bool withAppointments = true)
+{
+    QVERIFY(ViewData::createClientDatabase());
+    ViewData::Client ada, bo;
+    ada.FirstName = "Ada";
+    bo.FirstName = "Bo";
+    QVERIFY(ViewData::addClient(1, ada));
+    QVERIFY(ViewData::addClient(2, bo));
+    QVERIFY(run("INSERT INTO ClientsTherapyQueList (ClientID, TherapyID) VALUES (1, 5), (2, 6)"));
+    if (withAppointments) {
+        QVERIFY(ViewData::createAppointmentsTable());
+        QVERIFY(ViewData::addAppointment(1, "3", "Mar", "2026", "09:00", "10:00"));
+    }
+}
+
+// A maintenance whose chosen rename fails.
+class FailingMaintenance : public Maintenance
+{
+public:
+    explicit FailingMaintenance(int failingMove) : failingMove(failingMove) {}
+    int moves = 0;
+
+protected:
+    bool moveFile(const QString &from, const QString &to, QString *reason) override
+    {
+        if (++moves == failingMove) {
+            *reason = "refused on purpose";
+            return false;
+        }
+        return Maintenance::moveFile(from, to, reason);
+    }
+
+private:
+    int failingMove;
+};
+
+} // namespace
+
+class TestMaintenance : public QObject
+{
+    Q_OBJECT
+private:
+    TempHome home;
+    QTemporaryDir install;
+    FakeAudioCapabilities output{{44100}, {16}};
+    FakeClock clock{QDate(2026, 3, 14)};
+    const QString backup = ProgramFolder::filePath("Backup");
+    const QString exported = ProgramFolder::filePath("Exported Therapies");
+    const QString installFolder = ProgramFolder::filePath("_Install");
+
+    QString todaysSnapshot() const
+    {
+        return backup + "/" + Snapshot::fileName(QDate(2026, 3, 14), QLocale::system());
+    }
+
+    void tickSafety(Settings &dialog)
+    {
+        child<QCheckBox>(dialog, "checkBox_SaftyCheck")->setChecked(true);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(QDir::setCurrent(install.path())); }
+
+    void init()
+    {
+        QDir(ProgramFolder::path()).removeRecursively();
+        home.programFolder();
+        QFile::remove(install.filePath("iX.zvdb"));
+    }
+
+    void snapshotCountCountsOnlySnapshots()
+    {
+        writeFile(backup + "/2026-01-01-a.zvdb", "x");
+        writeFile(backup + "/2026-01-02-b.zvdb", "x");
+        writeFile(backup + "/notes.txt", "x");
+        QVERIFY(QDir().mkpath(backup + "/folder.zvdb"));
+        Settings dialog;
+        QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("2"));
+    }
+
+    void createBackupNowMakesTodaysSnapshot()
+    {
+        fillRegister();
+        Settings dialog;
+        auto *button = child<QToolButton>(dialog, "toolButton_CreateBackupNow");
+        button->click();
+        QVERIFY(QFileInfo(todaysSnapshot()).isFile());
+        QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("1"));
+        QVERIFY(button->styleSheet().contains("#00AA00"));
+
+        // A second press the same day copies nothing over it.
+        const QByteArray first = fileBytes(todaysSnapshot());
+        QVERIFY(run("DELETE FROM Clients WHERE ClientID = 2"));
+        button->click();
+        QCOMPARE(fileBytes(todaysSnapshot()), first);
+        QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("1"));
+        QVERIFY(button->styleSheet().contains("#00AA00"));
+    }
+
+    void createBackupNowWithoutRegisterShowsRed()
+    {
+        Settings dialog;
+        auto *button = child<QToolButton>(dialog, "toolButton_CreateBackupNow");
+        button->click();
+        QVERIFY(!QFileInfo::exists(todaysSnapshot()));
+        QVERIFY(button->styleSheet().contains("#FF0000"));
+        QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("0"));
+    }
+
+    void clearAllSnapshots_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+
+    void clearAllSnapshots()
+    {
+        QFETCH(bool, yes);
+        writeFile(backup + "/2026-01-01-a.zvdb", "x");
+        writeFile(backup + "/2026-01-02-b.zvdb", "x");
+        writeFile(backup + "/notes.txt", "keep");
+        FakeMessageBoxes boxes;
+        Settings dialog; // writes Settings.ini first
+        const auto before = programFolderTree();
+        boxes.answerNext(yes ? QMessageBox::Yes : QMessageBox::No);
+        child<QToolButton>(dialog, "toolButton_ClearAllBackups")->click();
+        QCOMPARE(boxes.last().title, QString("Confirm Snapshot Delete Action"));
+        QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+        if (yes) {
+            QCOMPARE(Snapshot::files(backup).size(), 0);
+            QCOMPARE(fileBytes(backup + "/notes.txt"), QByteArray("keep"));
+            QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("0"));
+        } else {
+            QCOMPARE(programFolderTree(), before);
+            QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("2"));
+        }
+    }
+
+    void cleanUpAnsweredNoTouchesNothing()
+    {
+        writeFile(exported + "/Ada Lind/a.mp3", "mp3");
+        writeFile(installFolder + "/setup.exe", "exe");
+        FakeMessageBoxes boxes;
+        Settings dialog; // writes Settings.ini first
+        const auto before = programFolderTree();
+        boxes.answerNext(QMessageBox::No);
+        child<QToolButton>(dialog, "toolButton_clearWorkingDir")->click();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QString("Confirm Clean-up"));
+        QCOMPARE(programFolderTree(), before);
+    }
+
+    // Links inside the export folder, or the folder itself being a link, never
+    // take what they point to with them.
+    void cleanUpNeverFollowsLinks_data()
+    {
+        QTest::addColumn<QString>("linkAt");
+        QTest::newRow("link inside the export folder") << "Exported Therapies/elsewhere";
+        QTest::newRow("link deeper inside") << "Exported Therapies/Ada Lind/elsewhere";
+        QTest::newRow("link inside the install folder") << "_Install/elsewhere";
+        QTest::newRow("the export folder itself a link") << "Exported Therapies";
+    }
+
+    void cleanUpNeverFollowsLinks()
+    {
+        QFETCH(QString, linkAt);
+        QTemporaryDir outside;
+        writeFile(outside.filePath("precious/record.txt"), "keep me");
+        writeFile(installFolder + "/setup.exe", "exe");
+        const QString link = ProgramFolder::filePath(linkAt);
+        if (linkAt != "Exported Therapies")
+            writeFile(exported + "/Ada Lind/a.mp3", "mp3");
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        QVERIFY(QFile::link(outside.filePath("precious"), link));
+
+        FakeMessageBoxes boxes;
+        Settings dialog;
+        boxes.answerNext(QMessageBox::Yes);
+        child<QToolButton>(dialog, "toolButton_clearWorkingDir")->click();
+
+        QCOMPARE(fileBytes(outside.filePath("precious/record.txt")), QByteArray("keep me"));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(exported));
+        QVERIFY(!QFileInfo::exists(installFolder));
+        QCOMPARE(boxes.last().title, QString("Clean-up Successful"));
+        QVERIFY(child<QToolButton>(dialog, "toolButton_clearWorkingDir")
+                    ->styleSheet()
+                    .contains("#00AA00"));
+    }
+
+    void cleanUpWithoutExportFolder()
+    {
+        writeFile(installFolder + "/setup.exe", "exe");
+        FakeMessageBoxes boxes;
+        Settings dialog;
+        boxes.answerNext(QMessageBox::Yes);
+        child<QToolButton>(dialog, "toolButton_clearWorkingDir")->click();
+        QVERIFY(!QFileInfo::exists(installFolder));
+        QCOMPARE(boxes.count(), 1); // the question only
+        QVERIFY(child<QToolButton>(dialog, "toolButton_clearWorkingDir")
+                    ->styleSheet()
+                    .contains("#00AA00"));
+    }
+
+    void resetAnsweredNoKeepsTheRegister()
+    {
+        fillRegister();
+        const QByteArray before = fileBytes(ProgramFolder::clientDatabasePath());
+        FakeMessageBoxes boxes;
+        Settings dialog;
+        tickSafety(dialog);
+        boxes.answerNext(QMessageBox::No);
+        child<QPushButton>(dialog, "pushButton_resetClientDB")->click();
+        QCOMPARE(boxes.last().title, QString("Confirm Database Reset Action"));
+        QCOMPARE(fileBytes(ProgramFolder::clientDatabasePath()), before);
+    }
+
+    void resetEmptiesEverythingAndCountsFromOne_data()
+    {
+        QTest::addColumn<bool>("withAppointments");
+        QTest::newRow("with appointments") << true;
+        QTest::newRow("no appointments table yet") << false;
+    }
+
+    void resetEmptiesEverythingAndCountsFromOne()
+    {
+        QFETCH(bool, withAppointments);
+        fillRegister(withAppointments);
+        FakeMessageBoxes boxes;
+        Settings dialog;
+        tickSafety(dialog);
+        boxes.answerNext(QMessageBox::Yes);
+        child<QPushButton>(dialog, "pushButton_resetClientDB")->click();
+        QCOMPARE(boxes.last().text,
+                 QString("Databases has been Purged and Resetted.\n\nAll Data Dropped. All "
+                         "Counters Nullified"));
+        QCOMPARE(column("SELECT COUNT(*) FROM Clients"), QStringList{"0"});
+        QCOMPARE(column("SELECT COUNT(*) FROM ClientsTherapyQueList"), QStringList{"0"});
+        if (withAppointments)
+            QCOMPARE(column("SELECT COUNT(*) FROM Appointments"), QStringList{"0"});
+        QVERIFY(run("INSERT INTO Clients (FirstName, LastName) VALUES ('New', 'One')"));
+        QCOMPARE(column("SELECT ClientID FROM Clients"), QStringList{"1"});
+    }
+
+    void failedResetChangesNothingAndSaysSo()
+    {
+        fillRegister();
+        QVERIFY(run("CREATE TRIGGER refuse BEFORE DELETE ON Clients BEGIN SELECT "
+                    "RAISE(ABORT, 'deletion refused'); END"));
+        FakeMessageBoxes boxes;
+        Settings dialog;
+        tickSafety(dialog);
+        boxes.answerNext(QMessageBox::Yes);
+        child<QPushButton>(dialog, "pushButton_resetClientDB")->click();
+        QCOMPARE(boxes.last().title, QString("Database Reset Failed"));
+        QVERIFY(boxes.last().text.contains("deletion refused"));
+        QCOMPARE(column("SELECT COUNT(*) FROM Clients"), QStringList{"2"});
+        QCOMPARE(column("SELECT COUNT(*) FROM ClientsTherapyQueList"), QStringList{"2"});
+        QCOMPARE(column("SELECT COUNT(*) FROM Appointments"), QStringList{"1"});
+    }
+
+    void resetDoesNotCreateAMissingRegister()
+    {
+        FakeMessageBoxes boxes;
+        Settings dialog;
+        tickSafety(dialog);
+        boxes.answerNext(QMessageBox::Yes);
+        child<QPushButton>(dialog, "pushButton_resetClientDB")->click();
+        QCOMPARE(boxes.last().title, QString("Database Reset Failed"));
+        QVERIFY(!QFileInfo::exists(ProgramFolder::clientDatabasePath()));
+    }
+
+    void libraryRestore_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("pristineThere");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("No") << false << true << false;
+        QTest::newRow("Yes") << true << true << true;
+        QTest::newRow("Yes, no pristine copy") << true << false << false;
+    }
+
+    void libraryRestore()
+    {
+        QFETCH(bool, yes);
+        QFETCH(bool, pristineThere);
+        QFETCH(bool, restored);
+        writeFile(ProgramFolder::libraryPath(), "edited library");
+        if (pristineThere)
+            writeFile(install.filePath("iX.zvdb"), "pristine library");
+        FakeMessageBoxes boxes;
+        Settings dialog; // writes Settings.ini first
+        const auto before = programFolderTree();
+        tickSafety(dialog);
+        boxes.answerNext(yes ? QMessageBox::Yes : QMessageBox::No);
+        child<QPushButton>(dialog, "pushButton_RestoreDOZUDatabase")->click();
+        QCOMPARE(boxes.count(), 1); // the question only: a restore reports no success
+        QCOMPARE(boxes.last().title, QString("Confirm DOZU Database Restore"));
+        if (restored) {
+            QCOMPARE(fileBytes(ProgramFolder::libraryPath()), QByteArray("pristine library"));
+            QVERIFY(QFileInfo(ProgramFolder::libraryPath()).isWritable());
+            const QStringList files = QDir(ProgramFolder::path()).entryList(QDir::Files);
+            QCOMPARE(QSet<QString>(files.begin(), files.end()),
+                     (QSet<QString>{"Settings.ini", "iX.zvdb"}));
+        } else {
+            QCOMPARE(programFolderTree(), before);
+        }
+    }
+
+    // Whichever step fails, the previous library is in place afterwards and
+    // nothing is left beside it; the update's file names are never used.
+    void failedRestoreKeepsThePreviousLibrary_data()
+    {
+        QTest::addColumn<int>("failingMove");
+        QTest::newRow("moving the old library aside") << 1;
+        QTest::newRow("moving the copy into place") << 2;
+    }
+
+    void failedRestoreKeepsThePreviousLibrary()
+    {
+        QFETCH(int, failingMove);
+        writeFile(ProgramFolder::libraryPath(), "edited library");
+        writeFile(install.filePath("iX.zvdb"), "pristine library");
+        FailingMaintenance maintenance(failingMove);
+        QString error;
+        QCOMPARE(maintenance.restoreLibrary(&error), Maintenance::LibraryRestore::Failed);
+        QVERIFY(error.contains("refused on purpose"));
+        QCOMPARE(fileBytes(ProgramFolder::libraryPath()), QByteArray("edited library"));
+        QCOMPARE(QDir(ProgramFolder::path()).entryList(QDir::Files), QStringList{"iX.zvdb"});
+    }
+
+    void restoreCopyFailingIsShown()
+    {
+        writeFile(ProgramFolder::libraryPath(), "edited library");
+        writeFile(install.filePath("iX.zvdb"), "pristine library");
+        // Something the restore cannot clear sits where its copy would go.
+        writeFile(ProgramFolder::libraryPath() + ".restoring/blocker", "x");
+        FakeMessageBoxes boxes;
+        Settings dialog;
+        tickSafety(dialog);
+        boxes.answerNext(QMessageBox::Yes);
+        child<QPushButton>(dialog, "pushButton_RestoreDOZUDatabase")->click();
+        QCOMPARE(boxes.last().title, QString("Database Restore Failed"));
+        QCOMPARE(fileBytes(ProgramFolder::libraryPath()), QByteArray("edited library"));
+        QVERIFY(!QFileInfo::exists(ProgramFolder::libraryPath() + ".temp"));
+        QVERIFY(!QFileInfo::exists(ProgramFolder::libraryPath() + ".old"));
+    }
+};
+
+QTEST_MAIN(TestMaintenance)
+#include "test_maintenance.moc"

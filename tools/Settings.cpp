@@ -6,6 +6,7 @@
 #include "Maintenance.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
+#include "RestoreFromBackup.h"
 #include "SettingsFile.h"
 
 #include <QCheckBox>
@@ -290,7 +291,13 @@ void Settings::on_toolButton_ClearAllBackups_clicked()
     getSnapshotCount();
 }
 
-void Settings::on_toolButton_RestoreBackup_clicked() {}
+void Settings::on_toolButton_RestoreBackup_clicked()
+{
+    // The window reloads the register when this dialog closes.
+    RestoreFromBackup dialog(nullptr);
+    dialog.setModal(true);
+    dialog.exec();
+}
 
 void Settings::on_toolButton_clearWorkingDir_clicked()
 {

@@ -11,6 +11,7 @@
 #include "TempHome.h"
 #include "ViewData.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
@@ -185,6 +186,21 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(todaysSnapshot()));
         QVERIFY(button->styleSheet().contains("#FF0000"));
         QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("0"));
+    }
+
+    void restoreBackupNowOpensTheRestoreDialog()
+    {
+        writeFile(backup + "/2026-01-01-a.zvdb", "x");
+        Settings dialog;
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = modal->metaObject()->className();
+                static_cast<QDialog *>(modal)->reject();
+            }
+        });
+        child<QToolButton>(dialog, "toolButton_RestoreBackup")->click();
+        QCOMPARE(opened, QString("RestoreFromBackup"));
     }
 
     void clearAllSnapshots_data()

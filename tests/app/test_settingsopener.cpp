@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ChildWidget.h"
 #include "FakeAudioCapabilities.h"
 #include "ProgramFolder.h"
 #include "ViewData.h"
@@ -20,14 +21,6 @@
 #include <functional>
 
 namespace {
-
-template <class T> T *child(const QObject &parent, const QString &name)
-{
-    T *found = parent.findChild<T *>(name);
-    if (!found)
-        qFatal("no %s", qPrintable(name));
-    return found;
-}
 
 // Runs `use` on the settings dialog the next action opens; `use` closes it.
 void whenSettingsRun(std::function<void(QDialog &)> use)

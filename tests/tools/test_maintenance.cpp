@@ -1,6 +1,7 @@
 #include "Maintenance.h"
 #include "Settings.h"
 
+#include "ChildWidget.h"
 #include "ClientDatabase.h"
 #include "Database.h"
 #include "FakeAudioCapabilities.h"
@@ -24,14 +25,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T> T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no %s", name);
-    return found;
-}
 
 QByteArray fileBytes(const QString &path)
 {

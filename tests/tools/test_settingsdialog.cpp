@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "ChildWidget.h"
 #include "FakeAudioCapabilities.h"
 #include "FakeMessageBoxes.h"
 #include "ProgramFolder.h"
@@ -19,14 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T> T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no %s", name);
-    return found;
-}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -215,7 +208,7 @@ private Q_SLOTS:
         FakeMessageBoxes boxes;
         Settings dialog;
         const QByteArray before = fileBytes(SettingsFile::path());
-        auto *edit = child<QLineEdit>(dialog, qPrintable(field));
+        auto *edit = child<QLineEdit>(dialog, field);
         edit->setText(text);
         child<QCheckBox>(dialog, "checkBox_startFullScreen")->toggle();
         QTest::mouseClick(child<QPushButton>(dialog, "pushButton_Save"), Qt::LeftButton);

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "About.h"
 #include "AddEditClientTherapyQue.h"
 #include "AddNewClientDialog.h"
 #include "AppointmentBook.h"
@@ -17,6 +18,7 @@
 #include "Database.h"
 #include "DesktopOpener.h"
 #include "DiskUsage.h"
+#include "DownloadDBUpdate.h"
 #include "ExportToPDFClass.h"
 #include "LibraryActions.h"
 #include "LibraryPdfCollection.h"
@@ -25,6 +27,7 @@
 #include "MenuStyle.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
+#include "RemoveParvexTMX.h"
 #include "RestoreFromBackup.h"
 #include "Settings.h"
 #include "SleepInhibitor.h"
@@ -34,6 +37,7 @@
 #include "TrayIcon.h"
 #include "WebLookup.h"
 #include "appointment.h"
+#include "feedback.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -118,6 +122,15 @@ void showWebSiteLink(QLabel *label)
             .arg(address));
 }
 
+// Runs a dialog of the tool subsystems the way every one is opened: without a
+// parent, modal, its result not looked at.
+template <class Dialog> void runModal()
+{
+    Dialog dialog;
+    dialog.setModal(true);
+    dialog.exec();
+}
+
 // A plain box without title or picture.
 void showWriteAccessProblem(const QString &text)
 {
@@ -151,6 +164,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(versionCheck, &VersionCheck::serverOffline, this, &MainWindow::NetworkError);
     connect(versionCheck, &VersionCheck::checkFinished, this,
             &MainWindow::finishedCheckingMedicalDBUpdate);
+    connect(versionCheck, &VersionCheck::updateOfferClicked, this, &MainWindow::on_UpdateBtn_clicked);
 
     // Start-up. The order matters: the settings are in force before anything
     // reads them, and the tray is shown only after their first application,
@@ -532,7 +546,37 @@ void MainWindow::checkForParvexTMX()
 
 void MainWindow::ParvexTMXKiller()
 {
-    // Opens the removal tool once that dialog exists.
+    runModal<RemoveParvexTMX>();
+    checkForParvexTMX();
+}
+
+// ---- Tool dialogs ----------------------------------------------------------
+
+void MainWindow::on_UpdateBtn_clicked()
+{
+    runModal<DownloadDBUpdate>();
+    refillTherapyList();
+    readDBUpdateFile();
+}
+
+void MainWindow::on_actionRe_install_Latest_Zelvan_Version_triggered()
+{
+    runModal<DownloadDBUpdate>();
+}
+
+void MainWindow::on_actionAbout_Zelvan_2_triggered()
+{
+    runModal<About>();
+}
+
+void MainWindow::on_actionSend_Feedback_or_report_a_bug_triggered()
+{
+    runModal<feedback>();
+}
+
+void MainWindow::on_actionRemove_Parvex_TMX_from_your_PC_triggered()
+{
+    ParvexTMXKiller();
 }
 
 // ---- Closing ---------------------------------------------------------------

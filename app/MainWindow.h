@@ -197,6 +197,14 @@ private slots:
     // The settings dialog, then everything it may have changed reloaded.
     void on_action_Options_triggered();
     void on_toolButton_OpenSettings_clicked();
+    // The tool dialogs: the installer download (the update button, its
+    // balloon and the re-install entry), the about box, the feedback sender
+    // and the removal tool's menu entry.
+    void on_UpdateBtn_clicked();
+    void on_actionRe_install_Latest_Zelvan_Version_triggered();
+    void on_actionAbout_Zelvan_2_triggered();
+    void on_actionSend_Feedback_or_report_a_bug_triggered();
+    void on_actionRemove_Parvex_TMX_from_your_PC_triggered();
 
     // The version check's answers on the welcome page.
     void NetworkError(const QString &text);

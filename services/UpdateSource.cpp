@@ -12,6 +12,10 @@ const char *const DefaultServer = "https://updates.example.invalid";
 const char *const ServerKey = "UpdateServer";
 const char *const VersionFilePath = "/Software/Zelvan/update.txt";
 const char *const VersionFileName = "update.txt";
+const char *const ProductFolderPath = "/Software/zelvan/";
+const char *const InstallerFileName = "Zelvan-Installer.exe";
+const char *const InstallerBaseKey = "InstallerBase";
+const char *const ChangeLogKey = "ChangeLogAddress";
 
 QString filePath()
 {
@@ -31,10 +35,19 @@ bool readLines(QStringList *lines)
     return true;
 }
 
-QString server()
+namespace {
+
+QString setting(const char *key)
 {
     auto ini = SettingsFile::open();
-    QString configured = SettingsFile::text(*ini, QString::fromLatin1(ServerKey)).trimmed();
+    return SettingsFile::text(*ini, QString::fromLatin1(key)).trimmed();
+}
+
+} // namespace
+
+QString server()
+{
+    QString configured = setting(ServerKey);
     // The fixed path starts with "/", so a host typed with a final "/" must not double it.
     while (configured.endsWith(QLatin1Char('/')))
         configured.chop(1);
@@ -47,6 +60,31 @@ QUrl versionFileUrl()
     if (readLines(&lines))
         return QUrl(lines.value(0) + QLatin1String(VersionFileName));
     return QUrl(server() + QLatin1String(VersionFilePath));
+}
+
+Installer installerSource()
+{
+    Installer installer;
+    QStringList lines;
+    if (readLines(&lines)) {
+        installer.overridden = true;
+        installer.overrideBase = lines.value(1);
+        installer.url = QUrl(installer.overrideBase + QLatin1String(InstallerFileName));
+        return installer;
+    }
+    QString base = setting(InstallerBaseKey);
+    if (base.isEmpty())
+        base = server() + QLatin1String(ProductFolderPath) + QLatin1String("current/");
+    installer.url = QUrl(base + QLatin1String(InstallerFileName));
+    return installer;
+}
+
+QUrl changeLogUrl()
+{
+    const QString configured = setting(ChangeLogKey);
+    if (!configured.isEmpty())
+        return QUrl(configured);
+    return QUrl(server() + QLatin1String(ProductFolderPath) + QLatin1String("changelog.html"));
 }
 
 } // namespace UpdateSource

@@ -1,5 +1,6 @@
 #include "VersionCheck.h"
 
+#include "ProductVersion.h"
 #include "TrayIcon.h"
 #include "UpdateSource.h"
 
@@ -9,7 +10,7 @@
 
 #include <cmath>
 
-const char *const VersionCheck::ProgramVersion = "2.0";
+const char *const VersionCheck::ProgramVersion = ProductVersion::Number;
 
 VersionCheck::VersionCheck(QObject *parent) : QObject(parent)
 {

@@ -621,6 +621,22 @@ void drawWarning(QPainter &p, const QRectF &r)
     p.drawEllipse(QPointF(32, 48), 4, 4);
 }
 
+// The maker's mark: a slate tile with an open ring and a dot, its own shape
+// rather than anyone's logo.
+void drawMaker(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Slate);
+    p.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
+    p.setPen(QPen(Paper, 6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(16, 16, 32, 32), 60 * 16, 300 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(LightTeal);
+    p.drawEllipse(QPointF(44, 20), 5, 5);
+}
+
 // Placeholder photographs (JPEG, no transparency): a person on a dark ground
 // and the two channels' marks.
 void drawDefaultUser(QPainter &p, const QRectF &r)
@@ -870,6 +886,7 @@ int main(int argc, char **argv)
         {"checkmark.png", drawCheckmark},
         {"success.png", drawSuccess},
         {"settings.png", drawSettings},
+        {"OSD.png", drawMaker},
     };
     for (const auto &entry : icons)
         ok = save(dir, QString::fromLatin1(entry.first), icon, entry.second) && ok;

@@ -1,0 +1,7 @@
+#include "InstallerVerifier.h"
+
+InstallerVerifier &InstallerVerifier::system()
+{
+    static SystemInstallerVerifier verifier;
+    return verifier;
+}

@@ -1,0 +1,399 @@
+#include "DownloadDBUpdate.h"
+#include "ui_DownloadDBUpdate.h"
+
+#include "DialogStyle.h"
+#include "InstallerVerifier.h"
+#include "MessageBoxes.h"
+#include "ProcessLauncher.h"
+#include "ProgramFolder.h"
+#include "SettingsFile.h"
+#include "TimeText.h"
+#include "TransferProgress.h"
+#include "UpdateSource.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+const QString UpdatePicture = QStringLiteral(":/assets/update.png");
+const QString WarningPicture = QStringLiteral(":/assets/Warning.png");
+const QString SuccessPicture = QStringLiteral(":/assets/success.png");
+constexpr int PictureSize = 128;
+constexpr int ChangeLogTimeoutMs = 30000;
+constexpr int ChangeLogMaxRedirects = 5;
+
+QString installFolder()
+{
+    return ProgramFolder::filePath(QStringLiteral("_Install"));
+}
+
+MessageBoxes::Box updateBox(const QString &title, const QString &text, Qt::TextFormat format)
+{
+    MessageBoxes::Box box(title, text, UpdatePicture, PictureSize);
+    box.windowIcon = UpdatePicture;
+    box.textFormat = format;
+    return box;
+}
+
+} // namespace
+
+const char *const DownloadDBUpdate::QuitTimerName = "installerQuitTimer";
+
+DownloadDBUpdate::DownloadDBUpdate(QWidget *parent)
+    : QDialog(parent), ui(new Ui::DownloadDBUpdate),
+      download(new InstallerDownload(InstallerPath(), this))
+{
+    ui->setupUi(this);
+    DialogStyle::apply(this);
+    setWindowIcon(QIcon(MessageBoxes::logo()));
+    setWindowTitle(tr("Downloading Zelvan Update"));
+    // A title bar alone: the dialog ends through its own buttons.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+
+    ui->button_Done->setEnabled(false);
+    ui->pushButton_warning->hide();
+    if (!QFileInfo(installFolder()).isDir())
+        QDir().mkdir(installFolder());
+
+    const UpdateSource::Installer source = UpdateSource::installerSource();
+    InstallerUrl = source.url;
+    UpdateSourceUrl = source.overrideBase;
+    ui->pushButton_warning->setVisible(source.overridden);
+
+    download->setSignatureSuffix(InstallerVerifier::instance().signatureSuffix());
+    connect(download, &InstallerDownload::progress, this,
+            &DownloadDBUpdate::updateDownloadProgress);
+    connect(download, &InstallerDownload::ended, this, &DownloadDBUpdate::httpDownloadFinished);
+
+    ui->tabWidget->setCurrentIndex(0);
+    GetDevLogFromServer();
+}
+
+DownloadDBUpdate::~DownloadDBUpdate()
+{
+    // A transfer still running is abandoned with the dialog; its partial file
+    // stays until the next download starts afresh.
+    delete download;
+    delete ui;
+}
+
+QString DownloadDBUpdate::InstallerPath()
+{
+    return installFolder() + QLatin1Char('/') + QLatin1String(UpdateSource::InstallerFileName);
+}
+
+// ---- Change log ------------------------------------------------------------
+
+void DownloadDBUpdate::GetDevLogFromServer()
+{
+    changeLogManager = new QNetworkAccessManager(this);
+    QNetworkRequest request(UpdateSource::changeLogUrl());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(ChangeLogMaxRedirects);
+    request.setTransferTimeout(ChangeLogTimeoutMs);
+    changeLog.clear();
+    changeLogReply = changeLogManager->get(request);
+    connect(changeLogReply, &QNetworkReply::readyRead, this, [this] {
+        if (!changeLogReply)
+            return;
+        changeLog += changeLogReply->read(MaxChangeLogBytes + 1 - changeLog.size());
+        if (changeLog.size() > MaxChangeLogBytes)
+            changeLogReply->abort(); // reported as an error: the view says it is unavailable
+    });
+    connect(changeLogReply, &QNetworkReply::finished, this, &DownloadDBUpdate::parseDevLog);
+    connect(changeLogReply, &QNetworkReply::errorOccurred, this,
+            &DownloadDBUpdate::GetDevLogError);
+}
+
+void DownloadDBUpdate::parseDevLog()
+{
+    QNetworkReply *reply = changeLogReply;
+    if (!reply)
+        return;
+    if (changeLog.size() <= MaxChangeLogBytes)
+        changeLog += reply->read(MaxChangeLogBytes + 1 - changeLog.size());
+    if (reply->error() == QNetworkReply::NoError && changeLog.size() <= MaxChangeLogBytes) {
+        QByteArray page = changeLog;
+        const int nul = page.indexOf('\0');
+        if (nul >= 0)
+            page.truncate(nul);
+        ui->textEdit->setHtml(QString::fromUtf8(page));
+    }
+    changeLog.clear();
+    changeLogReply.clear();
+    reply->deleteLater();
+}
+
+void DownloadDBUpdate::GetDevLogError()
+{
+    ui->textEdit->setPlainText(tr("changelog unavailable at this time..."));
+}
+
+// ---- The transfer ----------------------------------------------------------
+
+void DownloadDBUpdate::on_downloadButton_clicked()
+{
+    ui->tabWidget->setCurrentIndex(0);
+    StartDownload();
+}
+
+void DownloadDBUpdate::StartDownload()
+{
+    const QString fileName = QFileInfo(InstallerUrl.path()).fileName();
+    QString fileError;
+    if (!download->start(InstallerUrl, &fileError)) {
+        MessageBoxes::Box box = updateBox(
+            QString(), tr("Unable to save the file %1\n\nREASON: %2.").arg(fileName, fileError),
+            Qt::PlainText);
+        MessageBoxes::instance().information(box);
+        return;
+    }
+    downloadAborted = false;
+    downloadComplete = false;
+    ui->statusLabel->setText(tr("Downloading %1...").arg(fileName));
+    ui->downloadButton->setEnabled(false);
+    downloadTime.start();
+}
+
+void DownloadDBUpdate::on_button_Cancel_clicked()
+{
+    if (downloadAborted)
+        close();
+    else
+        cancelDownload();
+}
+
+void DownloadDBUpdate::cancelDownload()
+{
+    ui->statusLabel->setText(tr("Download canceled. You will need to restart the operation"));
+    downloadAborted = true;
+    ui->downloadButton->setEnabled(true);
+    // The transfer reports its end before cancel() returns.
+    download->cancel();
+}
+
+void DownloadDBUpdate::updateDownloadProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    if (downloadAborted) {
+        cancelDownload();
+        return;
+    }
+    const TransferProgress::Bar bar = TransferProgress::bar(bytesReceived, bytesTotal);
+    ui->progressBar_Downloaded->setMaximum(bar.maximum);
+    ui->progressBar_Downloaded->setValue(bar.value);
+    ui->Label_Percentage->setText(TransferProgress::percentText(bytesReceived, bytesTotal));
+
+    const qint64 elapsed = downloadTime.isValid() ? downloadTime.elapsed() : 0;
+    const double rate = TransferProgress::rate(bytesReceived, elapsed);
+    ui->statusLabel_Speed->setText(TransferProgress::rateText(rate));
+    ui->statusLabel_Bytes->setText(TransferProgress::bytesText(bytesReceived, bytesTotal));
+    ui->statusLabel_TimeLeft->setText(
+        TransferProgress::timeLeftText(bytesReceived, bytesTotal, rate));
+    ui->statusLabel_TimeUp->setText(Time(elapsed));
+}
+
+void DownloadDBUpdate::httpDownloadFinished(const InstallerDownload::End &end)
+{
+    // A resumed transfer's clock counts from the end of the interrupted one.
+    downloadTime.start();
+    using Ending = InstallerDownload::Ending;
+    switch (end.ending) {
+    case Ending::Cancelled:
+        download->discard(true);
+        downloadComplete = false;
+        ui->button_Done->setEnabled(true);
+        ui->downloadButton->setEnabled(true);
+        ui->statusLabel->setText(tr("Download Canceled"));
+        return;
+
+    case Ending::HostNotFound: {
+        ui->statusLabel_TimeLeft->setText(QStringLiteral("0"));
+        ui->Label_Percentage->clear();
+        ui->statusLabel->setText(tr("Update sever unreachable"));
+        MessageBoxes::Box box = updateBox(
+            tr("Host Not Found"),
+            tr("Update server can't be reached<br><br><b>REASON:</b> %1.<br><br>Please try again "
+               "a bit later or use an alternitive mirror server<br><br>Should this problem "
+               "continue please contact us")
+                .arg(end.reason.toHtmlEscaped()),
+            Qt::RichText);
+        MessageBoxes::instance().information(box);
+        stopTransfer(ui->statusLabel->text());
+        return;
+    }
+
+    case Ending::Interrupted: {
+        ui->statusLabel->setText(tr("Download Interrupted"));
+        MessageBoxes::Box box = updateBox(
+            tr("Download Interrupted"),
+            tr("Download Interrupted...<br><br><b>REASON:</b> %1.<br><br>Would you like to try "
+               "and resume the download ?")
+                .arg(end.reason.toHtmlEscaped()),
+            Qt::RichText);
+        if (MessageBoxes::instance().question(box, QMessageBox::Yes))
+            download->resume();
+        else
+            stopTransfer(tr("Download canceled"));
+        return;
+    }
+
+    case Ending::Redirect: {
+        MessageBoxes::Box box(tr("HTTP"), tr("Redirect to %1 ?").arg(end.redirectTo.toString()));
+        box.textFormat = Qt::PlainText;
+        if (MessageBoxes::instance().question(box, QMessageBox::Yes)) {
+            download->followRedirect();
+            ui->downloadButton->setEnabled(false);
+            ui->button_Done->setEnabled(true);
+        } else {
+            // Only Cancel is left, and it closes the dialog.
+            downloadAborted = true;
+            download->discard(false);
+            ui->downloadButton->setEnabled(false);
+            ui->button_Done->setEnabled(false);
+        }
+        return;
+    }
+
+    case Ending::RedirectRefused: {
+        ui->statusLabel->setText(tr("Download Interrupted"));
+        const QString reason = tr("the redirect to %1 was refused: %2")
+                                   .arg(end.redirectTo.toString(), end.reason);
+        MessageBoxes::Box box = updateBox(
+            tr("Download Interrupted"),
+            tr("Download Interrupted...<br><br><b>REASON:</b> %1.").arg(reason.toHtmlEscaped()),
+            Qt::RichText);
+        MessageBoxes::instance().information(box);
+        stopTransfer(tr("Download canceled"));
+        return;
+    }
+
+    case Ending::SaveFailed: {
+        const QString fileName = QFileInfo(InstallerPath()).fileName();
+        MessageBoxes::Box box = updateBox(
+            QString(), tr("Unable to save the file %1\n\nREASON: %2.").arg(fileName, end.reason),
+            Qt::PlainText);
+        MessageBoxes::instance().information(box);
+        stopTransfer(tr("Download canceled"));
+        return;
+    }
+
+    case Ending::Completed:
+        ui->statusLabel->setText(tr("Finished downloading ..."));
+        ui->downloadButton->setEnabled(false);
+        ui->button_Done->setEnabled(true);
+        ui->button_Cancel->setEnabled(false);
+        downloadComplete = true;
+        return;
+    }
+}
+
+void DownloadDBUpdate::stopTransfer(const QString &status)
+{
+    download->clearResume();
+    downloadAborted = true;
+    downloadComplete = false;
+    download->discard(true);
+    ui->button_Done->setEnabled(true);
+    ui->downloadButton->setEnabled(true);
+    ui->statusLabel->setText(status);
+}
+
+// ---- Finish ----------------------------------------------------------------
+
+void DownloadDBUpdate::on_button_Done_clicked()
+{
+    if (QFileInfo::exists(InstallerPath()) && downloadComplete) {
+        MessageBoxes::Box box(tr("Confirm Upgrade Action"),
+                              tr("A new Zelvan update is ready to be installed \n\nWould you like "
+                                 "to update Zelvan now ?"),
+                              SuccessPicture, PictureSize);
+        box.textFormat = Qt::PlainText;
+        if (MessageBoxes::instance().question(box, QMessageBox::No))
+            startVerifiedInstaller();
+    }
+    close();
+}
+
+void DownloadDBUpdate::startVerifiedInstaller()
+{
+    const QString installer = InstallerPath();
+    const InstallerVerifier &verifier = InstallerVerifier::instance();
+    const QString trusted =
+        SettingsFile::text(*SettingsFile::open(), InstallerVerifier::trustSettingKey());
+    const InstallerVerifier::Result verdict = verifier.verify(installer, trusted);
+    if (!verdict.trusted) {
+        // Never left lying about for someone to start by hand.
+        QFile::remove(installer);
+        if (!verifier.signatureSuffix().isEmpty())
+            QFile::remove(installer + verifier.signatureSuffix());
+        downloadComplete = false;
+        MessageBoxes::Box box(tr("Installer Not Verified"),
+                              tr("The downloaded installer was not started, because it could not "
+                                 "be verified as the maker's.<br><br><b>REASON:</b> %1<br><br>"
+                                 "The file has been deleted.")
+                                  .arg(verdict.reason.toHtmlEscaped()),
+                              WarningPicture, PictureSize);
+        box.windowIcon = WarningPicture;
+        box.textFormat = Qt::RichText;
+        MessageBoxes::instance().warning(box);
+        return;
+    }
+
+#ifndef Q_OS_WIN
+    // Downloaded files carry no permission to run.
+    QFile::setPermissions(installer, QFile::permissions(installer) | QFileDevice::ExeOwner);
+#endif
+    if (!ProcessLauncher::instance().startDetached(installer, QStringList())) {
+        MessageBoxes::Box box(tr("Installer Not Started"),
+                              tr("The installer could not be started. It stays in\n%1")
+                                  .arg(QDir::toNativeSeparators(installer)),
+                              WarningPicture, PictureSize);
+        box.windowIcon = WarningPicture;
+        box.textFormat = Qt::PlainText;
+        MessageBoxes::instance().warning(box);
+        return;
+    }
+    // The installer replaces this program's files: make way for it.
+    auto *quit = new QTimer(QCoreApplication::instance());
+    quit->setObjectName(QLatin1String(QuitTimerName));
+    quit->setSingleShot(true);
+    connect(quit, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
+    connect(quit, &QTimer::timeout, quit, &QObject::deleteLater);
+    quit->start(QuitDelayMs);
+}
+
+// ---- Texts and the override warning ----------------------------------------
+
+QString DownloadDBUpdate::TransferSize(qint64 InBytes)
+{
+    return TransferProgress::TransferSize(InBytes);
+}
+
+QString DownloadDBUpdate::Time(qint64 miliseconds)
+{
+    return msToTime(miliseconds);
+}
+
+void DownloadDBUpdate::on_pushButton_warning_clicked()
+{
+    MessageBoxes::Box box(
+        tr("Upgrade Source Warning"),
+        tr("You are using an unsupported update server<br><br> <b>%1</b> <br><br>Which was set in "
+           "the UpdateSource.txt file<br><br>To use the official update servers delete "
+           "<b>UpdateSource.txt</b><br><br>Should you have issues with updating from the "
+           "unsupported server ...")
+            .arg(UpdateSourceUrl.toHtmlEscaped()),
+        WarningPicture, PictureSize);
+    box.windowIcon = WarningPicture;
+    box.textFormat = Qt::RichText;
+    MessageBoxes::instance().warning(box);
+}

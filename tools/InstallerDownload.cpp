@@ -1,0 +1,411 @@
+#include "InstallerDownload.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <exception>
+
+namespace {
+
+// The network layer reads ahead at most this much while the disk catches up.
+constexpr qint64 ReadBufferBytes = 1024 * 1024;
+
+// "bytes first-last/total" (total may be "*", given back as -1).
+bool parseContentRange(const QByteArray &header, qint64 *first, qint64 *last, qint64 *total)
+{
+    static const QRegularExpression pattern(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+|\\*)$"));
+    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(header.trimmed()));
+    if (!m.hasMatch())
+        return false;
+    bool ok1 = false, ok2 = false, ok3 = true;
+    *first = m.captured(1).toLongLong(&ok1);
+    *last = m.captured(2).toLongLong(&ok2);
+    *total = m.captured(3) == QLatin1String("*") ? -1 : m.captured(3).toLongLong(&ok3);
+    return ok1 && ok2 && ok3 && *first <= *last && (*total < 0 || *last < *total);
+}
+
+} // namespace
+
+InstallerDownload::InstallerDownload(const QString &installerPath, QObject *parent)
+    : QObject(parent), installerPath(installerPath)
+{
+    qRegisterMetaType<InstallerDownload::End>();
+}
+
+InstallerDownload::~InstallerDownload()
+{
+    // Abandoned with its owner: the partial file stays where it is.
+    releaseReply(installerReply);
+    releaseReply(signatureReply);
+}
+
+bool InstallerDownload::start(const QUrl &address, QString *fileError)
+{
+    releaseReply(installerReply);
+    releaseReply(signatureReply);
+    dropManager();
+    networkManager = new QNetworkAccessManager(this);
+    requestUrl = address;
+    pendingRedirect.clear();
+    redirects = 0;
+    cancelling = false;
+
+    // A signature left by an earlier download must never pass for this one.
+    if (!signatureSuffix.isEmpty())
+        QFile::remove(installerPath + signatureSuffix);
+    auto file = std::make_unique<QFile>(installerPath);
+    // Unbuffered: a write that fails (a full disk) fails at once, not at some
+    // later flush.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        if (fileError)
+            *fileError = file->errorString();
+        return false;
+    }
+    installerFile = std::move(file);
+    RequestInstaller(requestUrl);
+    return true;
+}
+
+void InstallerDownload::cancel()
+{
+    if (!isRunning())
+        return;
+    cancelling = true;
+    try {
+        // The reply reports its error and its end before abort() returns.
+        if (installerReply)
+            installerReply->abort();
+        else if (signatureReply)
+            signatureReply->abort();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Error: " + QString::fromLocal8Bit(e.what());
+    }
+}
+
+void InstallerDownload::resume()
+{
+    if (!installerFile)
+        return;
+    resumeDownload = true;
+    RequestInstaller(requestUrl);
+}
+
+void InstallerDownload::followRedirect()
+{
+    if (!installerFile || pendingRedirect.isEmpty())
+        return;
+    requestUrl = pendingRedirect;
+    pendingRedirect.clear();
+    ++redirects;
+    // The redirect's own answer never reached the file; whatever an earlier
+    // answer left there is not part of the new one.
+    emptyFile();
+    RequestInstaller(requestUrl);
+}
+
+void InstallerDownload::discard(bool deleteFromDisk)
+{
+    releaseReply(installerReply);
+    releaseReply(signatureReply);
+    pendingRedirect.clear();
+    installerFile.reset();
+    if (deleteFromDisk) {
+        QFile::remove(installerPath);
+        if (!signatureSuffix.isEmpty())
+            QFile::remove(installerPath + signatureSuffix);
+    }
+    dropManager();
+}
+
+void InstallerDownload::RequestInstaller(const QUrl &address)
+{
+    body = Body::Undecided;
+    rangeSent = false;
+    expectedSize = -1;
+    status = 0;
+    saveError.clear();
+    if (!networkManager)
+        networkManager = new QNetworkAccessManager(this);
+
+    QNetworkRequest request(address);
+    // The dialog asks before it goes anywhere else.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // The bytes of the file itself: a compressed answer would make the file's
+    // size and the range the server counts in two different things.
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setTransferTimeout(stallTimeoutMs);
+    if (resumeDownload) {
+        installerFile->flush();
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(installerFile->size()) + '-');
+        rangeSent = true;
+    }
+    installerReply = networkManager->get(request);
+    installerReply->setReadBufferSize(ReadBufferBytes);
+    connect(installerReply, &QNetworkReply::readyRead, this, &InstallerDownload::httpReadyRead);
+    connect(installerReply, &QNetworkReply::downloadProgress, this, &InstallerDownload::progress);
+    connect(installerReply, &QNetworkReply::finished, this,
+            &InstallerDownload::httpDownloadFinished);
+    connect(installerReply, &QNetworkReply::errorOccurred, this,
+            &InstallerDownload::NetworkErrorHandler);
+}
+
+void InstallerDownload::decideBody()
+{
+    QNetworkReply *reply = installerReply;
+    status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 200) {
+        // The whole file, also as the answer to a resumed request: it
+        // replaces what is there.
+        if (installerFile->size() > 0)
+            emptyFile();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        expectedSize = length.isValid() ? length.toLongLong() : -1;
+        body = Body::Write;
+        return;
+    }
+    if (status == 206) {
+        qint64 first = 0, last = 0, total = 0;
+        if (parseContentRange(reply->rawHeader("Content-Range"), &first, &last, &total) &&
+            first == installerFile->size()) {
+            expectedSize = total >= 0 ? total : last + 1;
+            body = Body::Write;
+        } else if (rangeSent) {
+            body = Body::Restart;
+            if (!reply->isFinished()) {
+                QPointer<QNetworkReply> wrongPart = reply;
+                QMetaObject::invokeMethod(
+                    this,
+                    [wrongPart] {
+                        if (wrongPart)
+                            wrongPart->abort();
+                    },
+                    Qt::QueuedConnection);
+            }
+        } else {
+            body = Body::Discard;
+        }
+        return;
+    }
+    body = Body::Discard;
+}
+
+void InstallerDownload::httpReadyRead()
+{
+    QNetworkReply *reply = installerReply;
+    if (!reply || !installerFile)
+        return;
+    if (body == Body::Undecided)
+        decideBody();
+    if (body != Body::Write || !saveError.isEmpty()) {
+        reply->skip(reply->bytesAvailable());
+        return;
+    }
+    while (reply->bytesAvailable() > 0) {
+        const QByteArray data = reply->readAll();
+        if (installerFile->write(data) != data.size()) {
+            saveError = installerFile->errorString();
+            // Not from inside the reply's own signal.
+            QPointer<QNetworkReply> failed = reply;
+            QMetaObject::invokeMethod(
+                this,
+                [failed] {
+                    if (failed)
+                        failed->abort();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
+}
+
+void InstallerDownload::NetworkErrorHandler()
+{
+    if (!installerFile || !installerFile->isOpen())
+        return;
+    // Whatever arrived before the error goes to disk first, so that a resume
+    // asks for exactly what is missing.
+    httpReadyRead();
+    qDebug() << "NETWORK ERR :: Flushing piped data to file...";
+    if (installerFile->flush()) {
+        qDebug() << "PIPE FLUSH :: Successful...";
+        qDebug() << installerFile->size();
+    }
+}
+
+void InstallerDownload::httpDownloadFinished()
+{
+    QNetworkReply *reply = installerReply;
+    if (!reply)
+        return;
+    httpReadyRead();
+    if (body == Body::Undecided)
+        decideBody();
+    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString errorText = reply->errorString();
+    const Body decided = body;
+    releaseReply(installerReply);
+
+    if (cancelling) {
+        end(Ending::Cancelled);
+        return;
+    }
+    if (!saveError.isEmpty()) {
+        end(Ending::SaveFailed, saveError);
+        return;
+    }
+    if (decided == Body::Restart) {
+        emptyFile();
+        resumeDownload = false;
+        RequestInstaller(requestUrl);
+        return;
+    }
+    if (error == QNetworkReply::HostNotFoundError) {
+        end(Ending::HostNotFound, errorText);
+        return;
+    }
+    if (error == QNetworkReply::OperationCanceledError) {
+        // Nobody cancelled: the transfer timed out.
+        end(Ending::Interrupted,
+            tr("The server sent nothing for %1 seconds").arg(qMax(1, stallTimeoutMs / 1000)));
+        return;
+    }
+    if (error != QNetworkReply::NoError) {
+        end(Ending::Interrupted, errorText);
+        return;
+    }
+    if (!target.isEmpty()) {
+        const QUrl next = requestUrl.resolved(target);
+        const QString scheme = next.scheme().toLower();
+        QString refusal;
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            refusal = tr("only http and https addresses are followed");
+        else if (requestUrl.scheme().toLower() == QLatin1String("https") &&
+                 scheme == QLatin1String("http"))
+            refusal = tr("a secure (https) address is never left for an insecure (http) one");
+        else if (redirects >= MaxRedirects)
+            refusal = tr("the server redirected more than %1 times").arg(MaxRedirects);
+        if (!refusal.isEmpty()) {
+            end(Ending::RedirectRefused, refusal, next);
+            return;
+        }
+        pendingRedirect = next;
+        end(Ending::Redirect, QString(), next);
+        return;
+    }
+    if (decided != Body::Write) {
+        end(Ending::Interrupted,
+            status == 206 ? tr("the server sent a part of the installer that does not continue "
+                               "the file")
+                          : tr("the server answered with status %1 instead of the installer")
+                                .arg(status));
+        return;
+    }
+    if (expectedSize >= 0 && installerFile->size() != expectedSize) {
+        end(Ending::Interrupted, tr("the connection ended before the whole installer arrived"));
+        return;
+    }
+    if (!installerFile->flush()) {
+        end(Ending::SaveFailed, installerFile->errorString());
+        return;
+    }
+    installerFile.reset();
+    if (signatureSuffix.isEmpty())
+        end(Ending::Completed);
+    else
+        fetchSignature();
+}
+
+void InstallerDownload::fetchSignature()
+{
+    signature.clear();
+    QUrl address = requestUrl;
+    address.setPath(address.path() + signatureSuffix);
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setTransferTimeout(stallTimeoutMs);
+    signatureReply = networkManager->get(request);
+    connect(signatureReply, &QNetworkReply::readyRead, this, [this] {
+        if (!signatureReply)
+            return;
+        signature += signatureReply->read(MaxSignatureBytes + 1 - signature.size());
+        if (signature.size() > MaxSignatureBytes)
+            signatureReply->abort(); // no signature is this large
+    });
+    connect(signatureReply, &QNetworkReply::finished, this, &InstallerDownload::signatureFinished);
+}
+
+void InstallerDownload::signatureFinished()
+{
+    QNetworkReply *reply = signatureReply;
+    if (!reply)
+        return;
+    if (signature.size() <= MaxSignatureBytes)
+        signature += reply->read(MaxSignatureBytes + 1 - signature.size());
+    const bool fetched =
+        reply->error() == QNetworkReply::NoError &&
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 &&
+        signature.size() <= MaxSignatureBytes;
+    releaseReply(signatureReply);
+    if (cancelling) {
+        end(Ending::Cancelled);
+        return;
+    }
+    // A missing signature is not this transfer's failure: the installer is
+    // complete, and the check before it starts refuses it with the reason.
+    const QString path = installerPath + signatureSuffix;
+    QFile::remove(path);
+    if (fetched) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(signature) != signature.size() ||
+            !file.commit())
+            QFile::remove(path);
+    }
+    signature.clear();
+    end(Ending::Completed);
+}
+
+void InstallerDownload::releaseReply(QPointer<QNetworkReply> &reply)
+{
+    if (!reply)
+        return;
+    QNetworkReply *old = reply;
+    reply.clear();
+    disconnect(old, nullptr, this, nullptr);
+    if (!old->isFinished())
+        old->abort();
+    // A reply that has ended goes after the current event, never at once.
+    old->deleteLater();
+}
+
+void InstallerDownload::dropManager()
+{
+    if (networkManager) {
+        networkManager->deleteLater();
+        networkManager.clear();
+    }
+}
+
+void InstallerDownload::emptyFile()
+{
+    installerFile->resize(0);
+    installerFile->seek(0);
+}
+
+void InstallerDownload::end(Ending ending, const QString &reason, const QUrl &redirectTo)
+{
+    cancelling = false;
+    End outcome;
+    outcome.ending = ending;
+    outcome.reason = reason;
+    outcome.redirectTo = redirectTo;
+    emit ended(outcome);
+}

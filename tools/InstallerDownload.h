@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QFile;
+
+// Fetches the installer into a file, and its detached signature beside it,
+// for the download dialog, which asks the user at every ending that needs a
+// decision and then calls resume(), followRedirect() or discard().
+//
+// The file is written as the data arrives, never held whole in memory, and
+// only from answers that carry the file: 200 (the whole file) and 206 (the
+// rest, appended only where it starts at the file's current size; any other
+// part makes the transfer start again from byte 0). Every write is checked.
+// Redirects are reported, not followed, and only to http or https, never from
+// https to http, at most MaxRedirects times per start. A transfer ends as
+// Completed only when the file holds as many bytes as the server announced.
+class InstallerDownload : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Ending
+    {
+        Completed,       // the whole installer (and, when one is wanted, its signature) is on disk
+        Cancelled,       // cancel() ended it
+        HostNotFound,    // the server's name could not be resolved
+        Interrupted,     // any other failure: resume() or discard()
+        Redirect,        // the server sends us elsewhere: followRedirect() or discard()
+        RedirectRefused, // ... to an address we never follow
+        SaveFailed       // the file could not be written
+    };
+
+    struct End
+    {
+        Ending ending = Ending::Completed;
+        QString reason;  // for the user: the network layer's or the file's error text
+        QUrl redirectTo; // Redirect and RedirectRefused: the address in full
+    };
+
+    static constexpr int MaxRedirects = 5;
+    static constexpr int DefaultStallTimeoutMs = 60000;
+    static constexpr int MaxSignatureBytes = 4096;
+
+    explicit InstallerDownload(const QString &installerPath, QObject *parent = nullptr);
+    ~InstallerDownload() override;
+
+    // Where the signature is fetched from and stored: the installer's address
+    // and path followed by this suffix. Empty (the default): no signature.
+    void setSignatureSuffix(const QString &suffix) { signatureSuffix = suffix; }
+    // A transfer that receives nothing for this long is interrupted.
+    void setStallTimeout(int milliseconds) { stallTimeoutMs = milliseconds; }
+
+    // A fresh transfer from byte 0: opens the file, emptying it, and sends
+    // the request. False, with the file's error text, when the file cannot be
+    // opened; then nothing is sent.
+    bool start(const QUrl &address, QString *fileError);
+    // Aborts the running transfer; it ends as Cancelled. Nothing when idle.
+    void cancel();
+    // After Interrupted: asks the same address for the rest of the file.
+    void resume();
+    // After Redirect: empties the file and asks the new address.
+    void followRedirect();
+    // After an ending the user does not go on from: closes the file and, when
+    // told, deletes it and its signature from disk.
+    void discard(bool deleteFromDisk);
+    // Whether the next request asks for the rest of the file (set by resume(),
+    // kept by a cancel, cleared by discard() and by a start from byte 0 that
+    // the server forced).
+    bool resumeRequested() const { return resumeDownload; }
+    void clearResume() { resumeDownload = false; }
+
+    bool isRunning() const { return installerReply || signatureReply; }
+    QUrl address() const { return requestUrl; }
+
+signals:
+    // Byte counts of the current request, as the network layer reports them.
+    void progress(qint64 received, qint64 total);
+    void ended(const InstallerDownload::End &end);
+
+private:
+    enum class Body
+    {
+        Undecided,
+        Write,   // 200, or a 206 that continues the file
+        Discard, // anything else: never written
+        Restart  // a 206 for another part: start again from byte 0
+    };
+
+    void RequestInstaller(const QUrl &address);
+    void httpReadyRead();
+    void NetworkErrorHandler();
+    void httpDownloadFinished();
+    void decideBody();
+    void fetchSignature();
+    void signatureFinished();
+    void releaseReply(QPointer<QNetworkReply> &reply);
+    void dropManager();
+    void emptyFile();
+    void end(Ending ending, const QString &reason = QString(), const QUrl &redirectTo = QUrl());
+
+    const QString installerPath;
+    QString signatureSuffix;
+    int stallTimeoutMs = DefaultStallTimeoutMs;
+
+    QUrl requestUrl;
+    QUrl pendingRedirect;
+    QPointer<QNetworkAccessManager> networkManager;
+    QPointer<QNetworkReply> installerReply;
+    QPointer<QNetworkReply> signatureReply;
+    std::unique_ptr<QFile> installerFile;
+    QByteArray signature;
+
+    bool resumeDownload = false;
+    bool cancelling = false;
+    int redirects = 0;
+
+    // The current installer reply.
+    Body body = Body::Undecided;
+    bool rangeSent = false;
+    qint64 expectedSize = -1; // the file's size once this reply is complete; -1: not announced
+    int status = 0;
+    QString saveError; // set when a write failed
+};
+
+Q_DECLARE_METATYPE(InstallerDownload::End)

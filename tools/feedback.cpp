@@ -1,0 +1,119 @@
+#include "feedback.h"
+#include "ui_feedback.h"
+
+#include "DialogStyle.h"
+#include "FeedbackMessage.h"
+#include "MessageBoxes.h"
+
+#include <QSysInfo>
+#include <QTcpSocket>
+
+feedback::feedback(QWidget *parent) : QDialog(parent), ui(new Ui::feedback)
+{
+    ui->setupUi(this);
+    DialogStyle::apply(this);
+    // The sender lines travel with every message; the program puts nothing
+    // about the user in them unasked.
+    SenderField1.clear();
+    SenderField2.clear();
+    SenderField3.clear();
+    SenderField4.clear();
+}
+
+feedback::~feedback()
+{
+    delete ui;
+}
+
+void feedback::setWaits(int connectMs, int writeMs, int closeMs)
+{
+    connectWaitMs = connectMs;
+    writeWaitMs = writeMs;
+    closeWaitMs = closeMs;
+}
+
+void feedback::on_button_Done_clicked()
+{
+    if (ui->textEdit_Message->toPlainText().isEmpty()) {
+        ui->textEdit_Message->setFocus();
+        return;
+    }
+    ConnectToNetworkHost(FeedbackMessage::host(), FeedbackMessage::port());
+}
+
+void feedback::on_button_Close_clicked()
+{
+    close();
+}
+
+void feedback::ConnectToNetworkHost(QString hostname, int port)
+{
+    // Each send has its own socket, released with the dialog.
+    auto *connection = new QTcpSocket(this);
+    socket = connection;
+    connection->connectToHost(hostname, quint16(port), QIODevice::ReadWrite,
+                              QAbstractSocket::AnyIPProtocol);
+    if (!connection->waitForConnected(connectWaitMs)) {
+        connection->abort();
+        ui->label_Status->setText(tr("Failed To Connect To OSD Servers"));
+        return;
+    }
+    ui->label_Status->setText(tr("Connected - Sending Feedback..."));
+    connect(connection, &QTcpSocket::readyRead, this, &feedback::readNetworkSocketData);
+    connect(connection, &QTcpSocket::disconnected, this, &feedback::DisconnectFromServer);
+
+    const FeedbackMessage::Sender sender{SenderField1, SenderField2, SenderField3, SenderField4};
+    sendNetworkInstruction(FeedbackMessage::build(ui->comboBox_FeedbackType->currentText(),
+                                                  ui->textEdit_Message->toPlainText(),
+                                                  QSysInfo::prettyProductName(), sender));
+}
+
+void feedback::sendNetworkInstruction(QString msgToSend)
+{
+    if (!socket)
+        return;
+    socket->write(FeedbackMessage::encode(msgToSend));
+    socket->flush();
+    socket->waitForBytesWritten(writeWaitMs);
+}
+
+void feedback::readNetworkSocketData()
+{
+    if (auto *from = qobject_cast<QTcpSocket *>(sender()))
+        readReply(from);
+}
+
+void feedback::DisconnectFromServer()
+{
+    if (auto *from = qobject_cast<QTcpSocket *>(sender()))
+        endConnection(from);
+}
+
+void feedback::readReply(QTcpSocket *from)
+{
+    const FeedbackMessage::Reply reply = FeedbackMessage::parseReply(from->read(MaxReplyBytes));
+    using Kind = FeedbackMessage::Reply::Kind;
+    if (reply.kind == Kind::Success) {
+        ui->label_Status->setText(tr("Feedback Upload Successful - Thank You"));
+        ui->textEdit_Message->clear();
+    } else if (reply.kind == Kind::Failure) {
+        // The server's words are shown as they are, never read as markup.
+        ui->label_Status->setText(tr("Feedback Upload Failed : ") + reply.detail);
+        MessageBoxes::Box box(tr("Feedback Server"),
+                              tr("<b>Feedback Server Replied</b><br><br>%1")
+                                  .arg(reply.detail.toHtmlEscaped()),
+                              MessageBoxes::logo(), 128);
+        box.textFormat = Qt::RichText;
+        MessageBoxes::instance().information(box);
+    }
+    endConnection(from);
+}
+
+void feedback::endConnection(QTcpSocket *connection)
+{
+    if (!connection->isOpen())
+        return;
+    connection->flush();
+    connection->waitForBytesWritten(closeWaitMs);
+    connection->close();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QTcpSocket;
+
+namespace Ui {
+class feedback;
+}
+
+// Sends one typed message (general feedback, a suggestion or a fault report)
+// to the maker's feedback server and shows its answer. Every send opens a new
+// connection; the waits for connecting, writing and closing are short and
+// block the dialog, the reply arrives through the event loop.
+class feedback : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit feedback(QWidget *parent = nullptr);
+    ~feedback() override;
+
+    static constexpr int ConnectWaitMs = 3000;
+    static constexpr int WriteWaitMs = 5000;
+    static constexpr int CloseWaitMs = 1000;
+    // The longest reply read; a reply is a word and a short detail.
+    static constexpr qint64 MaxReplyBytes = 4096;
+
+    // Shorter waits, for tests.
+    void setWaits(int connectMs, int writeMs, int closeMs);
+
+public slots:
+    void on_button_Done_clicked();
+    void on_button_Close_clicked();
+    void ConnectToNetworkHost(QString hostname, int port);
+    void sendNetworkInstruction(QString msgToSend);
+    void readNetworkSocketData();
+    void DisconnectFromServer();
+
+private:
+    void readReply(QTcpSocket *from);
+    void endConnection(QTcpSocket *connection);
+
+    Ui::feedback *ui;
+    QPointer<QTcpSocket> socket;
+    QString SenderField1, SenderField2, SenderField3, SenderField4;
+    int connectWaitMs = ConnectWaitMs;
+    int writeWaitMs = WriteWaitMs;
+    int closeWaitMs = CloseWaitMs;
+};

@@ -203,7 +203,8 @@ void InstallerDownload::httpReadyRead()
     if (body == Body::Undecided)
         decideBody();
     if (body != Body::Write || !saveError.isEmpty()) {
-        reply->skip(reply->bytesAvailable());
+        if (reply->isOpen())
+            reply->skip(reply->bytesAvailable());
         return;
     }
     while (reply->bytesAvailable() > 0) {

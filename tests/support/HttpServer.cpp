@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -147,6 +148,26 @@ void HttpServer::stallInBody(const QString &path, const QByteArray &body)
     setResponse(path, r);
 }
 
+void HttpServer::dropAfter(const QString &path, const QByteArray &body, qint64 bytes, int times)
+{
+    Response r;
+    r.body = body;
+    r.contentType = "application/octet-stream";
+    r.dropAfterBytes = bytes;
+    r.dropCount = times;
+    setResponse(path, r);
+}
+
+void HttpServer::trickle(const QString &path, const QByteArray &body, int chunkBytes, int delayMs)
+{
+    Response r;
+    r.body = body;
+    r.contentType = "application/octet-stream";
+    r.chunkBytes = chunkBytes;
+    r.chunkDelayMs = delayMs;
+    setResponse(path, r);
+}
+
 void HttpServer::stall(const QString &path)
 {
     Response r;
@@ -166,8 +187,10 @@ void HttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = server.nextPendingConnection()) {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pump(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             pending.remove(socket);
+            outgoing.remove(socket);
             socket->deleteLater();
         });
     }
@@ -223,47 +246,108 @@ void HttpServer::respond(QTcpSocket *socket, const Request &request)
     }
 
     int status = r.status;
-    QByteArray body = r.body;
     QList<QPair<QByteArray, QByteArray>> headers = r.headers;
     const qint64 size = r.body.size();
+    qint64 begin = 0, end = size;
     qint64 first = 0, last = 0;
     if (honourRange && status == 200 && r.behaviour == Behaviour::Answer &&
         request.headers.contains("range") &&
         parseRange(request.headers.value("range"), size, &first, &last)) {
         if (first >= size) {
             status = 416;
-            body.clear();
+            begin = end = 0;
             headers.append(
                 qMakePair(QByteArray("Content-Range"), "bytes */" + QByteArray::number(size)));
         } else {
             status = 206;
-            body = r.body.mid(int(first), int(last - first + 1));
+            begin = first;
+            end = last + 1;
             headers.append(
                 qMakePair(QByteArray("Content-Range"), "bytes " + QByteArray::number(first) + '-' +
                                                            QByteArray::number(last) + '/' +
                                                            QByteArray::number(size)));
         }
     }
+    if (status == 416)
+        end = begin;
     if (honourRange)
         headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
                       "\r\nContent-Type: " + r.contentType +
-                      "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nContent-Length: " + QByteArray::number(end - begin) +
                       "\r\nConnection: close\r\n";
     for (const auto &h : headers)
         head += h.first + ": " + h.second + "\r\n";
     head += "\r\n";
 
-    socket->write(head);
+    Outgoing out;
+    out.head = head;
+    out.body = r.body;
+    out.begin = begin;
+    out.end = request.method == "HEAD" ? begin : end;
+    out.chunkBytes = r.chunkBytes;
+    out.chunkDelayMs = r.chunkDelayMs;
     if (r.behaviour == Behaviour::Truncate || r.behaviour == Behaviour::StallInBody) {
-        socket->write(body.left(body.size() / 2));
-        socket->flush();
-        if (r.behaviour == Behaviour::Truncate)
-            socket->abort();
+        out.stopAt = (end - begin) / 2;
+        out.dropAtStop = r.behaviour == Behaviour::Truncate;
+    } else if (r.dropAfterBytes >= 0 && r.dropCount != 0) {
+        out.stopAt = r.dropAfterBytes;
+        if (r.dropCount > 0)
+            --responses[path].dropCount;
+    }
+    outgoing.insert(socket, out);
+    pump(socket);
+}
+
+void HttpServer::pump(QTcpSocket *socket)
+{
+    auto it = outgoing.find(socket);
+    if (it == outgoing.end() || it->waiting)
+        return;
+    Outgoing &out = *it;
+    // Keep a few pieces queued, never the whole body.
+    constexpr qint64 QueueBytes = 256 * 1024;
+    constexpr qint64 PieceBytes = 64 * 1024;
+    const qint64 headSize = out.head.size();
+    const qint64 bodySize = out.end - out.begin;
+    const qint64 limit = out.stopAt >= 0 ? headSize + qMin(out.stopAt, bodySize)
+                                         : headSize + bodySize;
+    while (out.next < limit && socket->bytesToWrite() < QueueBytes) {
+        qint64 piece = out.chunkBytes > 0 ? out.chunkBytes : PieceBytes;
+        if (out.next < headSize) {
+            piece = qMin(piece, headSize - out.next);
+            socket->write(out.head.constData() + out.next, piece);
+        } else {
+            const qint64 at = out.next - headSize;
+            piece = qMin(piece, limit - out.next);
+            socket->write(out.body.constData() + out.begin + at, piece);
+        }
+        out.next += piece;
+        if (out.chunkDelayMs > 0 && out.next < limit) {
+            out.waiting = true;
+            QTimer::singleShot(out.chunkDelayMs, socket, [this, socket] {
+                auto again = outgoing.find(socket);
+                if (again == outgoing.end())
+                    return;
+                again->waiting = false;
+                pump(socket);
+            });
+            return;
+        }
+    }
+    if (out.next < limit)
+        return; // more when the socket has written what it holds
+    if (out.stopAt >= 0 && out.stopAt < bodySize) {
+        if (!out.dropAtStop)
+            return; // a stalled answer just stays open
+        // Every byte before the cut reaches the peer, then the connection ends.
+        if (socket->bytesToWrite() > 0)
+            return;
+        outgoing.erase(it);
+        socket->disconnectFromHost();
         return;
     }
-    if (request.method != "HEAD")
-        socket->write(body);
+    outgoing.erase(it);
     socket->disconnectFromHost();
 }

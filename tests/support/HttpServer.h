@@ -15,10 +15,13 @@ class QTcpSocket;
 // network code is tested against a real peer: it answers bodies with any
 // status, sends HTML error pages, redirects, serves byte ranges (or ignores
 // Range like a server without range support), drops the connection, cuts a
-// body short, or never answers at all.
+// body short after a given number of bytes, trickles it in small pieces, or
+// never answers at all.
 //
 // Every connection carries one request and is closed after the answer. A path
-// that has no answer set gets a 404 with an HTML page.
+// that has no answer set gets a 404 with an HTML page. Bodies are sent piece
+// by piece as the socket takes them, so a large body is never copied whole
+// into the socket's buffer.
 class HttpServer : public QObject
 {
     Q_OBJECT
@@ -39,6 +42,16 @@ public:
         QByteArray contentType = "text/plain";
         QList<QPair<QByteArray, QByteArray>> headers; // extra header lines
         Behaviour behaviour = Behaviour::Answer;
+        // Answer only: after this many bytes of the body, the connection is
+        // closed (headers announce the whole body). -1: never.
+        qint64 dropAfterBytes = -1;
+        // How many requests are cut short like that; the later ones get the
+        // whole answer. -1: every one.
+        int dropCount = -1;
+        // Trickle: the body goes out in pieces of this size with this pause
+        // between them. 0: as fast as the socket takes it.
+        int chunkBytes = 0;
+        int chunkDelayMs = 0;
     };
 
     struct Request
@@ -68,6 +81,12 @@ public:
     void truncate(const QString &path, const QByteArray &body);
     void stall(const QString &path);
     void stallInBody(const QString &path, const QByteArray &body);
+    // Sends `bytes` bytes of the body and closes the connection, for the first
+    // `times` requests of path (-1: all); later requests get the whole answer
+    // (or their range of it).
+    void dropAfter(const QString &path, const QByteArray &body, qint64 bytes, int times = 1);
+    // Sends the body in pieces of chunkBytes with delayMs between them.
+    void trickle(const QString &path, const QByteArray &body, int chunkBytes, int delayMs);
     // With true (the default) a "Range: bytes=N-" or "bytes=N-M" request of a
     // 200 answer is served as 206 with Content-Range; with false the whole body
     // comes back as 200.
@@ -80,13 +99,29 @@ signals:
     void requestReceived(const QByteArray &path);
 
 private:
+    // What is still to go out on one connection.
+    struct Outgoing
+    {
+        QByteArray head;
+        QByteArray body; // shared with the response, never copied
+        qint64 next = 0; // position in head + [begin, end) of body
+        qint64 begin = 0, end = 0;
+        qint64 stopAt = -1; // stop after this many body bytes; -1: send all
+        bool dropAtStop = true; // at stopAt: close (true) or fall silent
+        int chunkBytes = 0;
+        int chunkDelayMs = 0;
+        bool waiting = false; // a trickle pause is running
+    };
+
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void respond(QTcpSocket *socket, const Request &request);
+    void pump(QTcpSocket *socket);
 
     QTcpServer server;
     QHash<QString, Response> responses;
     QHash<QTcpSocket *, QByteArray> pending;
+    QHash<QTcpSocket *, Outgoing> outgoing;
     QList<Request> received;
     bool honourRange = true;
 };

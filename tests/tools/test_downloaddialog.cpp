@@ -1,0 +1,574 @@
+#include "DownloadDBUpdate.h"
+
+#include "FakeMessageBoxes.h"
+#include "FakeProcessLauncher.h"
+#include "HttpServer.h"
+#include "ProgramFolder.h"
+#include "SigningKey.h"
+#include "TempHome.h"
+#include "UpdateSource.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString InstallerPath = QStringLiteral("/current/Zelvan-Installer.exe");
+const QString MirrorPath = QStringLiteral("/mirror/Zelvan-Installer.exe");
+constexpr int Wait = 15000;
+
+template <class T> T *child(const QObject &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no %s", name);
+    return found;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray payload(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(17);
+    for (char &b : bytes)
+        b = char(generator.bounded(256));
+    return bytes;
+}
+
+} // namespace
+
+// The installer download dialog against a real HTTP server on 127.0.0.1, with
+// message boxes answered by the test and installers signed by a key the test
+// makes with openssl.
+class TestDownloadDialog : public QObject
+{
+    Q_OBJECT
+
+    SigningKey maker;
+    const QByteArray installer = payload(300 * 1024);
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<FakeMessageBoxes> boxes;
+    std::unique_ptr<FakeProcessLauncher> launcher;
+    std::unique_ptr<HttpServer> server;
+
+    void writeSettings(const QList<QPair<QString, QString>> &extra = {})
+    {
+        QList<QPair<QString, QString>> keys = {
+            {"InstallerBase", server->address("/current/")},
+            {"ChangeLogAddress", server->address("/changelog.html")},
+            {"InstallerPublicKey", maker.publicKey()},
+        };
+        for (const auto &change : extra) {
+            bool replaced = false;
+            for (auto &key : keys)
+                if (key.first == change.first) {
+                    key.second = change.second;
+                    replaced = true;
+                }
+            if (!replaced)
+                keys.append(change);
+        }
+        QByteArray content = "[Settings]\n";
+        for (const auto &key : keys)
+            content += key.first.toUtf8() + '=' + key.second.toUtf8() + '\n';
+        writeFile(ProgramFolder::settingsPath(), content);
+    }
+
+    // The installer and its signature, served at path.
+    void serveInstaller(const QString &path = InstallerPath)
+    {
+        server->answer(path, installer, 200, "application/octet-stream");
+        server->answer(path + ".sig", maker.signatureOf(installer), 200,
+                       "application/octet-stream");
+    }
+
+    QList<HttpServer::Request> requestsFor(const QString &path) const
+    {
+        QList<HttpServer::Request> found;
+        for (const auto &r : server->requests())
+            if (r.path == path.toUtf8())
+                found << r;
+        return found;
+    }
+
+    static QString status(const DownloadDBUpdate &dialog)
+    {
+        return child<QLabel>(dialog, "statusLabel")->text();
+    }
+    static QPushButton *button(const DownloadDBUpdate &dialog, const char *name)
+    {
+        return child<QPushButton>(dialog, name);
+    }
+    static QString target() { return DownloadDBUpdate::InstallerPath(); }
+
+    static QTimer *quitTimer()
+    {
+        return QCoreApplication::instance()->findChild<QTimer *>(
+            QLatin1String(DownloadDBUpdate::QuitTimerName));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(maker.isValid(), "openssl could not make a key pair"); }
+
+    void init()
+    {
+        home = std::make_unique<TempHome>();
+        home->programFolder();
+        boxes = std::make_unique<FakeMessageBoxes>();
+        launcher = std::make_unique<FakeProcessLauncher>();
+        server = std::make_unique<HttpServer>();
+        QVERIFY(server->listen());
+        server->answer("/changelog.html", "<h1>Changes</h1><p>Fixed the countdown.</p>", 200,
+                       "text/html");
+        writeSettings();
+    }
+
+    void cleanup()
+    {
+        delete quitTimer();
+        server.reset();
+        launcher.reset();
+        boxes.reset();
+        home.reset();
+    }
+
+    void opensReadyWithTheChangeLog()
+    {
+        QVERIFY(!QFileInfo::exists(ProgramFolder::filePath("_Install")));
+        DownloadDBUpdate dialog;
+        QCOMPARE(dialog.windowTitle(), QString("Downloading Zelvan Update"));
+        QVERIFY(QFileInfo(ProgramFolder::filePath("_Install")).isDir());
+        QCOMPARE(dialog.installerUrl(), server->url(InstallerPath));
+        QVERIFY(!button(dialog, "button_Done")->isEnabled());
+        QVERIFY(button(dialog, "downloadButton")->isEnabled());
+        QVERIFY(button(dialog, "pushButton_warning")->isHidden());
+        QCOMPARE(status(dialog), QString("Ready to start the upgrade progress"));
+        auto *log = child<QTextEdit>(dialog, "textEdit");
+        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains("Fixed the countdown."), Wait);
+    }
+
+    void aMissingChangeLogIsSaidSo()
+    {
+        server->answerHtmlError("/changelog.html", 404);
+        DownloadDBUpdate dialog;
+        QTRY_COMPARE_WITH_TIMEOUT(child<QTextEdit>(dialog, "textEdit")->toPlainText(),
+                                  QString("changelog unavailable at this time..."), Wait);
+    }
+
+    void theUpdateSourceFileRedirectsTheInstaller_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("shown"); // the base as the warning box shows it
+        QTest::newRow("two lines") << QByteArray("http://a.example/\nhttp://b.example/dl/\n")
+                                   << "http://b.example/dl/Zelvan-Installer.exe"
+                                   << "<b>http://b.example/dl/</b>";
+        QTest::newRow("no final slash") << QByteArray("x\nhttp://b.example/dl")
+                                        << "http://b.example/dlZelvan-Installer.exe"
+                                        << "<b>http://b.example/dl</b>";
+        QTest::newRow("one line") << QByteArray("http://a.example/") << "Zelvan-Installer.exe"
+                                  << "<b></b>";
+        QTest::newRow("markup in the address is shown as text")
+            << QByteArray("x\nhttp://b.example/<i>x</i>/") << "http://b.example/<i>x</i>/Zelvan-Installer.exe"
+            << "<b>http://b.example/&lt;i&gt;x&lt;/i&gt;/</b>";
+    }
+    void theUpdateSourceFileRedirectsTheInstaller()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, url);
+        QFETCH(QString, shown);
+        writeFile(UpdateSource::filePath(), file);
+        {
+            DownloadDBUpdate dialog;
+            QCOMPARE(dialog.installerUrl(), QUrl(url));
+            QVERIFY(!button(dialog, "pushButton_warning")->isHidden());
+            button(dialog, "pushButton_warning")->click();
+            QCOMPARE(boxes->last().title, QString("Upgrade Source Warning"));
+            QVERIFY2(boxes->last().text.contains(shown), qPrintable(boxes->last().text));
+        }
+        // Removed before the next opening: the built-in address again.
+        QVERIFY(QFile::remove(UpdateSource::filePath()));
+        DownloadDBUpdate again;
+        QCOMPARE(again.installerUrl(), server->url(InstallerPath));
+        QVERIFY(button(again, "pushButton_warning")->isHidden());
+    }
+
+    void downloadsWithProgress()
+    {
+        server->trickle(InstallerPath, installer, 32 * 1024, 5);
+        server->answer(InstallerPath + ".sig", maker.signatureOf(installer));
+        DownloadDBUpdate dialog;
+        button(dialog, "downloadButton")->click();
+        QCOMPARE(status(dialog), QString("Downloading Zelvan-Installer.exe..."));
+        QVERIFY(!button(dialog, "downloadButton")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+
+        QCOMPARE(readAll(target()), installer);
+        QCOMPARE(readAll(target() + ".sig"), maker.signatureOf(installer));
+        QVERIFY(button(dialog, "button_Done")->isEnabled());
+        QVERIFY(!button(dialog, "button_Cancel")->isEnabled());
+        QVERIFY(!button(dialog, "downloadButton")->isEnabled());
+        QCOMPARE(child<QLabel>(dialog, "Label_Percentage")->text(), QString("100.00 %"));
+        QCOMPARE(child<QLabel>(dialog, "statusLabel_Bytes")->text(),
+                 QString("300.0 KB / 300.0 KB"));
+        QVERIFY(QRegularExpression("^\\d+\\.\\d\\d (bytes/sec|kb/s|MB/s)$")
+                    .match(child<QLabel>(dialog, "statusLabel_Speed")->text())
+                    .hasMatch());
+        QCOMPARE(child<QLabel>(dialog, "statusLabel_TimeLeft")->text(), QString("00:00:00"));
+        const auto asked = requestsFor(InstallerPath);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(!asked.first().headers.contains("range"));
+        QCOMPARE(boxes->count(), 0);
+    }
+
+    void resumesAfterAnInterruption_data()
+    {
+        QTest::addColumn<bool>("honourRange");
+        QTest::newRow("server sends the rest") << true;
+        QTest::newRow("server ignores Range") << false;
+    }
+    void resumesAfterAnInterruption()
+    {
+        QFETCH(bool, honourRange);
+        const qint64 cut = 100000;
+        server->setHonourRange(honourRange);
+        server->dropAfter(InstallerPath, installer, cut);
+        server->answer(InstallerPath + ".sig", maker.signatureOf(installer));
+        DownloadDBUpdate dialog;
+        boxes->answerNext(QMessageBox::Yes);
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().title, QString("Download Interrupted"));
+        QCOMPARE(boxes->last().defaultButton, QMessageBox::Yes);
+        QVERIFY(boxes->last().text.contains("resume the download"));
+        const auto asked = requestsFor(InstallerPath);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(1).headers.value("range"), QByteArray("bytes=100000-"));
+        QCOMPARE(readAll(target()), installer);
+    }
+
+    void declinedResumeDeletesThePartialFile()
+    {
+        server->dropAfter(InstallerPath, installer, 50000);
+        DownloadDBUpdate dialog;
+        boxes->answerNext(QMessageBox::No);
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Download canceled"), Wait);
+        QVERIFY(!QFileInfo::exists(target()));
+        QVERIFY(button(dialog, "downloadButton")->isEnabled());
+        QVERIFY(button(dialog, "button_Done")->isEnabled());
+    }
+
+    void cancelDeletesThePartialFileAndStartsAfresh()
+    {
+        server->trickle(InstallerPath, installer, 4096, 20);
+        DownloadDBUpdate dialog;
+        dialog.show();
+        button(dialog, "downloadButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target()).size() > 0, Wait);
+        button(dialog, "button_Cancel")->click();
+
+        QCOMPARE(status(dialog), QString("Download Canceled"));
+        QVERIFY(!QFileInfo::exists(target()));
+        QVERIFY(button(dialog, "downloadButton")->isEnabled());
+        QVERIFY(button(dialog, "button_Done")->isEnabled());
+        QVERIFY(dialog.isVisible());
+
+        serveInstaller();
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+        const auto asked = requestsFor(InstallerPath);
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(!asked.at(1).headers.contains("range"));
+        QCOMPARE(readAll(target()), installer);
+    }
+
+    void cancelWhileStoppedClosesTheDialog()
+    {
+        DownloadDBUpdate dialog;
+        dialog.show();
+        button(dialog, "button_Cancel")->click();
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void redirectAccepted()
+    {
+        server->redirect(InstallerPath, server->address(MirrorPath));
+        serveInstaller(MirrorPath);
+        DownloadDBUpdate dialog;
+        boxes->answerNext(QMessageBox::Yes);
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+        QCOMPARE(boxes->last().title, QString("HTTP"));
+        QCOMPARE(boxes->last().text, "Redirect to " + server->address(MirrorPath) + " ?");
+        // The redirect's own page never reached the file; the signature comes
+        // from beside the installer it is the signature of.
+        QCOMPARE(readAll(target()), installer);
+        QCOMPARE(requestsFor(MirrorPath + ".sig").size(), 1);
+    }
+
+    void redirectDeclined()
+    {
+        server->redirect(InstallerPath, server->address(MirrorPath));
+        serveInstaller(MirrorPath);
+        DownloadDBUpdate dialog;
+        dialog.show();
+        boxes->answerNext(QMessageBox::No);
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, Wait);
+        QVERIFY(!button(dialog, "downloadButton")->isEnabled());
+        QVERIFY(!button(dialog, "button_Done")->isEnabled());
+        QVERIFY(requestsFor(MirrorPath).isEmpty());
+        QCOMPARE(readAll(target()), QByteArray());
+        button(dialog, "button_Cancel")->click();
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void redirectsWeNeverFollow_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("yes");         // redirects answered Yes before the refusal
+        QTest::addColumn<QString>("because"); // part of the reason shown
+        QTest::newRow("another scheme") << "ftp://127.0.0.1/Zelvan-Installer.exe" << 0
+                                        << "only http and https";
+        QTest::newRow("an endless loop") << InstallerPath << 5 << "more than 5 times";
+    }
+    void redirectsWeNeverFollow()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, yes);
+        QFETCH(QString, because);
+        server->redirect(InstallerPath, location);
+        DownloadDBUpdate dialog;
+        for (int i = 0; i < yes; ++i)
+            boxes->answerNext(QMessageBox::Yes);
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Download canceled"), Wait);
+        QCOMPARE(boxes->count(), yes + 1);
+        QCOMPARE(boxes->last().title, QString("Download Interrupted"));
+        QVERIFY2(boxes->last().text.contains(because), qPrintable(boxes->last().text));
+        QVERIFY(!QFileInfo::exists(target()));
+        QVERIFY(button(dialog, "downloadButton")->isEnabled());
+    }
+
+    void anErrorPageNeverReachesTheFile()
+    {
+        server->answer(InstallerPath, "<html><body>not here, but a long page</body></html>", 404,
+                       "text/html");
+        DownloadDBUpdate dialog;
+        boxes->answerNext(QMessageBox::Yes);
+        boxes->answerNext(QMessageBox::No);
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Download canceled"), Wait);
+        QCOMPARE(boxes->count(), 2);
+        QVERIFY2(boxes->shown().first().text.contains("Not Found"),
+                 qPrintable(boxes->shown().first().text));
+        // The resume asked for the file from byte 0: nothing of the page was kept.
+        const auto asked = requestsFor(InstallerPath);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(1).headers.value("range"), QByteArray("bytes=0-"));
+        QVERIFY(!QFileInfo::exists(target()));
+    }
+
+    void aPartThatDoesNotContinueTheFileStartsAgain()
+    {
+        const qint64 cut = 70000;
+        server->dropAfter(InstallerPath, installer, cut);
+        server->answer(InstallerPath + ".sig", maker.signatureOf(installer));
+        server->setHonourRange(false);
+        int seen = 0;
+        connect(server.get(), &HttpServer::requestReceived, this, [&](const QByteArray &path) {
+            if (path != InstallerPath.toUtf8())
+                return;
+            ++seen;
+            if (seen == 2) {
+                // A broken server: the whole file, announced as a part from 0.
+                HttpServer::Response wrong;
+                wrong.status = 206;
+                wrong.body = installer;
+                wrong.headers.append({"Content-Range", "bytes 0-" +
+                                                           QByteArray::number(installer.size() - 1) +
+                                                           '/' + QByteArray::number(installer.size())});
+                server->setResponse(InstallerPath, wrong);
+            } else if (seen == 3) {
+                server->answer(InstallerPath, installer, 200, "application/octet-stream");
+            }
+        });
+        DownloadDBUpdate dialog;
+        boxes->answerNext(QMessageBox::Yes);
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+        const auto asked = requestsFor(InstallerPath);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.at(1).headers.value("range"), QByteArray("bytes=70000-"));
+        QVERIFY(!asked.at(2).headers.contains("range"));
+        QCOMPARE(readAll(target()), installer);
+    }
+
+    void aFullDiskEndsTheDownload()
+    {
+        if (!QFileInfo::exists("/dev/full"))
+            QSKIP("this system has no /dev/full");
+        serveInstaller();
+        QDir().mkpath(ProgramFolder::filePath("_Install"));
+        QVERIFY(QFile::link("/dev/full", target()));
+        DownloadDBUpdate dialog;
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Download canceled"), Wait);
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().text,
+                 QString("Unable to save the file Zelvan-Installer.exe\n\nREASON: No space left "
+                         "on device."));
+        QVERIFY(!QFileInfo(target()).isSymLink());
+        QVERIFY(button(dialog, "downloadButton")->isEnabled());
+    }
+
+    void aFileThatCannotBeOpenedSendsNothing()
+    {
+        // A file where the _Install folder belongs.
+        writeFile(ProgramFolder::filePath("_Install"), "in the way");
+        DownloadDBUpdate dialog;
+        button(dialog, "downloadButton")->click();
+        QCOMPARE(boxes->count(), 1);
+        QVERIFY(boxes->last().text.startsWith("Unable to save the file Zelvan-Installer.exe\n\n"
+                                              "REASON: "));
+        QCOMPARE(boxes->last().windowIcon, QString(":/assets/update.png"));
+        QVERIFY(button(dialog, "downloadButton")->isEnabled());
+        QTest::qWait(100);
+        QVERIFY(requestsFor(InstallerPath).isEmpty());
+    }
+
+    void finish_data()
+    {
+        QTest::addColumn<QString>("key");             // "maker", "none"
+        QTest::addColumn<QByteArray>("signedContent"); // what the served signature signs; empty: no .sig
+        QTest::addColumn<bool>("startFails");
+        QTest::addColumn<QString>("box");      // title of the box after Yes; empty: none
+        QTest::addColumn<QString>("because");  // part of its text
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("fileStays");
+
+        const QByteArray other = QByteArray("something else");
+        QTest::newRow("verified and started") << "maker" << installer << false << "" << ""
+                                              << true << true;
+        QTest::newRow("signature of other content") << "maker" << other << false
+                                                    << "Installer Not Verified"
+                                                    << "does not match" << false << false;
+        QTest::newRow("no signature on the server") << "maker" << QByteArray() << false
+                                                    << "Installer Not Verified"
+                                                    << "signature could not be read" << false
+                                                    << false;
+        QTest::newRow("no key configured") << "none" << installer << false
+                                           << "Installer Not Verified"
+                                           << "InstallerPublicKey" << false << false;
+        QTest::newRow("verified, but the start fails") << "maker" << installer << true
+                                                       << "Installer Not Started"
+                                                       << "could not be started" << false << true;
+    }
+    void finish()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, signedContent);
+        QFETCH(bool, startFails);
+        QFETCH(QString, box);
+        QFETCH(QString, because);
+        QFETCH(bool, started);
+        QFETCH(bool, fileStays);
+
+        if (key == "none")
+            writeSettings({{"InstallerPublicKey", ""}});
+        server->answer(InstallerPath, installer, 200, "application/octet-stream");
+        if (!signedContent.isEmpty())
+            server->answer(InstallerPath + ".sig", maker.signatureOf(signedContent));
+        launcher->failStarts(startFails);
+
+        DownloadDBUpdate dialog;
+        dialog.show();
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+        boxes->answerNext(QMessageBox::Yes);
+        button(dialog, "button_Done")->click();
+
+        QCOMPARE(boxes->shown().first().title, QString("Confirm Upgrade Action"));
+        QCOMPARE(boxes->shown().first().defaultButton, QMessageBox::No);
+        QCOMPARE(boxes->shown().first().picture, QString(":/assets/success.png"));
+        if (box.isEmpty()) {
+            QCOMPARE(boxes->count(), 1);
+        } else {
+            QCOMPARE(boxes->count(), 2);
+            QCOMPARE(boxes->last().title, box);
+            QVERIFY2(boxes->last().text.contains(because), qPrintable(boxes->last().text));
+        }
+        QCOMPARE(launcher->launched().size(), startFails || started ? 1 : 0);
+        if (!launcher->launched().isEmpty()) {
+            QCOMPARE(launcher->launched().first().program, target());
+            QVERIFY(launcher->launched().first().arguments.isEmpty());
+            QVERIFY(QFileInfo(target()).isExecutable());
+        }
+        QTimer *quit = quitTimer();
+        QCOMPARE(quit != nullptr, started);
+        if (quit) {
+            QVERIFY(quit->isActive());
+            QCOMPARE(quit->interval(), 1000);
+            quit->stop();
+        }
+        QCOMPARE(QFileInfo::exists(target()), fileStays);
+        if (!fileStays)
+            QVERIFY(!QFileInfo::exists(target() + ".sig"));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void finishAnsweredNoKeepsTheInstaller()
+    {
+        serveInstaller();
+        DownloadDBUpdate dialog;
+        dialog.show();
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+        button(dialog, "button_Done")->click(); // the question's default is No
+        QVERIFY(launcher->launched().isEmpty());
+        QCOMPARE(readAll(target()), installer);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void finishBeforeTheEndDoesNotAsk()
+    {
+        server->trickle(InstallerPath, installer, 4096, 20);
+        DownloadDBUpdate dialog;
+        dialog.show();
+        button(dialog, "downloadButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target()).size() > 0, Wait);
+        button(dialog, "button_Cancel")->click();
+        button(dialog, "button_Done")->click();
+        QCOMPARE(boxes->count(), 0);
+        QVERIFY(launcher->launched().isEmpty());
+        QVERIFY(!dialog.isVisible());
+    }
+};
+
+QTEST_MAIN(TestDownloadDialog)
+#include "test_downloaddialog.moc"

@@ -1,0 +1,294 @@
+#include "FeedbackMessage.h"
+#include "feedback.h"
+
+#include "FakeMessageBoxes.h"
+#include "ProgramFolder.h"
+#include "TempHome.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// The maker's feedback server as the test plays it: takes one message per
+// connection and, once the sender has been quiet for a moment, answers with
+// the reply it was given (or stays silent, or hangs up).
+class FeedbackServer : public QObject
+{
+public:
+    enum class Answer
+    {
+        Reply,
+        Silent,
+        HangUp
+    };
+
+    FeedbackServer()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                ++connections;
+                auto *quiet = new QTimer(socket);
+                quiet->setSingleShot(true);
+                quiet->setInterval(30);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, quiet] {
+                    received += socket->readAll();
+                    quiet->start();
+                });
+                connect(quiet, &QTimer::timeout, socket, [this, socket] {
+                    if (answer == Answer::Reply) {
+                        socket->write(reply);
+                        socket->flush();
+                    } else if (answer == Answer::HangUp) {
+                        socket->disconnectFromHost();
+                    }
+                });
+            }
+        });
+    }
+
+    quint16 port() const { return server.serverPort(); }
+
+    QTcpServer server;
+    QByteArray reply = "OK";
+    Answer answer = Answer::Reply;
+    QByteArray received;
+    int connections = 0;
+};
+
+QString defaultMessage(const QString &type, const QString &message)
+{
+    return FeedbackMessage::build(type, message, QSysInfo::prettyProductName(), {});
+}
+
+} // namespace
+
+// The feedback message, the server's replies, and the dialog against a TCP
+// server on 127.0.0.1.
+class TestFeedback : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<FakeMessageBoxes> boxes;
+    std::unique_ptr<FeedbackServer> server;
+
+    void pointAt(quint16 port)
+    {
+        QFile ini(ProgramFolder::settingsPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Settings]\nFeedbackHost=127.0.0.1\nFeedbackPort=" + QByteArray::number(port) +
+                  "\n");
+    }
+
+    static QString status(const feedback &dialog)
+    {
+        return dialog.findChild<QLabel *>("label_Status")->text();
+    }
+    static QPlainTextEdit *message(const feedback &dialog)
+    {
+        return dialog.findChild<QPlainTextEdit *>("textEdit_Message");
+    }
+    static void send(const feedback &dialog)
+    {
+        dialog.findChild<QPushButton *>("button_Done")->click();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<TempHome>();
+        home->programFolder();
+        boxes = std::make_unique<FakeMessageBoxes>();
+        server = std::make_unique<FeedbackServer>();
+        pointAt(server->port());
+    }
+    void cleanup()
+    {
+        server.reset();
+        boxes.reset();
+        home.reset();
+    }
+
+    void messageBytes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QStringList>("sender");
+        QTest::addColumn<QByteArray>("bytes");
+
+        QTest::newRow("a bug, empty sender")
+            << "Report a bug"
+            << "It froze" << "Some OS 12" << QStringList{"", "", "", ""}
+            << QByteArray("FEEDBACK:Zelvan|Report a bug|It froze\n\nZelvan Halberd-2.0\n\n"
+                          "Some OS 12\n\n \n\n ");
+        QTest::newRow("line breaks and characters Latin-1 lacks")
+            << "General Feedback" << QString::fromUtf8("Grüße\nfrom 音 → 😀.") << "X"
+            << QStringList{"a", "b", "c", "d"}
+            << QByteArray("FEEDBACK:Zelvan|General Feedback|Gr\xfc\xdf"
+                          "e\nfrom ? ? ?.\n\nZelvan Halberd-2.0\n\nX\n\na b\n\nc d");
+        QTest::newRow("blanks alone, nothing trimmed")
+            << "Feature Suggestion"
+            << "  " << "" << QStringList{"", "", "", ""}
+            << QByteArray("FEEDBACK:Zelvan|Feature Suggestion|  \n\nZelvan Halberd-2.0\n\n\n\n \n\n ");
+    }
+    void messageBytes()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        QFETCH(QString, system);
+        QFETCH(QStringList, sender);
+        QFETCH(QByteArray, bytes);
+        const QString built = FeedbackMessage::build(
+            type, text, system, {sender.at(0), sender.at(1), sender.at(2), sender.at(3)});
+        QCOMPARE(FeedbackMessage::encode(built), bytes);
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("kind"); // 0 success, 1 failure, 2 other
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("OK") << QByteArray("OK") << 0 << "";
+        QTest::newRow("OK and a line end") << QByteArray("OK\r\n") << 0 << "";
+        QTest::newRow("ERR with detail") << QByteArray("ERR:Quota exceeded") << 1
+                                         << "Quota exceeded";
+        QTest::newRow("ERR alone") << QByteArray("ERR") << 1 << "";
+        QTest::newRow("more colons") << QByteArray("ERR:first:second") << 1 << "first";
+        QTest::newRow("both words") << QByteArray("xERRxOKx") << 0 << "";
+        QTest::newRow("lower case") << QByteArray("ok") << 2 << "";
+        QTest::newRow("read up to NUL") << QByteArray("ERR:cut\0rest", 12) << 1 << "cut";
+        QTest::newRow("NUL first") << QByteArray("\0OK", 3) << 2 << "";
+        QTest::newRow("something else") << QByteArray("HELLO") << 2 << "";
+    }
+    void replies()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, kind);
+        QFETCH(QString, detail);
+        const auto reply = FeedbackMessage::parseReply(bytes);
+        QCOMPARE(int(reply.kind), kind);
+        QCOMPARE(reply.detail, detail);
+    }
+
+    void theServerIsASetting()
+    {
+        QFile::remove(ProgramFolder::settingsPath());
+        QCOMPARE(FeedbackMessage::host(), QString("feedback.example.invalid"));
+        QCOMPARE(FeedbackMessage::port(), quint16(31337));
+        pointAt(4000);
+        QCOMPARE(FeedbackMessage::host(), QString("127.0.0.1"));
+        QCOMPARE(FeedbackMessage::port(), quint16(4000));
+    }
+
+    void sendsTheMessageAndThanks()
+    {
+        feedback dialog;
+        QCOMPARE(dialog.windowTitle(), QString("Send Feedback"));
+        auto *type = dialog.findChild<QComboBox *>("comboBox_FeedbackType");
+        QCOMPARE(type->currentText(), QString("General Feedback"));
+        type->setCurrentIndex(2);
+        const QString text = QString::fromUtf8("The countdown stops at 00:00:01 — twice.\nÄ");
+        message(dialog)->setPlainText(text);
+        send(dialog);
+        QCOMPARE(status(dialog), QString("Connected - Sending Feedback..."));
+        QTRY_COMPARE(status(dialog), QString("Feedback Upload Successful - Thank You"));
+        QCOMPARE(server->received,
+                 FeedbackMessage::encode(defaultMessage("Report a bug", text)));
+        QVERIFY(message(dialog)->toPlainText().isEmpty());
+        QCOMPARE(boxes->count(), 0);
+    }
+
+    void aRefusalIsShownAsText()
+    {
+        server->reply = "ERR:<b>Quota</b> & more:ignored";
+        feedback dialog;
+        message(dialog)->setPlainText("hello");
+        send(dialog);
+        QTRY_COMPARE(boxes->count(), 1);
+        QCOMPARE(status(dialog), QString("Feedback Upload Failed : <b>Quota</b> & more"));
+        QCOMPARE(dialog.findChild<QLabel *>("label_Status")->textFormat(), Qt::PlainText);
+        QCOMPARE(boxes->last().title, QString("Feedback Server"));
+        QCOMPARE(boxes->last().text, QString("<b>Feedback Server Replied</b><br><br>"
+                                             "&lt;b&gt;Quota&lt;/b&gt; &amp; more"));
+        QCOMPARE(boxes->last().textFormat, Qt::RichText);
+        QCOMPARE(message(dialog)->toPlainText(), QString("hello"));
+    }
+
+    void anEmptyMessageIsNotSent()
+    {
+        feedback dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.findChild<QPushButton *>("button_Close")->setFocus();
+        send(dialog);
+        QTRY_VERIFY(message(dialog)->hasFocus());
+        QTest::qWait(50);
+        QCOMPARE(server->connections, 0);
+        QVERIFY(status(dialog).isEmpty());
+    }
+
+    void aRefusedPortFailsAtOnceAndKeepsTheMessage()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer gone;
+            QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+            closedPort = gone.serverPort();
+        }
+        pointAt(closedPort);
+        feedback dialog;
+        message(dialog)->setPlainText("still here");
+        QElapsedTimer clock;
+        clock.start();
+        send(dialog);
+        QVERIFY2(clock.elapsed() < feedback::ConnectWaitMs,
+                 "a refused connection must not wait for the time limit");
+        QCOMPARE(status(dialog), QString("Failed To Connect To OSD Servers"));
+        QCOMPARE(message(dialog)->toPlainText(), QString("still here"));
+        QCOMPARE(boxes->count(), 0);
+    }
+
+    void aSilentServerLeavesTheDialogUsable_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("never answers") << int(FeedbackServer::Answer::Silent);
+        QTest::newRow("hangs up without a word") << int(FeedbackServer::Answer::HangUp);
+    }
+    void aSilentServerLeavesTheDialogUsable()
+    {
+        QFETCH(int, answer);
+        server->answer = FeedbackServer::Answer(answer);
+        feedback dialog;
+        dialog.setWaits(500, 500, 200);
+        dialog.show();
+        message(dialog)->setPlainText("anyone there?");
+        send(dialog);
+        QTRY_VERIFY(!server->received.isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(status(dialog), QString("Connected - Sending Feedback..."));
+        QCOMPARE(message(dialog)->toPlainText(), QString("anyone there?"));
+        QCOMPARE(boxes->count(), 0);
+        // Sending again opens a second connection; closing works.
+        server->answer = FeedbackServer::Answer::Reply;
+        send(dialog);
+        QTRY_COMPARE(status(dialog), QString("Feedback Upload Successful - Thank You"));
+        QCOMPARE(server->connections, 2);
+        dialog.findChild<QPushButton *>("button_Close")->click();
+        QVERIFY(!dialog.isVisible());
+    }
+};
+
+QTEST_MAIN(TestFeedback)
+#include "test_feedback.moc"

@@ -7,6 +7,7 @@ packages=(
     cmake g++ make pkg-config
     qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins libqt5sql5-sqlite
     libqt5svg5
+    libssl-dev openssl curl
     pulseaudio pulseaudio-utils sox lame sqlite3
     xvfb xauth fonts-dejavu-core poppler-utils
 )

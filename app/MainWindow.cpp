@@ -164,7 +164,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(versionCheck, &VersionCheck::serverOffline, this, &MainWindow::NetworkError);
     connect(versionCheck, &VersionCheck::checkFinished, this,
             &MainWindow::finishedCheckingMedicalDBUpdate);
-    connect(versionCheck, &VersionCheck::updateOfferClicked, this, &MainWindow::on_UpdateBtn_clicked);
+    connect(versionCheck, &VersionCheck::updateOfferClicked, this,
+            &MainWindow::on_UpdateBtn_clicked);
 
     // Start-up. The order matters: the settings are in force before anything
     // reads them, and the tray is shown only after their first application,

@@ -93,8 +93,8 @@ void writeSettings(const QString &base)
     QDir().mkpath(ProgramFolder::path());
     QFile ini(ProgramFolder::settingsPath());
     ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    ini.write("[Settings]\nInstallerBase=" + base.toUtf8() + "\nChangeLogAddress=" +
-              base.toUtf8() + "changelog.html\n");
+    ini.write("[Settings]\nInstallerBase=" + base.toUtf8() + "\nChangeLogAddress=" + base.toUtf8() +
+              "changelog.html\n");
 }
 
 struct Run
@@ -141,9 +141,9 @@ qint64 curl(const QString &url, const QString &target)
 {
     QElapsedTimer clock;
     clock.start();
-    const int code = QProcess::execute(QStringLiteral("curl"),
-                                       {QStringLiteral("-s"), QStringLiteral("-f"),
-                                        QStringLiteral("-o"), target, url});
+    const int code =
+        QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"),
+                                                   QStringLiteral("-o"), target, url});
     const qint64 ms = clock.elapsed();
     QFile::remove(target);
     return code == 0 ? ms : -1;
@@ -196,12 +196,15 @@ int main(int argc, char *argv[])
     const qint64 dialog = median(dialogMs), reference = median(curlMs);
     out << "installer of " << size / (1024 * 1024) << " MiB, " << runs << " runs each (median)\n";
     out << "  download dialog: " << dialog << " ms ("
-        << QString::number(double(size) / 1048576.0 / (double(qMax<qint64>(1, dialog)) / 1000), 'f', 0)
+        << QString::number(double(size) / 1048576.0 / (double(qMax<qint64>(1, dialog)) / 1000), 'f',
+                           0)
         << " MiB/s)" << (allComplete ? "" : "  INCOMPLETE") << "\n";
     out << "  curl:            " << reference << " ms\n";
-    out << "  ratio dialog/curl: " << QString::number(double(dialog) / qMax<qint64>(1, reference), 'f', 2)
+    out << "  ratio dialog/curl: "
+        << QString::number(double(dialog) / qMax<qint64>(1, reference), 'f', 2)
         << "  (goal: at most 1.50)\n";
-    out << "  memory growth: " << QString::number(*std::max_element(growth.begin(), growth.end()) / 1024.0, 'f', 1)
+    out << "  memory growth: "
+        << QString::number(*std::max_element(growth.begin(), growth.end()) / 1024.0, 'f', 1)
         << " MiB at most  (goal: under 32 MiB)\n";
 
     const Run resumed = download(origin + Cut, size);

@@ -74,6 +74,7 @@ int main(int argc, char *argv[])
     const qint64 tool = toolMs.at(runs / 2), rm = rmMs.at(runs / 2);
     out << "removal of a " << files << "-file leftover folder, median of " << runs << ": " << tool
         << " ms; rm -rf: " << rm << " ms; ratio "
-        << QString::number(double(tool) / qMax<qint64>(1, rm), 'f', 2) << "  (goal: at most 2.00)\n";
+        << QString::number(double(tool) / qMax<qint64>(1, rm), 'f', 2)
+        << "  (goal: at most 2.00)\n";
     return 0;
 }

@@ -112,8 +112,7 @@ InstallerVerifier::Result SystemInstallerVerifier::verify(const QString &install
     MdCtx ctx(EVP_MD_CTX_new());
     const bool verified =
         ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-        EVP_DigestVerify(ctx.get(),
-                         reinterpret_cast<const unsigned char *>(signature.constData()),
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
                          size_t(signature.size()), message, size_t(size)) == 1;
     if (size > 0)
         installer.unmap(const_cast<unsigned char *>(message));

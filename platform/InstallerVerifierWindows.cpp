@@ -83,8 +83,8 @@ InstallerVerifier::Result SystemInstallerVerifier::verify(const QString &install
         return result;
     }
     if (signer != publisher) {
-        result.reason = text("The installer is signed by \"%1\", not by the expected publisher.")
-                            .arg(signer);
+        result.reason =
+            text("The installer is signed by \"%1\", not by the expected publisher.").arg(signer);
         return result;
     }
     result.trusted = true;

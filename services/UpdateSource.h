@@ -23,10 +23,10 @@
 // appended to it directly. The change log always comes from its own address.
 namespace UpdateSource {
 
-extern const char *const DefaultServer;   // "https://updates.example.invalid"
-extern const char *const ServerKey;       // "UpdateServer"
-extern const char *const VersionFilePath; // "/Software/Zelvan/update.txt"
-extern const char *const VersionFileName; // "update.txt"
+extern const char *const DefaultServer;     // "https://updates.example.invalid"
+extern const char *const ServerKey;         // "UpdateServer"
+extern const char *const VersionFilePath;   // "/Software/Zelvan/update.txt"
+extern const char *const VersionFileName;   // "update.txt"
 extern const char *const ProductFolderPath; // "/Software/zelvan/"
 extern const char *const InstallerFileName; // "Zelvan-Installer.exe"
 extern const char *const InstallerBaseKey;  // "InstallerBase"
@@ -50,9 +50,9 @@ QUrl versionFileUrl();
 // Where the installer download goes at this moment.
 struct Installer
 {
-    QUrl url;             // the installer's address
+    QUrl url;                // the installer's address
     bool overridden = false; // it comes from line 2 of UpdateSource.txt
-    QString overrideBase; // that line as written (empty when the file has one line)
+    QString overrideBase;    // that line as written (empty when the file has one line)
 };
 
 // Line 2 of UpdateSource.txt followed by "Zelvan-Installer.exe" when the file

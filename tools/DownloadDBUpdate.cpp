@@ -110,8 +110,7 @@ void DownloadDBUpdate::GetDevLogFromServer()
             changeLogReply->abort(); // reported as an error: the view says it is unavailable
     });
     connect(changeLogReply, &QNetworkReply::finished, this, &DownloadDBUpdate::parseDevLog);
-    connect(changeLogReply, &QNetworkReply::errorOccurred, this,
-            &DownloadDBUpdate::GetDevLogError);
+    connect(changeLogReply, &QNetworkReply::errorOccurred, this, &DownloadDBUpdate::GetDevLogError);
 }
 
 void DownloadDBUpdate::parseDevLog()
@@ -265,8 +264,8 @@ void DownloadDBUpdate::httpDownloadFinished(const InstallerDownload::End &end)
 
     case Ending::RedirectRefused: {
         ui->statusLabel->setText(tr("Download Interrupted"));
-        const QString reason = tr("the redirect to %1 was refused: %2")
-                                   .arg(end.redirectTo.toString(), end.reason);
+        const QString reason =
+            tr("the redirect to %1 was refused: %2").arg(end.redirectTo.toString(), end.reason);
         MessageBoxes::Box box = updateBox(
             tr("Download Interrupted"),
             tr("Download Interrupted...<br><br><b>REASON:</b> %1.").arg(reason.toHtmlEscaped()),

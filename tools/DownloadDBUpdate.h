@@ -10,7 +10,6 @@
 #include <QString>
 #include <QUrl>
 
-
 namespace Ui {
 class DownloadDBUpdate;
 }

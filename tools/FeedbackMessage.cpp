@@ -34,8 +34,8 @@ QString build(const QString &type, const QString &message, const QString &system
     return QStringLiteral("FEEDBACK:") + QLatin1String(ProductVersion::Name) + QLatin1Char('|') +
            type + QLatin1Char('|') + message + gap + QLatin1String(ProductVersion::Name) + blank +
            QLatin1String(ProductVersion::CodeName) + QLatin1Char('-') +
-           QLatin1String(ProductVersion::Number) + gap + systemName + gap + sender.field1 +
-           blank + sender.field2 + gap + sender.field3 + blank + sender.field4;
+           QLatin1String(ProductVersion::Number) + gap + systemName + gap + sender.field1 + blank +
+           sender.field2 + gap + sender.field3 + blank + sender.field4;
 }
 
 QByteArray encode(const QString &text)

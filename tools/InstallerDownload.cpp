@@ -302,10 +302,10 @@ void InstallerDownload::httpDownloadFinished()
     }
     if (decided != Body::Write) {
         end(Ending::Interrupted,
-            status == 206 ? tr("the server sent a part of the installer that does not continue "
-                               "the file")
-                          : tr("the server answered with status %1 instead of the installer")
-                                .arg(status));
+            status == 206
+                ? tr("the server sent a part of the installer that does not continue "
+                     "the file")
+                : tr("the server answered with status %1 instead of the installer").arg(status));
         return;
     }
     if (expectedSize >= 0 && installerFile->size() != expectedSize) {

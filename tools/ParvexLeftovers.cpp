@@ -78,8 +78,10 @@ QStringList ParvexLeftovers::appEntries() const
     QVector<Folder> pending{{store.filePath(), 1}};
     while (!pending.isEmpty()) {
         const Folder folder = pending.takeLast();
-        const QFileInfoList entries = QDir(folder.path).entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        const QFileInfoList entries = QDir(folder.path)
+                                          .entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                             QDir::System | QDir::NoDotAndDotDot,
+                                                         QDir::Name);
         for (const QFileInfo &entry : entries) {
             if (isProductEntryName(entry.fileName()))
                 found.append(entry.filePath());

@@ -38,7 +38,8 @@ RemoveParvexTMX::RemoveParvexTMX(QWidget *parent) : QDialog(parent), ui(new Ui::
         ui->label_Status->setText(
             tr("Application directory of Parvex-TMX was detected on your system"));
     else if (folder)
-        ui->label_Status->setText(tr("Left over directories of Parvex-TMX was detected on your system"));
+        ui->label_Status->setText(
+            tr("Left over directories of Parvex-TMX was detected on your system"));
     else
         ui->label_Status->setText(tr("Parvex-TMX was not detected your system is clean"));
 

@@ -34,8 +34,7 @@ QString percentText(qint64 received, qint64 total)
 {
     if (total <= 0)
         return QString();
-    return QString::number(double(received) / double(total) * 100.0, 'f', 2) +
-           QStringLiteral(" %");
+    return QString::number(double(received) / double(total) * 100.0, 'f', 2) + QStringLiteral(" %");
 }
 
 double rate(qint64 received, qint64 elapsedMs)

@@ -99,10 +99,10 @@ void feedback::readReply(QTcpSocket *from)
     } else if (reply.kind == Kind::Failure) {
         // The server's words are shown as they are, never read as markup.
         ui->label_Status->setText(tr("Feedback Upload Failed : ") + reply.detail);
-        MessageBoxes::Box box(tr("Feedback Server"),
-                              tr("<b>Feedback Server Replied</b><br><br>%1")
-                                  .arg(reply.detail.toHtmlEscaped()),
-                              MessageBoxes::logo(), 128);
+        MessageBoxes::Box box(
+            tr("Feedback Server"),
+            tr("<b>Feedback Server Replied</b><br><br>%1").arg(reply.detail.toHtmlEscaped()),
+            MessageBoxes::logo(), 128);
         box.textFormat = Qt::RichText;
         MessageBoxes::instance().information(box);
     }

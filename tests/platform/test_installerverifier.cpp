@@ -40,10 +40,10 @@ private Q_SLOTS:
 
     void verdict_data()
     {
-        QTest::addColumn<QByteArray>("content");     // the installer on disk
-        QTest::addColumn<QByteArray>("signedAs");    // what the signature was made over
-        QTest::addColumn<QString>("signer");         // "maker", "stranger" or "none"
-        QTest::addColumn<QString>("key");            // "maker", "empty", "garbage", "rsa"
+        QTest::addColumn<QByteArray>("content");  // the installer on disk
+        QTest::addColumn<QByteArray>("signedAs"); // what the signature was made over
+        QTest::addColumn<QString>("signer");      // "maker", "stranger" or "none"
+        QTest::addColumn<QString>("key");         // "maker", "empty", "garbage", "rsa"
         QTest::addColumn<bool>("trusted");
         QTest::addColumn<QString>("reasonPart");
 

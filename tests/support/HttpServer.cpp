@@ -311,8 +311,8 @@ void HttpServer::pump(QTcpSocket *socket)
     constexpr qint64 PieceBytes = 64 * 1024;
     const qint64 headSize = out.head.size();
     const qint64 bodySize = out.end - out.begin;
-    const qint64 limit = out.stopAt >= 0 ? headSize + qMin(out.stopAt, bodySize)
-                                         : headSize + bodySize;
+    const qint64 limit =
+        out.stopAt >= 0 ? headSize + qMin(out.stopAt, bodySize) : headSize + bodySize;
     while (out.next < limit && socket->bytesToWrite() < QueueBytes) {
         qint64 piece = out.chunkBytes > 0 ? out.chunkBytes : PieceBytes;
         if (out.next < headSize) {

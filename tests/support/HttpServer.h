@@ -106,7 +106,7 @@ private:
         QByteArray body; // shared with the response, never copied
         qint64 next = 0; // position in head + [begin, end) of body
         qint64 begin = 0, end = 0;
-        qint64 stopAt = -1; // stop after this many body bytes; -1: send all
+        qint64 stopAt = -1;     // stop after this many body bytes; -1: send all
         bool dropAtStop = true; // at stopAt: close (true) or fall silent
         int chunkBytes = 0;
         int chunkDelayMs = 0;

@@ -28,8 +28,8 @@ SigningKey::SigningKey() : privateKey(dir.filePath(QStringLiteral("key.pem")))
 
 bool SigningKey::sign(const QString &file, const QString &signature) const
 {
-    return openssl({"pkeyutl", "-sign", "-inkey", privateKey, "-rawin", "-in", file, "-out",
-                    signature});
+    return openssl(
+        {"pkeyutl", "-sign", "-inkey", privateKey, "-rawin", "-in", file, "-out", signature});
 }
 
 QByteArray SigningKey::signatureOf(const QByteArray &content) const

@@ -185,13 +185,14 @@ private Q_SLOTS:
         QTest::newRow("two lines") << QByteArray("http://a.example/\nhttp://b.example/dl/\n")
                                    << "http://b.example/dl/Zelvan-Installer.exe"
                                    << "<b>http://b.example/dl/</b>";
-        QTest::newRow("no final slash") << QByteArray("x\nhttp://b.example/dl")
-                                        << "http://b.example/dlZelvan-Installer.exe"
-                                        << "<b>http://b.example/dl</b>";
+        QTest::newRow("no final slash")
+            << QByteArray("x\nhttp://b.example/dl") << "http://b.example/dlZelvan-Installer.exe"
+            << "<b>http://b.example/dl</b>";
         QTest::newRow("one line") << QByteArray("http://a.example/") << "Zelvan-Installer.exe"
                                   << "<b></b>";
         QTest::newRow("markup in the address is shown as text")
-            << QByteArray("x\nhttp://b.example/<i>x</i>/") << "http://b.example/<i>x</i>/Zelvan-Installer.exe"
+            << QByteArray("x\nhttp://b.example/<i>x</i>/")
+            << "http://b.example/<i>x</i>/Zelvan-Installer.exe"
             << "<b>http://b.example/&lt;i&gt;x&lt;/i&gt;/</b>";
     }
     void theUpdateSourceFileRedirectsTheInstaller()
@@ -353,8 +354,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         QTest::addColumn<int>("yes");         // redirects answered Yes before the refusal
         QTest::addColumn<QString>("because"); // part of the reason shown
-        QTest::newRow("another scheme") << "ftp://127.0.0.1/Zelvan-Installer.exe" << 0
-                                        << "only http and https";
+        QTest::newRow("another scheme")
+            << "ftp://127.0.0.1/Zelvan-Installer.exe" << 0 << "only http and https";
         QTest::newRow("an endless loop") << InstallerPath << 5 << "more than 5 times";
     }
     void redirectsWeNeverFollow()
@@ -410,9 +411,9 @@ private Q_SLOTS:
                 HttpServer::Response wrong;
                 wrong.status = 206;
                 wrong.body = installer;
-                wrong.headers.append({"Content-Range", "bytes 0-" +
-                                                           QByteArray::number(installer.size() - 1) +
-                                                           '/' + QByteArray::number(installer.size())});
+                wrong.headers.append(
+                    {"Content-Range", "bytes 0-" + QByteArray::number(installer.size() - 1) + '/' +
+                                          QByteArray::number(installer.size())});
                 server->setResponse(InstallerPath, wrong);
             } else if (seen == 3) {
                 server->answer(InstallerPath, installer, 200, "application/octet-stream");
@@ -464,30 +465,30 @@ private Q_SLOTS:
 
     void finish_data()
     {
-        QTest::addColumn<QString>("key");             // "maker", "none"
-        QTest::addColumn<QByteArray>("signedContent"); // what the served signature signs; empty: no .sig
+        QTest::addColumn<QString>("key"); // "maker", "none"
+        QTest::addColumn<QByteArray>(
+            "signedContent"); // what the served signature signs; empty: no .sig
         QTest::addColumn<bool>("startFails");
-        QTest::addColumn<QString>("box");      // title of the box after Yes; empty: none
-        QTest::addColumn<QString>("because");  // part of its text
+        QTest::addColumn<QString>("box");     // title of the box after Yes; empty: none
+        QTest::addColumn<QString>("because"); // part of its text
         QTest::addColumn<bool>("started");
         QTest::addColumn<bool>("fileStays");
 
         const QByteArray other = QByteArray("something else");
-        QTest::newRow("verified and started") << "maker" << installer << false << "" << ""
-                                              << true << true;
-        QTest::newRow("signature of other content") << "maker" << other << false
-                                                    << "Installer Not Verified"
-                                                    << "does not match" << false << false;
-        QTest::newRow("no signature on the server") << "maker" << QByteArray() << false
-                                                    << "Installer Not Verified"
-                                                    << "signature could not be read" << false
-                                                    << false;
-        QTest::newRow("no key configured") << "none" << installer << false
-                                           << "Installer Not Verified"
-                                           << "InstallerPublicKey" << false << false;
-        QTest::newRow("verified, but the start fails") << "maker" << installer << true
-                                                       << "Installer Not Started"
-                                                       << "could not be started" << false << true;
+        QTest::newRow("verified and started") << "maker" << installer << false << ""
+                                              << "" << true << true;
+        QTest::newRow("signature of other content")
+            << "maker" << other << false << "Installer Not Verified"
+            << "does not match" << false << false;
+        QTest::newRow("no signature on the server")
+            << "maker" << QByteArray() << false << "Installer Not Verified"
+            << "signature could not be read" << false << false;
+        QTest::newRow("no key configured")
+            << "none" << installer << false << "Installer Not Verified"
+            << "InstallerPublicKey" << false << false;
+        QTest::newRow("verified, but the start fails")
+            << "maker" << installer << true << "Installer Not Started"
+            << "could not be started" << false << true;
     }
     void finish()
     {
@@ -540,6 +541,40 @@ private Q_SLOTS:
         if (!fileStays)
             QVERIFY(!QFileInfo::exists(target() + ".sig"));
         QVERIFY(!dialog.isVisible());
+    }
+
+    void anUnknownHostIsSaidSo()
+    {
+        writeSettings({{"InstallerBase", "http://no-such-host.invalid/current/"}});
+        DownloadDBUpdate dialog;
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Update sever unreachable"), Wait);
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().title, QString("Host Not Found"));
+        QVERIFY(
+            boxes->last().text.startsWith("Update server can't be reached<br><br><b>REASON:</b> "));
+        QVERIFY(child<QLabel>(dialog, "Label_Percentage")->text().isEmpty());
+        QCOMPARE(child<QLabel>(dialog, "statusLabel_TimeLeft")->text(), QString("0"));
+        QVERIFY(!QFileInfo::exists(target()));
+        QVERIFY(button(dialog, "downloadButton")->isEnabled());
+        QVERIFY(button(dialog, "button_Done")->isEnabled());
+    }
+
+    void anotherUpdateSourceIsCheckedTheSameWay()
+    {
+        // An installer from the override server, signed by someone else.
+        SigningKey stranger;
+        server->answer(MirrorPath, installer, 200, "application/octet-stream");
+        server->answer(MirrorPath + ".sig", stranger.signatureOf(installer));
+        writeFile(UpdateSource::filePath(), "x\n" + server->address("/mirror/").toUtf8() + "\n");
+        DownloadDBUpdate dialog;
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+        boxes->answerNext(QMessageBox::Yes);
+        button(dialog, "button_Done")->click();
+        QCOMPARE(boxes->last().title, QString("Installer Not Verified"));
+        QVERIFY(launcher->launched().isEmpty());
+        QVERIFY(!QFileInfo::exists(target()));
     }
 
     void finishAnsweredNoKeepsTheInstaller()

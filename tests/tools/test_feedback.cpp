@@ -130,7 +130,8 @@ private Q_SLOTS:
 
         QTest::newRow("a bug, empty sender")
             << "Report a bug"
-            << "It froze" << "Some OS 12" << QStringList{"", "", "", ""}
+            << "It froze"
+            << "Some OS 12" << QStringList{"", "", "", ""}
             << QByteArray("FEEDBACK:Zelvan|Report a bug|It froze\n\nZelvan Halberd-2.0\n\n"
                           "Some OS 12\n\n \n\n ");
         QTest::newRow("line breaks and characters Latin-1 lacks")
@@ -140,8 +141,10 @@ private Q_SLOTS:
                           "e\nfrom ? ? ?.\n\nZelvan Halberd-2.0\n\nX\n\na b\n\nc d");
         QTest::newRow("blanks alone, nothing trimmed")
             << "Feature Suggestion"
-            << "  " << "" << QStringList{"", "", "", ""}
-            << QByteArray("FEEDBACK:Zelvan|Feature Suggestion|  \n\nZelvan Halberd-2.0\n\n\n\n \n\n ");
+            << "  "
+            << "" << QStringList{"", "", "", ""}
+            << QByteArray(
+                   "FEEDBACK:Zelvan|Feature Suggestion|  \n\nZelvan Halberd-2.0\n\n\n\n \n\n ");
     }
     void messageBytes()
     {
@@ -162,8 +165,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         QTest::newRow("OK") << QByteArray("OK") << 0 << "";
         QTest::newRow("OK and a line end") << QByteArray("OK\r\n") << 0 << "";
-        QTest::newRow("ERR with detail") << QByteArray("ERR:Quota exceeded") << 1
-                                         << "Quota exceeded";
+        QTest::newRow("ERR with detail")
+            << QByteArray("ERR:Quota exceeded") << 1 << "Quota exceeded";
         QTest::newRow("ERR alone") << QByteArray("ERR") << 1 << "";
         QTest::newRow("more colons") << QByteArray("ERR:first:second") << 1 << "first";
         QTest::newRow("both words") << QByteArray("xERRxOKx") << 0 << "";
@@ -204,8 +207,7 @@ private Q_SLOTS:
         send(dialog);
         QCOMPARE(status(dialog), QString("Connected - Sending Feedback..."));
         QTRY_COMPARE(status(dialog), QString("Feedback Upload Successful - Thank You"));
-        QCOMPARE(server->received,
-                 FeedbackMessage::encode(defaultMessage("Report a bug", text)));
+        QCOMPARE(server->received, FeedbackMessage::encode(defaultMessage("Report a bug", text)));
         QVERIFY(message(dialog)->toPlainText().isEmpty());
         QCOMPARE(boxes->count(), 0);
     }

@@ -32,11 +32,11 @@ bool makeFile(const QString &path, qint64 size)
 
 QString colour(const RemoveParvexTMX &dialog, int item)
 {
-    const QLabel *label =
-        dialog.findChild<QLabel *>(QStringLiteral("label_Phase%1").arg(item));
+    const QLabel *label = dialog.findChild<QLabel *>(QStringLiteral("label_Phase%1").arg(item));
     const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
     for (const char *name : {"Clear", "Red", "Green", "Yellow"}) {
-        if (shown == QPixmap(QStringLiteral(":/assets/Icon_Transparent_%1.png").arg(name)).toImage())
+        if (shown ==
+            QPixmap(QStringLiteral(":/assets/Icon_Transparent_%1.png").arg(name)).toImage())
             return QString::fromLatin1(name);
     }
     return QStringLiteral("?");
@@ -71,7 +71,8 @@ class TestParvexRemoval : public QObject
     void putOtherApplications()
     {
         QVERIFY(makeFile(at(Store + "/2.0/AB12/CD34/othe..tion_0000_0001.0000_aa/Other.exe"), 10));
-        QVERIFY(makeFile(at(Store + "/2.0/AB12/CD34/parv..tion_0000_0002.0000_bb/Unknown.exe"), 10));
+        QVERIFY(
+            makeFile(at(Store + "/2.0/AB12/CD34/parv..tion_0000_0002.0000_bb/Unknown.exe"), 10));
         QVERIFY(makeFile(at(Store + "/2.0/AB12/CD34/ParvexTMXtra_1.0/Tool.exe"), 10));
         QVERIFY(makeFile(at(Store + "/2.0/Data/settings.dat"), 10));
     }
@@ -79,10 +80,10 @@ class TestParvexRemoval : public QObject
     QStringList otherApplicationFiles() const
     {
         QStringList files;
-        for (const char *path : {"/2.0/AB12/CD34/othe..tion_0000_0001.0000_aa/Other.exe",
-                                 "/2.0/AB12/CD34/parv..tion_0000_0002.0000_bb/Unknown.exe",
-                                 "/2.0/AB12/CD34/ParvexTMXtra_1.0/Tool.exe",
-                                 "/2.0/Data/settings.dat"})
+        for (const char *path :
+             {"/2.0/AB12/CD34/othe..tion_0000_0001.0000_aa/Other.exe",
+              "/2.0/AB12/CD34/parv..tion_0000_0002.0000_bb/Unknown.exe",
+              "/2.0/AB12/CD34/ParvexTMXtra_1.0/Tool.exe", "/2.0/Data/settings.dat"})
             files << at(Store + QLatin1String(path));
         return files;
     }
@@ -91,7 +92,8 @@ class TestParvexRemoval : public QObject
     {
         QVERIFY(makeFile(root() + "Parvex-TMX/bin/parvex.exe", 2048));
         QVERIFY(makeFile(root() + "Parvex-TMX/.settings", 1024));
-        QVERIFY(makeFile(at(Store + "/2.0/AB12/CD34/parvex-tmx_1.0.0.0_cafe/Parvex-TMX.exe"), 1024));
+        QVERIFY(
+            makeFile(at(Store + "/2.0/AB12/CD34/parvex-tmx_1.0.0.0_cafe/Parvex-TMX.exe"), 1024));
         QVERIFY(makeFile(at(StartMenu + "/Parvex TMX.lnk"), 100));
         QVERIFY(makeFile(at(Desktop), 200));
         putOtherApplications();
@@ -135,7 +137,8 @@ private Q_SLOTS:
 
     void detection_data()
     {
-        QTest::addColumn<QStringList>("present"); // "folder", "entries", "menu", "desktop", "others"
+        QTest::addColumn<QStringList>(
+            "present"); // "folder", "entries", "menu", "desktop", "others"
         QTest::addColumn<QStringList>("indicators");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("space");
@@ -173,7 +176,8 @@ private Q_SLOTS:
             QVERIFY(makeFile(root() + "Parvex-TMX/.settings", 1024));
         }
         if (present.contains("entries")) {
-            QVERIFY(makeFile(at(Store + "/2.0/AB12/CD34/parvex-tmx_1.0_cafe/Parvex-TMX.exe"), 1024));
+            QVERIFY(
+                makeFile(at(Store + "/2.0/AB12/CD34/parvex-tmx_1.0_cafe/Parvex-TMX.exe"), 1024));
             QVERIFY(makeFile(at(Store + "/2.0/AB12/Parvex-TMX.manifest"), 512));
         }
         if (present.contains("menu"))

@@ -49,48 +49,68 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("widgets"); // "Class name"
         QTest::newRow("download") << "DownloadDBUpdate"
                                   << "Downloading Zelvan Update"
-                                  << QStringList{"QLabel label_9", "QLabel MainHeaderLabel",
-                                                 "QLabel label", "QTabWidget tabWidget",
-                                                 "QWidget tab_1", "QWidget tab_2",
+                                  << QStringList{"QLabel label_9",
+                                                 "QLabel MainHeaderLabel",
+                                                 "QLabel label",
+                                                 "QTabWidget tabWidget",
+                                                 "QWidget tab_1",
+                                                 "QWidget tab_2",
                                                  "QProgressBar progressBar_Downloaded",
-                                                 "QLabel statusLabel", "QLabel Label_Percentage",
+                                                 "QLabel statusLabel",
+                                                 "QLabel Label_Percentage",
                                                  "QLabel statusLabel_Speed",
                                                  "QLabel statusLabel_TimeLeft",
                                                  "QLabel statusLabel_TimeUp",
-                                                 "QLabel statusLabel_Bytes", "QTextEdit textEdit",
-                                                 "QLabel label_11", "QPushButton button_Cancel",
+                                                 "QLabel statusLabel_Bytes",
+                                                 "QTextEdit textEdit",
+                                                 "QLabel label_11",
+                                                 "QPushButton button_Cancel",
                                                  "QPushButton pushButton_warning",
                                                  "QPushButton downloadButton",
                                                  "QPushButton button_Done"};
         QTest::newRow("about") << "About"
                                << "About Zelvan"
-                               << QStringList{"QLabel label_9", "QLabel label_11",
-                                              "QPushButton button_Done", "QLabel MainHeaderLabel",
-                                              "QWidget widget_User", "QLabel label_AppVersion",
+                               << QStringList{"QLabel label_9",
+                                              "QLabel label_11",
+                                              "QPushButton button_Done",
+                                              "QLabel MainHeaderLabel",
+                                              "QWidget widget_User",
+                                              "QLabel label_AppVersion",
                                               "QLabel Label_ClientRifeFileSize",
                                               "QLabel Label_ClientDbFileSize",
-                                              "QLabel Label_WorkingDirSize", "QLabel label_3",
-                                              "QLabel label", "QLabel label_2"};
+                                              "QLabel Label_WorkingDirSize",
+                                              "QLabel label_3",
+                                              "QLabel label",
+                                              "QLabel label_2"};
         QTest::newRow("feedback") << "feedback"
                                   << "Send Feedback"
-                                  << QStringList{"QLabel label_9", "QLabel MainHeaderLabel",
-                                                 "QLabel label_11", "QPushButton button_Done",
+                                  << QStringList{"QLabel label_9",
+                                                 "QLabel MainHeaderLabel",
+                                                 "QLabel label_11",
+                                                 "QPushButton button_Done",
                                                  "QLabel label",
                                                  "QPlainTextEdit textEdit_Message",
                                                  "QComboBox comboBox_FeedbackType",
-                                                 "QPushButton button_Close", "QLabel label_10",
+                                                 "QPushButton button_Close",
+                                                 "QLabel label_10",
                                                  "QLabel label_Status"};
         QTest::newRow("removal") << "RemoveParvexTMX"
                                  << "Remove Parvex-TMX"
-                                 << QStringList{"QLabel label_9", "QLabel label_10",
-                                                "QLabel label_11", "QPushButton button_Close",
+                                 << QStringList{"QLabel label_9",
+                                                "QLabel label_10",
+                                                "QLabel label_11",
+                                                "QPushButton button_Close",
                                                 "QPushButton button_Done",
-                                                "QLabel MainHeaderLabel", "QLabel label",
-                                                "QLabel label_Phase0", "QLabel label_Phase1",
-                                                "QLabel label_Phase2", "QLabel label_Phase3",
+                                                "QLabel MainHeaderLabel",
+                                                "QLabel label",
+                                                "QLabel label_Phase0",
+                                                "QLabel label_Phase1",
+                                                "QLabel label_Phase2",
+                                                "QLabel label_Phase3",
                                                 "QLabel label_Phase4",
                                                 "QPushButton button_DoCleanup",
-                                                "QLabel label_Status", "QLabel label_SpaceUsed"};
+                                                "QLabel label_Status",
+                                                "QLabel label_SpaceUsed"};
     }
     void forms()
     {
@@ -121,8 +141,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         for (const char *name :
-             {"update.png", "Warning.png", "success.png", "OSD.png", "Zelvan.png",
-              "arrowdown.gif", "Icon_Transparent_Clear.png", "Icon_Transparent_Red.png",
+             {"update.png", "Warning.png", "success.png", "OSD.png", "Zelvan.png", "arrowdown.gif",
+              "Icon_Transparent_Clear.png", "Icon_Transparent_Red.png",
               "Icon_Transparent_Green.png", "Icon_Transparent_Yellow.png"})
             QTest::newRow(name) << QStringLiteral(":/assets/%1").arg(QLatin1String(name));
     }

@@ -66,10 +66,9 @@ private Q_SLOTS:
         QTest::newRow("truncated to whole ms") << qint64(0) << qint64(2047) << 1024.0 << "00:00:01";
         QTest::newRow("rate not known yet") << qint64(10) << qint64(2048) << 0.0 << "--:--:--";
         QTest::newRow("no total announced") << qint64(10) << qint64(-1) << 1024.0 << "--:--:--";
-        QTest::newRow("an announced total of 0") << qint64(0) << qint64(0) << 1024.0
-                                                 << "--:--:--";
-        QTest::newRow("more than announced") << qint64(4096) << qint64(2048) << 1024.0
-                                             << "00:00:00";
+        QTest::newRow("an announced total of 0") << qint64(0) << qint64(0) << 1024.0 << "--:--:--";
+        QTest::newRow("more than announced")
+            << qint64(4096) << qint64(2048) << 1024.0 << "00:00:00";
         QTest::newRow("4 GiB at 1 KiB/s") << qint64(0) << 4 * GiB << 1024.0 << "1165:05:04";
     }
     void timeLeft()

@@ -284,14 +284,22 @@ private Q_SLOTS:
         QVERIFY(button(dialog, "button_Done")->isEnabled());
     }
 
-    void cancelDeletesThePartialFileAndStartsAfresh()
+private:
+    // Starts a slow download and cancels it once part of the file is there.
+    void startAndCancel(DownloadDBUpdate &dialog)
     {
         server->trickle(InstallerPath, installer, 4096, 20);
-        DownloadDBUpdate dialog;
         dialog.show();
         button(dialog, "downloadButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target()).size() > 0, Wait);
         button(dialog, "button_Cancel")->click();
+    }
+
+private Q_SLOTS:
+    void cancelDeletesThePartialFileAndStartsAfresh()
+    {
+        DownloadDBUpdate dialog;
+        startAndCancel(dialog);
 
         QCOMPARE(status(dialog), QString("Download Canceled"));
         QVERIFY(!QFileInfo::exists(target()));
@@ -592,12 +600,8 @@ private Q_SLOTS:
 
     void finishBeforeTheEndDoesNotAsk()
     {
-        server->trickle(InstallerPath, installer, 4096, 20);
         DownloadDBUpdate dialog;
-        dialog.show();
-        button(dialog, "downloadButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target()).size() > 0, Wait);
-        button(dialog, "button_Cancel")->click();
+        startAndCancel(dialog);
         button(dialog, "button_Done")->click();
         QCOMPARE(boxes->count(), 0);
         QVERIFY(launcher->launched().isEmpty());

@@ -696,15 +696,6 @@ void drawSettings(QPainter &p, const QRectF &r)
     p.drawPath(gearPath());
 }
 
-// The arrow of drop-down lists.
-void drawArrowDown(QPainter &p, const QRectF &r)
-{
-    toGrid(p, r);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Slate);
-    p.drawPolygon(QPolygonF({QPointF(12, 22), QPointF(52, 22), QPointF(32, 46)}));
-}
-
 Draw channelPicture(const QString &name, const QColor &colour)
 {
     return [name, colour](QPainter &p, const QRectF &r) {

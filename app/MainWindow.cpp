@@ -19,6 +19,7 @@
 #include "DesktopOpener.h"
 #include "DiskUsage.h"
 #include "DownloadDBUpdate.h"
+#include "ExportOpeners.h"
 #include "ExportToPDFClass.h"
 #include "LibraryActions.h"
 #include "LibraryPdfCollection.h"
@@ -159,6 +160,10 @@ MainWindow::MainWindow(QWidget *parent)
             &MainWindow::on_Button_EditClientTreatment_clicked);
     connect(clientTable, &ClientTable::clearTherapyRequested, this,
             &MainWindow::on_Button_ClearClientTherapy_clicked);
+    exportOpeners = new ExportOpeners(*ui, *clientTable, *libraryView,
+                                      [this] { InitOpenMenuElements(); }, this);
+    connect(libraryView, &LibraryView::exportRequested, this,
+            &MainWindow::on_Button_Export_selectedTherapy_clicked);
     versionCheck = new VersionCheck(this);
     connect(versionCheck, &VersionCheck::checkStarted, this, [this] { showUpdateCheckBusy(true); });
     connect(versionCheck, &VersionCheck::serverOffline, this, &MainWindow::NetworkError);
@@ -235,6 +240,8 @@ MainWindow::~MainWindow()
     trayIcon->clearClickHandler();
     trayIcon->hide();
     // The page objects reach the form's widgets through ui: they go first.
+    delete exportOpeners;
+    exportOpeners = nullptr;
     delete clientTable;
     clientTable = nullptr;
     delete libraryView;
@@ -953,6 +960,58 @@ void MainWindow::on_actionRestore_From_Backup_triggered()
     else
         on_tableClients_itemPressed();
     LoadAppointments();
+}
+
+// ---- Export and flash storage ----------------------------------------------
+
+void MainWindow::on_Button_export_client_therapy_clicked()
+{
+    exportOpeners->exportSelectedClient();
+}
+
+void MainWindow::on_Button_Export_selectedTherapy_clicked()
+{
+    exportOpeners->exportSelectedTherapy();
+}
+
+void MainWindow::on_Button_ExportAllClientsTherapy_clicked()
+{
+    exportOpeners->exportEveryClient();
+}
+
+void MainWindow::on_actionExport_All_Clients_Therapies_Batch_Export_triggered()
+{
+    exportOpeners->confirmAndExportEveryClient();
+}
+
+void MainWindow::on_toolButton_SendToFlashDrive_clicked()
+{
+    exportOpeners->sendClientToFlash();
+}
+
+void MainWindow::on_toolButton_sendToFlashDriveTherapy_clicked()
+{
+    exportOpeners->sendTherapiesToFlash();
+}
+
+void MainWindow::on_actionExport_Therapy_To_File_triggered()
+{
+    exportOpeners->exportFromMenu();
+}
+
+void MainWindow::on_toolButton_ExportTherapy_clicked()
+{
+    exportOpeners->exportFromToolButton();
+}
+
+void MainWindow::on_toolButton_CopyToFlashdrive_clicked()
+{
+    exportOpeners->flashFromToolButton();
+}
+
+void MainWindow::on_actionSend_To_flash_Storage_triggered()
+{
+    exportOpeners->flashFromMenu();
 }
 
 // ---- Daily snapshots -------------------------------------------------------

@@ -20,6 +20,7 @@ class ClientTable;
 class ClientSideBar;
 class LibraryView;
 class ExportToPDFClass;
+class ExportOpeners;
 
 namespace Ui {
 class MainWindow;
@@ -142,6 +143,14 @@ public:
     // The "Clear Therapy" button of a client row: empties the client's queue.
     void on_Button_ClearClientTherapy_clicked();
 
+    // The export and flash-storage dialogs, reached through the routing
+    // slots below, the batch confirmation and the library's context menu.
+    void on_Button_export_client_therapy_clicked();
+    void on_Button_Export_selectedTherapy_clicked();
+    void on_Button_ExportAllClientsTherapy_clicked();
+    void on_toolButton_SendToFlashDrive_clicked();
+    void on_toolButton_sendToFlashDriveTherapy_clicked();
+
 signals:
     // Asks a running library PDF print to stop.
     void StopPrinting();
@@ -206,6 +215,13 @@ private slots:
     void on_actionSend_Feedback_or_report_a_bug_triggered();
     void on_actionRemove_Parvex_TMX_from_your_PC_triggered();
 
+    // Export and flash storage, by the page shown.
+    void on_actionExport_Therapy_To_File_triggered();
+    void on_toolButton_ExportTherapy_clicked();
+    void on_toolButton_CopyToFlashdrive_clicked();
+    void on_actionSend_To_flash_Storage_triggered();
+    void on_actionExport_All_Clients_Therapies_Batch_Export_triggered();
+
     // The version check's answers on the welcome page.
     void NetworkError(const QString &text);
     void finishedCheckingMedicalDBUpdate(const VersionCheck::Outcome &outcome);
@@ -244,6 +260,7 @@ private:
     ClientTable *clientTable = nullptr;
     std::unique_ptr<ClientSideBar> clientSideBar;
     LibraryView *libraryView = nullptr;
+    ExportOpeners *exportOpeners = nullptr;
 
     // Asks the update server for the newest version; a child of the window.
     VersionCheck *versionCheck = nullptr;

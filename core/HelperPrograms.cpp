@@ -1,6 +1,7 @@
 #include "HelperPrograms.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace HelperPrograms {
 
@@ -25,6 +26,14 @@ QString soundHelper()
 QString mp3Encoder()
 {
     return executable("lame");
+}
+
+QString locateMp3Encoder()
+{
+    const QFileInfo installed(mp3Encoder());
+    if (installed.isFile() && installed.isExecutable())
+        return installed.absoluteFilePath();
+    return QStandardPaths::findExecutable(mp3Encoder());
 }
 
 bool HelperExecutableExists()

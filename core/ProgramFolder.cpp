@@ -15,4 +15,6 @@ QString clientDatabasePath() { return filePath(QStringLiteral("clients.zvdb")); 
 
 QString libraryPath() { return filePath(QStringLiteral("iX.zvdb")); }
 
+QString exportedTherapiesPath() { return filePath(QStringLiteral("Exported Therapies")); }
+
 } // namespace ProgramFolder

@@ -11,5 +11,8 @@ QString filePath(const QString &name);
 QString settingsPath();
 QString clientDatabasePath();
 QString libraryPath();
+// The folder the therapy export writes its MP3 files into, one sub-folder
+// per client and "Therapy Export" for library therapies.
+QString exportedTherapiesPath();
 
 } // namespace ProgramFolder

@@ -637,6 +637,42 @@ void drawMaker(QPainter &p, const QRectF &r)
     p.drawEllipse(QPointF(44, 20), 5, 5);
 }
 
+// The export dialogs' picture: a note on a disc, leaving it as a file.
+void drawImport(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    disc(p, Teal);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(24, 42), 7, 5.5);
+    p.setPen(whiteStroke(4));
+    p.drawLine(QPointF(30, 41), QPointF(30, 16));
+    p.drawLine(QPointF(30, 16), QPointF(41, 21));
+    p.setPen(stroke(Green, 5));
+    p.drawLine(QPointF(46, 30), QPointF(46, 52));
+    p.drawLine(QPointF(39, 45), QPointF(46, 52));
+    p.drawLine(QPointF(53, 45), QPointF(46, 52));
+}
+
+// The notification switch: a bell.
+void drawBell(QPainter &p, const QRectF &r)
+{
+    toGrid(p, r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Amber);
+    QPainterPath bell;
+    bell.moveTo(14, 46);
+    bell.cubicTo(18, 40, 17, 30, 19, 24);
+    bell.cubicTo(21, 14, 43, 14, 45, 24);
+    bell.cubicTo(47, 30, 46, 40, 50, 46);
+    bell.closeSubpath();
+    p.drawPath(bell);
+    p.drawRoundedRect(QRectF(10, 45, 44, 6), 3, 3);
+    p.drawEllipse(QPointF(32, 12), 4, 4);
+    p.setBrush(Navy);
+    p.drawEllipse(QPointF(32, 56), 5, 5);
+}
+
 // Placeholder photographs (JPEG, no transparency): a person on a dark ground
 // and the two channels' marks.
 void drawDefaultUser(QPainter &p, const QRectF &r)
@@ -881,6 +917,14 @@ int main(int argc, char **argv)
     };
     for (const auto &entry : icons)
         ok = save(dir, QString::fromLatin1(entry.first), icon, entry.second) && ok;
+    // Pictures also shown large in dialogs and message boxes.
+    const int picture = 128;
+    const std::pair<const char *, Draw> pictures[] = {
+        {"Import.png", drawImport},
+        {"Bell.png", drawBell},
+    };
+    for (const auto &entry : pictures)
+        ok = save(dir, QString::fromLatin1(entry.first), picture, entry.second) && ok;
 
     ok = saveJpeg(dir, QStringLiteral("DefaultUser.jpg"), 300, 220, drawDefaultUser) && ok;
     ok = saveJpeg(dir, QStringLiteral("Side_A.jpg"), 160, 120,

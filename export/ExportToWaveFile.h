@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ExportSettings.h"
+#include "QueueCompiler.h"
+#include "wavCreatorThreadClass.h"
+
+#include <QDialog>
+#include <QFuture>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace Ui {
+class ExportToWaveFile;
+}
+
+// The export of a step list to audio files: compiles the selected client's
+// queue (mode 0), one library therapy (mode 1) or one client of a batch over
+// every client (mode 2) through the frequency filter, renders it to temp.wav
+// in the program folder on the global thread pool, and encodes that to an
+// MP3 file under "Exported Therapies" with the external encoder.
+//
+// In mode 2 the export starts from the constructor and the dialog closes
+// itself when the encoder has ended; its cancel button only sets
+// batchCancelled, which the main window reads after the dialog has closed.
+class ExportToWaveFile : public QDialog
+{
+    Q_OBJECT
+
+public:
+    bool batchCancelled = false;
+
+    ExportToWaveFile(const QString &recordId, const QString &code, const QString &displayName,
+                     const QString &otherName, int mode, int batchCount, int batchIndex,
+                     QWidget *parent = nullptr);
+    ~ExportToWaveFile() override;
+
+    // The MP3 file of the latest encoding; empty before the first.
+    QString mp3Path() const { return mp3FilePath; }
+    const QStringList &steps() const { return stepList; }
+
+signals:
+    // Asks the tone generator to stop.
+    void SendStop();
+
+public slots:
+    void onProgressChanged(QString CurrentFrequency, int progress);
+    void WavFinishedCreate();
+    void on_button_Done_clicked();
+    void on_toolButton_StartExportOperation_clicked();
+    void getSettings();
+    QString msToTime(int msecs);
+    void on_button_Cancel_clicked();
+    void cleanUp();
+    void CompileTherapySingle();
+    void CompileTherapy();
+    void CompileClientTherapyAuto();
+
+    // The encoding stage.
+    void checkIfLAMEisAvailable();
+    void CreateMP3WithLAME();
+    QString MP3NameCompiler(QString DirtyName);
+    void GetLAMECallbackProgress();
+    void encodingProgressHelper(QString MAX, QString CURRENT);
+    void LAMEHasFinished(QProcess::ProcessState state);
+    void NotifyOnFinish();
+
+private:
+    void compile(const CompiledQueue &compiled);
+    void showEncodingFailure(const QString &text);
+    void endEncoding(bool succeeded);
+    void stopEncoder();
+    bool encoded() const;
+    // Closes the dialog as soon as its own event loop runs.
+    void closeSoon();
+    void setDoneBorder(const char *colour);
+
+    Ui::ExportToWaveFile *ui;
+    QProcess *encoderProcess = nullptr;
+    wavCreatorThreadClass generator;
+    QString mp3FilePath;
+
+    int exportMode = 0;
+    qint64 recordId = 0;
+    QString displayName;
+    QString codeArgument;
+    QString batchCount;
+    QString batchPosition;
+    QStringList stepList;
+    FilterCounts dropped;
+    ExportSettings settings;
+    bool wavGenerating = false;
+    bool mp3Encoding = false;
+    bool exportCancelled = false;
+    bool batchAutoStart = false;
+    QString wavPath;
+    QFuture<void> generatorTask;
+};

@@ -1,0 +1,39 @@
+#include "Mp3Naming.h"
+
+#include "FileNames.h"
+#include "ProgramFolder.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+namespace Mp3Naming {
+
+QString folder(int exportMode, const QString &displayName)
+{
+    const QString name =
+        exportMode == 1 ? QStringLiteral("Therapy Export") : FileNames::component(displayName);
+    return ProgramFolder::exportedTherapiesPath() + QLatin1Char('/') + name + QLatin1Char('/');
+}
+
+QString dirtyName(int exportMode, const QString &code, const QString &shownName,
+                  const QString &shownTherapy, const QString &runTime)
+{
+    if (exportMode == 1)
+        return QLatin1Char('(') + code + QStringLiteral(")-") + shownName + QLatin1Char('-') +
+               runTime;
+    return shownName + QStringLiteral("-(") + shownTherapy + QStringLiteral(")-") + runTime;
+}
+
+QString MP3NameCompiler(const QString &DirtyName)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^a-zA-Z_()\\d\\s]"));
+    QString name = DirtyName;
+    name.replace(unsafe, QStringLiteral("-"));
+    // White space that is not a blank (tab, line feed) has no place in a
+    // file name either.
+    name = FileNames::component(name) + QStringLiteral(".mp3");
+    qDebug() << name;
+    return name;
+}
+
+} // namespace Mp3Naming

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Where an export's MP3 file goes and what it is called.
+namespace Mp3Naming {
+
+// The export folder inside "Exported Therapies": "Therapy Export/" for a
+// library therapy (mode 1), else the client's display name made safe as one
+// folder name (accented letters stay). Ends with "/".
+QString folder(int exportMode, const QString &displayName);
+
+// The file name before cleaning, from the texts the dialog shows: mode 1
+// "(code)-name-run time", else "name-(queue title)-run time".
+QString dirtyName(int exportMode, const QString &code, const QString &shownName,
+                  const QString &shownTherapy, const QString &runTime);
+
+// Every character but ASCII letters, digits, "_", "(", ")" and white space
+// becomes "-", control characters included, and ".mp3" is appended:
+// "Jane Doe-(Detox Plan)-01:23:45" gives "Jane Doe-(Detox Plan)-01-23-45.mp3".
+QString MP3NameCompiler(const QString &DirtyName);
+
+} // namespace Mp3Naming

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+// The tone generator of the export: renders a step list ("frequency:ms"
+// entries) into a stereo 16-bit PCM WAV file with the core's tone rule at the
+// export level (±29000 on both sides), in bounded chunks so that neither a
+// step nor the file is ever held whole in memory.
+//
+// DoWork runs as a task on the global thread pool; the object itself belongs
+// to the GUI thread, so its signals reach the dialog queued. StopWork, on the
+// GUI thread, clears the running flag: the run stops before its next chunk,
+// closes a valid, shorter file and reports as usual.
+class wavCreatorThreadClass : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome
+    {
+        Written,     // every step is in the file
+        Stopped,     // StopWork ended the run; the file is valid and shorter
+        NotOpened,   // the file could not be created; nothing was written
+        WriteFailed, // a write failed; the file was removed
+        TooLarge     // the file would pass 4 GiB (its sizes would wrap); not written
+    };
+
+    static constexpr int Channels = 2;
+    static constexpr int BitsPerSample = 16;
+    static constexpr int DefaultSampleRate = 44100;
+
+    explicit wavCreatorThreadClass(QObject *parent = nullptr);
+    ~wavCreatorThreadClass() override;
+
+    int sampleRate() const { return rate.load(); }
+    // How the latest run ended; set before WavFinishedCreate is emitted.
+    Outcome lastOutcome() const { return outcome.load(); }
+
+    // The size in bytes of the file the step list gives at this rate,
+    // saturated far above the 4 GiB limit.
+    static qint64 plannedFileSize(const QStringList &payload, int sampleRate);
+    // "Processing Frequency: 727.5 Hz"
+    static QString progressText(float frequency);
+
+    // Starts a run as a task on the global thread pool. The running flag is
+    // set here, before the task begins, so a StopWork that comes before the
+    // task has started still stops it.
+    QFuture<void> start(const QString &Filename, const QStringList &Payload);
+
+signals:
+    // Once at the end of every run, after the file was closed.
+    void WavFinishedCreate();
+    // Once per step before its samples are written; Stepping counts from 1.
+    void WorkProgress(QString CurrentFrequency, int Stepping);
+
+public slots:
+    // One run on the calling thread: sets the running flag, reads the rate,
+    // writes the file and reports.
+    void DoWork(QString Filename, QStringList Payload);
+    void StopWork();
+    // Takes SampleRate from Settings.ini when the file exists (a text that is
+    // no whole number reads as 0); otherwise the rate stays as it is.
+    void readSettings();
+
+private:
+    void run(const QString &fileName, const QStringList &payload);
+    Outcome render(const QString &fileName, const QStringList &payload, int sampleRate);
+
+    std::atomic_bool running{true};
+    std::atomic_int rate{DefaultSampleRate};
+    std::atomic<Outcome> outcome{Outcome::Written};
+};

@@ -10,6 +10,7 @@ packages=(
     libssl-dev openssl curl
     pulseaudio pulseaudio-utils sox lame sqlite3
     xvfb xauth fonts-dejavu-core poppler-utils
+    dosfstools fusefat fuse3
 )
 
 missing=()

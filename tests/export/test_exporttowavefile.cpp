@@ -1,0 +1,375 @@
+#include "ExportFixture.h"
+#include "ExportToWaveFile.h"
+#include "FakeMessageBoxes.h"
+#include "LibraryFixture.h"
+#include "ProgramFolder.h"
+#include "TempHome.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+template <class T> T *child(const QObject &parent, const QString &name)
+{
+    T *found = parent.findChild<T *>(name);
+    if (!found)
+        qFatal("no %s", qPrintable(name));
+    return found;
+}
+
+QString text(const QDialog &dialog, const QString &label)
+{
+    return child<QLabel>(dialog, label)->text();
+}
+
+LibraryFixture::Therapy therapy(const QString &code, const QString &name,
+                                const QVector<LibraryFixture::Step> &steps)
+{
+    return {code, name, name + " or other", "", steps, ""};
+}
+
+// Runs the dialog's own event loop as the main window does, ending it after
+// limitMs should the dialog never close itself. Returns whether it closed by
+// itself.
+bool runUntilClosed(QDialog &dialog, int limitMs = 60000)
+{
+    bool forced = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &dialog, [&] {
+        forced = true;
+        dialog.reject();
+    });
+    guard.start(limitMs);
+    dialog.exec();
+    return !forced;
+}
+
+} // namespace
+
+// The export dialog: what it compiles and shows, the whole road to an MP3
+// file, and every way it can fail or be cancelled.
+class TestExportToWaveFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<FakeMessageBoxes> boxes;
+    QStringList therapies;
+    QStringList clientIds;
+
+    QString tempWav() const { return ProgramFolder::filePath("temp.wav"); }
+    QString exported() const { return ProgramFolder::exportedTherapiesPath(); }
+
+    void writeClients(const QVector<LibraryFixture::Client> &clients)
+    {
+        clientIds = LibraryFixture::makeClients(clients);
+    }
+
+    // Clicks Start and waits until the export has ended one way or another.
+    void exportAndWait(ExportToWaveFile &dialog)
+    {
+        child<QToolButton>(dialog, "toolButton_StartExportOperation")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(dialog, "button_Done")->isEnabled(), 60000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<TempHome>();
+        boxes = std::make_unique<FakeMessageBoxes>();
+        LibraryFixture::writeSettings({"UseHPF=true", "HPFValue=20000", "UseLPF=true",
+                                       "LPFValue=20", "UseSHS=true", "SampleRate=44100",
+                                       "SampleSize=16", "EncoderMode=1", "EncoderKBPS=256"});
+        therapies = LibraryFixture::makeLibrary(
+            {therapy("C001", "Alpha", {{"20", 100}, {"1000", 500}, {"20000", 100}, {"19.99", 100},
+                                       {"20000.5", 100}}),
+             therapy("C002", "Beta", {{"1000", 500}, {"1000", 700}}),
+             therapy("C003", "Short", {{"1000", 300}})});
+        writeClients({{"Ann", "Lee", "Morning", {therapies.at(0), therapies.at(1), therapies.at(0)}},
+                      {"Bo", "Ray", "Evening", {therapies.at(2)}},
+                      {"Cy", "<Empty>", "", {}}});
+    }
+    void cleanup()
+    {
+        boxes.reset();
+        home.reset();
+    }
+
+    void compilesTheQueueThroughTheFilter_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("skipped");
+        QTest::addColumn<QString>("runTime");
+        QTest::newRow("limits and duplicates")
+            << QStringList{"UseHPF=true", "HPFValue=20000", "UseLPF=true", "LPFValue=20",
+                           "UseSHS=true"}
+            << "4" << "8" << "00:00:01";
+        QTest::newRow("duplicates kept")
+            << QStringList{"UseHPF=true", "HPFValue=20000", "UseLPF=true", "LPFValue=20",
+                           "UseSHS=false"}
+            << "8" << "4" << "00:00:02";
+        // Whole numbers only: "20.5" reads as 0, so 19.99 Hz passes.
+        QTest::newRow("limit with a fraction")
+            << QStringList{"UseHPF=false", "UseLPF=true", "LPFValue=20.5", "UseSHS=true"}
+            << "6" << "6" << "00:00:01";
+        QTest::newRow("no settings file") << QStringList() << "12" << "0" << "00:00:03";
+    }
+    void compilesTheQueueThroughTheFilter()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, count);
+        QFETCH(QString, skipped);
+        QFETCH(QString, runTime);
+        QFile::remove(ProgramFolder::settingsPath());
+        if (!settings.isEmpty())
+            LibraryFixture::writeSettings(settings);
+        ExportToWaveFile dialog(clientIds.at(0), "Morning", "Ann Lee", "Morning", 0, 0, 0);
+        QCOMPARE(text(dialog, "Label_FrequencyCount"), count);
+        QCOMPARE(text(dialog, "Label_SkippedCount"), skipped);
+        QCOMPARE(text(dialog, "Label_TreatmentRunTime"), runTime);
+        QCOMPARE(dialog.steps().size(), count.toInt());
+        QCOMPARE(boxes->count(), 0);
+    }
+
+    void showsTheRecordAndTheSettings()
+    {
+        ExportToWaveFile client(clientIds.at(0), "Morning", "Ann Lee", "Morning", 0, 0, 0);
+        QVERIFY(text(client, "MainHeaderLabel").contains("Export Ann Lee's Therapy to File"));
+        QCOMPARE(text(client, "Label_ClientName"), QString("Ann Lee"));
+        QCOMPARE(text(client, "Label_TherapyName"), QString("Morning"));
+        QCOMPARE(text(client, "Label_ExoSampleRate"), QString("44100 Hz "));
+        QCOMPARE(text(client, "Label_ExoSampleSize"), QString("16 Bit"));
+        QCOMPARE(text(client, "Label_ExoMode"), QString("Fast @ 256 kbps"));
+        QCOMPARE(text(client, "Label_MP3Processing"), QString("Encoder Initialised"));
+        QCOMPARE(client.windowTitle(), QString("Export Therapy To File"));
+
+        ExportToWaveFile single(therapies.at(1), "C002", "Beta", "Beta", 1, 0, 0);
+        QVERIFY(text(single, "MainHeaderLabel").contains("Exporting Beta to File"));
+        QCOMPARE(text(single, "Label_ClientNameHeader"), QString("Scientific Name"));
+        QCOMPARE(text(single, "Label_TherapyNameHEader"), QString("Other Name / Definition"));
+        QCOMPARE(text(single, "Label_FrequencyCount"), QString("2"));
+
+        QFile::remove(ProgramFolder::settingsPath());
+        ExportToWaveFile pending(clientIds.at(1), "Evening", "Bo Ray", "Evening", 0, 0, 0);
+        QCOMPARE(text(pending, "Label_ExoSampleRate"), QString("Pending"));
+        QCOMPARE(text(pending, "Label_ExoMode"), QString("Pending"));
+    }
+
+    void emptyQueueIsRefusedWithTheClientsName()
+    {
+        ExportToWaveFile dialog(clientIds.at(2), "", "Cy <Empty>", "", 0, 0, 0);
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().title, QString("No therapy available"));
+        QCOMPARE(boxes->last().text,
+                 QString("<b>Cy &lt;Empty&gt;</b> has no therapy sequence to export...<br/><br/>"
+                         "Please compile a therapy sequence for Cy &lt;Empty&gt; first."));
+        QCOMPARE(boxes->last().picture, QString(":/assets/Warning.png"));
+        QCOMPARE(boxes->last().pictureSize, 50);
+        QVERIFY(runUntilClosed(dialog, 5000));
+    }
+
+    void missingTherapyIsRefused()
+    {
+        ExportToWaveFile dialog("999", "C999", "Gone", "Gone", 1, 0, 0);
+        QCOMPARE(boxes->count(), 1);
+        QVERIFY(boxes->last().text.startsWith("<b>Gone</b> has no therapy to export..."));
+        QVERIFY(runUntilClosed(dialog, 5000));
+    }
+
+    void emptyQueueInABatchClosesSilently()
+    {
+        ExportToWaveFile dialog(clientIds.at(2), "", "Cy <Empty>", "", 2, 3, 2);
+        QCOMPARE(text(dialog, "label_BatchStatus"), QString("Exporting Sequence 3 / 3"));
+        QVERIFY(runUntilClosed(dialog, 5000));
+        QCOMPARE(boxes->count(), 0);
+        QVERIFY(!dialog.batchCancelled);
+    }
+
+    // The whole road: compiled, rendered, encoded into the client's folder,
+    // the temporary WAV file gone, the tone intact.
+    void exportsAnMp3IntoTheClientsFolder_data()
+    {
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain name") << "Bo" << "Bo Ray" << "Bo Ray-(Evening)-00-00-00.mp3";
+        QTest::newRow("name that climbs out") << "../.." << "..-.. Ray"
+                                              << "----- Ray-(Evening)-00-00-00.mp3";
+    }
+    void exportsAnMp3IntoTheClientsFolder()
+    {
+        QFETCH(QString, firstName);
+        QFETCH(QString, folder);
+        QFETCH(QString, fileName);
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", firstName + " Ray", "Evening", 0, 0, 0);
+        child<QToolButton>(dialog, "toolButton_Notify")->setChecked(true);
+        exportAndWait(dialog);
+
+        const QString mp3 = exported() + "/" + folder + "/" + fileName;
+        QCOMPARE(dialog.mp3Path(), mp3);
+        QVERIFY2(QFileInfo(mp3).size() > 0, qPrintable(text(dialog, "Label_MP3Processing")));
+        QCOMPARE(text(dialog, "Label_MP3Processing"), QString("Finished Encoding Therapy..."));
+        QCOMPARE(text(dialog, "Label_WaveProccessing"), QString("Compile Operation Complete"));
+        QCOMPARE(child<QProgressBar>(dialog, "progressBar_LAMECallback")->value(), 100);
+        QVERIFY(child<QPushButton>(dialog, "button_Done")->styleSheet().contains("#00AA00"));
+        QVERIFY(!child<QToolButton>(dialog, "toolButton_StartExportOperation")->isEnabled());
+        QVERIFY(!QFileInfo::exists(tempWav()));
+        QCOMPARE(dialog.findChildren<QMediaPlayer *>().size(), 1);
+
+        const ExportFixture::Wav decoded = ExportFixture::decodeMp3(mp3);
+        QVERIFY(decoded.read);
+        const double measured = ExportFixture::pitch(decoded.left, 44100);
+        QVERIFY2(std::abs(measured - 1000) < 1000 * 1e-3, qPrintable(QString::number(measured)));
+    }
+
+    void libraryTherapyGoesToTherapyExport()
+    {
+        ExportToWaveFile dialog(therapies.at(2), "C003", "Short", "Short", 1, 0, 0);
+        exportAndWait(dialog);
+        QVERIFY(QFileInfo(exported() + "/Therapy Export/(C003)-Short-00-00-00.mp3").size() > 0);
+    }
+
+    // The encoder can be missing, fail to start, or fail: red, no MP3 file,
+    // no notification, and the export can be started again.
+    void failedEncodingIsShownAndLeavesNoFile_data()
+    {
+        QTest::addColumn<QByteArray>("encoder"); // empty: none anywhere
+        QTest::newRow("no encoder") << QByteArray();
+        QTest::newRow("encoder exits 1")
+            << QByteArray("for last; do :; done; echo partial > \"$last\"; exit 1");
+        QTest::newRow("encoder that cannot start") << QByteArray("not a program");
+        QTest::newRow("encoder writes nothing") << QByteArray("exit 0");
+    }
+    void failedEncodingIsShownAndLeavesNoFile()
+    {
+        QFETCH(QByteArray, encoder);
+        const QString install = home->path() + "/install";
+        const QString emptyPath = home->path() + "/bin";
+        QDir().mkpath(emptyPath);
+        ExportFixture::ProgramSurroundings surroundings(install, emptyPath);
+        if (encoder == "not a program") {
+            // Executable, but nothing the system can start.
+            QFile program(install + "/lame");
+            QVERIFY(program.open(QIODevice::WriteOnly));
+            program.write(QByteArray(64, '\x01'));
+            program.close();
+            program.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        } else if (!encoder.isEmpty()) {
+            QVERIFY(ExportFixture::writeEncoderScript(install, encoder));
+        }
+
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening", 0, 0, 0);
+        if (encoder.isEmpty()) {
+            QVERIFY(text(dialog, "Label_MP3Processing").contains("ERROR: Encoder Not Found..."));
+            QVERIFY(!child<QProgressBar>(dialog, "progressBar_LAMECallback")->isEnabled());
+        }
+        child<QToolButton>(dialog, "toolButton_Notify")->setChecked(true);
+        exportAndWait(dialog);
+
+        QVERIFY(text(dialog, "Label_MP3Processing").contains("#FF0000"));
+        QVERIFY(text(dialog, "Label_MP3Processing").contains("ERROR"));
+        QVERIFY(child<QPushButton>(dialog, "button_Done")->styleSheet().contains("#FF0000"));
+        QVERIFY(child<QToolButton>(dialog, "toolButton_StartExportOperation")->isEnabled());
+        QVERIFY(!QFileInfo::exists(exported() + "/Bo Ray/Bo Ray-(Evening)-00-00-00.mp3"));
+        QVERIFY(!QFileInfo::exists(tempWav()));
+        QCOMPARE(dialog.findChildren<QMediaPlayer *>().size(), 0);
+    }
+
+    void wavThatCannotBeWrittenIsNotEncoded()
+    {
+        // A folder in the place of temp.wav.
+        QDir().mkpath(tempWav());
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening", 0, 0, 0);
+        exportAndWait(dialog);
+        QVERIFY(text(dialog, "Label_WaveProccessing").contains("ERROR"));
+        QVERIFY(text(dialog, "Label_MP3Processing").contains("ERROR"));
+        QVERIFY(!QFileInfo::exists(exported() + "/Bo Ray/Bo Ray-(Evening)-00-00-00.mp3"));
+        QVERIFY(child<QPushButton>(dialog, "button_Done")->styleSheet().contains("#FF0000"));
+    }
+
+    void cancelWhileGenerating()
+    {
+        LibraryFixture::makeLibrary({therapy("C010", "Long", {{"1000", 600000}})});
+        writeClients({{"Di", "Long", "All day", {"1"}}});
+        ExportToWaveFile dialog(clientIds.at(0), "All day", "Di Long", "All day", 0, 0, 0);
+        auto *start = child<QToolButton>(dialog, "toolButton_StartExportOperation");
+        start->click();
+        child<QPushButton>(dialog, "button_Cancel")->click();
+        // Start again only once the stopped run has reported.
+        QVERIFY(!start->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
+        QVERIFY(child<QPushButton>(dialog, "button_Done")->isEnabled());
+        QVERIFY(child<QPushButton>(dialog, "button_Done")->styleSheet().contains("#FF0000"));
+        QVERIFY(!QFileInfo::exists(tempWav()));
+        QVERIFY(!QDir(exported() + "/Di Long").exists());
+        QVERIFY(dialog.isVisible() == false || dialog.result() == 0);
+    }
+
+    void cancelWhileEncodingRemovesThePartialFile()
+    {
+        const QString install = home->path() + "/install";
+        ExportFixture::ProgramSurroundings surroundings(install, QString::fromLocal8Bit(qgetenv("PATH")));
+        QVERIFY(ExportFixture::writeEncoderScript(
+            install, "for last; do :; done; echo partial > \"$last\"; exec sleep 30"));
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening", 0, 0, 0);
+        child<QToolButton>(dialog, "toolButton_Notify")->setChecked(true);
+        child<QToolButton>(dialog, "toolButton_StartExportOperation")->click();
+        const QString mp3 = exported() + "/Bo Ray/Bo Ray-(Evening)-00-00-00.mp3";
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mp3), 30000);
+        QCOMPARE(text(dialog, "Label_MP3Processing"), QString("Encoding Therapy..."));
+
+        child<QPushButton>(dialog, "button_Cancel")->click();
+        QCOMPARE(text(dialog, "Label_MP3Processing"), QString("Cancelled Encoding..."));
+        QVERIFY(!QFileInfo::exists(mp3));
+        QVERIFY(!QFileInfo::exists(tempWav()));
+        QVERIFY(child<QPushButton>(dialog, "button_Done")->isEnabled());
+        QVERIFY(child<QToolButton>(dialog, "toolButton_StartExportOperation")->isEnabled());
+        QCOMPARE(dialog.findChildren<QMediaPlayer *>().size(), 0);
+    }
+
+    // Closing the dialog mid-run waits for the generator and leaves nothing.
+    void destroyedWhileGenerating()
+    {
+        LibraryFixture::makeLibrary({therapy("C010", "Long", {{"1000", 600000}})});
+        writeClients({{"Di", "Long", "All day", {"1"}}});
+        {
+            ExportToWaveFile dialog(clientIds.at(0), "All day", "Di Long", "All day", 0, 0, 0);
+            child<QToolButton>(dialog, "toolButton_StartExportOperation")->click();
+        }
+        QVERIFY(!QFileInfo::exists(tempWav()));
+        QVERIFY(!QDir(exported() + "/Di Long").exists());
+    }
+
+    // Cancel in a batch only marks the batch: this client's export still
+    // ends with its MP3 file, and the dialog closes by itself.
+    void cancelInABatchLetsTheExportFinish()
+    {
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening", 2, 3, 1);
+        QCOMPARE(text(dialog, "label_BatchStatus"), QString("Exporting Sequence 2 / 3"));
+        QCOMPARE(dialog.windowTitle(), QString("Batch Exporting all Client Therapies to Files"));
+        QVERIFY(child<QToolButton>(dialog, "toolButton_StartExportOperation")->isHidden());
+        QVERIFY(child<QPushButton>(dialog, "button_Done")->isHidden());
+        QVERIFY(child<QToolButton>(dialog, "toolButton_Notify")->isHidden());
+        QTimer::singleShot(0, &dialog,
+                           [&] { child<QPushButton>(dialog, "button_Cancel")->click(); });
+        QVERIFY(runUntilClosed(dialog));
+        QVERIFY(dialog.batchCancelled);
+        QCOMPARE(text(dialog, "label_BatchStatus"),
+                 QString("Canceling batch export operation after this sequence completed..."));
+        QVERIFY(QFileInfo(exported() + "/Bo Ray/Bo Ray-(Evening)-00-00-00.mp3").size() > 0);
+    }
+};
+
+QTEST_MAIN(TestExportToWaveFile)
+#include "test_exporttowavefile.moc"

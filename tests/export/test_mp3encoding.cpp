@@ -1,0 +1,207 @@
+#include "EncoderCommand.h"
+#include "ExportFixture.h"
+#include "ExportSettings.h"
+#include "HelperPrograms.h"
+#include "LibraryFixture.h"
+#include "Mp3Naming.h"
+#include "ProgramFolder.h"
+#include "TempHome.h"
+#include "wavCreatorThreadClass.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+// The MP3 stage without its dialog: folder and file names, the encoder's
+// command line, its progress report, and a real encoding read back.
+class TestMp3Encoding : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> home;
+    QString exported() const { return ProgramFolder::exportedTherapiesPath(); }
+
+private Q_SLOTS:
+    void init() { home = std::make_unique<TempHome>(); }
+    void cleanup() { home.reset(); }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("shownTherapy");
+        QTest::addColumn<QString>("runTime");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("client") << 0 << "" << "Jane Doe" << "Detox Plan" << "01:23:45"
+                                << "Jane Doe-(Detox Plan)-01-23-45.mp3";
+        QTest::newRow("library therapy") << 1 << "C123" << "Aloe vera" << "Aloe" << "00:45:00"
+                                         << "(C123)-Aloe vera-00-45-00.mp3";
+        QTest::newRow("batch like client") << 2 << "" << "Ann Lee" << "Morning" << "00:00:05"
+                                           << "Ann Lee-(Morning)-00-00-05.mp3";
+        QTest::newRow("accents and punctuation")
+            << 0 << "" << "José Peña" << "Plan: A/B?" << "00:01:00"
+            << "Jos- Pe-a-(Plan- A-B-)-00-01-00.mp3";
+        QTest::newRow("path parts") << 1 << "../.." << "x\\y" << "" << "00:00:01"
+                                    << "(-----)-x-y-00-00-01.mp3";
+        QTest::newRow("tab and line feed") << 0 << "" << "Ann\tLee" << "A\nB" << "00:00:01"
+                                           << "Ann-Lee-(A-B)-00-00-01.mp3";
+    }
+    void fileNames()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, code);
+        QFETCH(QString, shownName);
+        QFETCH(QString, shownTherapy);
+        QFETCH(QString, runTime);
+        QFETCH(QString, fileName);
+        QCOMPARE(Mp3Naming::MP3NameCompiler(
+                     Mp3Naming::dirtyName(mode, code, shownName, shownTherapy, runTime)),
+                 fileName);
+    }
+
+    // The folder keeps the client's name as it is, unless it would leave
+    // "Exported Therapies" or name another folder.
+    void folders_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("library therapy") << 1 << "Aloe vera" << "Therapy Export";
+        QTest::newRow("client") << 0 << "José Peña" << "José Peña";
+        QTest::newRow("batch") << 2 << "Ann Lee" << "Ann Lee";
+        QTest::newRow("separators") << 0 << "../../etc" << "..-..-etc";
+        QTest::newRow("parent") << 0 << ".." << "__";
+        QTest::newRow("blank") << 2 << " " << "_";
+    }
+    void folders()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, displayName);
+        QFETCH(QString, folder);
+        QCOMPARE(Mp3Naming::folder(mode, displayName), exported() + "/" + folder + "/");
+    }
+
+    void encoderArguments_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("defaults") << QStringList{"EncoderMode=1", "EncoderKBPS=256"}
+                                  << QStringList{"-f", "-b", "256"};
+        QTest::newRow("better encoding") << QStringList{"EncoderMode=0", "EncoderKBPS=128"}
+                                         << QStringList{"-h", "-b", "128"};
+        QTest::newRow("mode not a number") << QStringList{"EncoderMode=x", "EncoderKBPS=320"}
+                                           << QStringList{"-h", "-b", "320"};
+        QTest::newRow("no bit rate") << QStringList{"EncoderMode=1"} << QStringList{"-f"};
+        QTest::newRow("bit rate not a number") << QStringList{"EncoderMode=1", "EncoderKBPS=fast"}
+                                               << QStringList{"-f"};
+        QTest::newRow("no settings file") << QStringList() << QStringList{"-b", "256"};
+    }
+    void encoderArguments()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QStringList, options);
+        if (!settings.isEmpty())
+            LibraryFixture::writeSettings(settings);
+        const QStringList expected = QStringList{"--disptime", "1"} + options +
+                                     QStringList{"-V", "0", "-k", "-q", "0", "/in.wav", "/out.mp3"};
+        QCOMPARE(EncoderCommand::arguments(ExportSettings::read(), "/in.wav", "/out.mp3"), expected);
+    }
+
+    void modeLabels_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("fast") << QStringList{"EncoderMode=1", "EncoderKBPS=256"} << "Fast @ 256 kbps";
+        QTest::newRow("best") << QStringList{"EncoderMode=0", "EncoderKBPS=192"} << "Best @ 192 kbps";
+        QTest::newRow("no bit rate") << QStringList{"EncoderMode=1"} << "Fast @  kbps";
+    }
+    void modeLabels()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, label);
+        LibraryFixture::writeSettings(settings);
+        QCOMPARE(ExportSettings::read().modeLabel(), label);
+    }
+
+    void progressReport_data()
+    {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<std::optional<QString>>("current");
+        QTest::addColumn<std::optional<QString>>("maximum");
+        QTest::addColumn<std::optional<QString>>("elapsed");
+        QTest::addColumn<std::optional<QString>>("total");
+        const std::optional<QString> none;
+        QTest::newRow("whole line")
+            << QByteArray("\r  1234/5678 (22%)|    0:01/    0:05|    0:01/    0:05|   8.7x|    0:04 \n")
+            << std::optional<QString>("1234") << std::optional<QString>("5678")
+            << std::optional<QString>("0:01") << std::optional<QString>("0:05");
+        QTest::newRow("one-digit percent") << QByteArray("\r     9/116    (  8%)|    0:00/    0:00|")
+                                           << std::optional<QString>("9")
+                                           << std::optional<QString>("116") << none << none;
+        QTest::newRow("no line break") << QByteArray("1234/5678 (22%)| 0:01/ 0:05|") << none << none
+                                       << none << none;
+        QTest::newRow("empty second piece") << QByteArray("header\r\n1/2 (1%)| 0:01/ 0:02|")
+                                            << none << none << none << none;
+        QTest::newRow("header text") << QByteArray("LAME 3.100\nEncoding t.wav to k.mp3\n") << none
+                                     << none << none << none;
+        QTest::newRow("no elapsed part")
+            << QByteArray("\n10/20 (50%)|") << std::optional<QString>("10")
+            << std::optional<QString>("20") << none << none;
+        QTest::newRow("elapsed without total") << QByteArray("\n10/20 (50%)| 0:03/")
+                                               << std::optional<QString>("10")
+                                               << std::optional<QString>("20")
+                                               << std::optional<QString>("0:03") << none;
+        QTest::newRow("text after a NUL is ignored")
+            << QByteArray("\n10/20 (50%)|\0 0:03/ 0:09|", 27) << std::optional<QString>("10")
+            << std::optional<QString>("20") << none << none;
+    }
+    void progressReport()
+    {
+        QFETCH(QByteArray, chunk);
+        QFETCH(std::optional<QString>, current);
+        QFETCH(std::optional<QString>, maximum);
+        QFETCH(std::optional<QString>, elapsed);
+        QFETCH(std::optional<QString>, total);
+        const EncoderCommand::Progress progress = EncoderCommand::parseProgress(chunk);
+        QCOMPARE(progress.current, current);
+        QCOMPARE(progress.maximum, maximum);
+        QCOMPARE(progress.elapsed, elapsed);
+        QCOMPARE(progress.total, total);
+    }
+
+    // Debian's lame takes the command line as built and makes an MP3 that
+    // decodes to the tone that went in.
+    void realEncodingKeepsThePitch()
+    {
+        const QString encoder = HelperPrograms::locateMp3Encoder();
+        QVERIFY2(!encoder.isEmpty(), "lame is not installed (scripts/install-deps.sh)");
+        LibraryFixture::writeSettings({"EncoderMode=1", "EncoderKBPS=256", "SampleRate=44100"});
+        const QString wav = home->programFolder() + "/temp.wav";
+        const QString mp3 = home->programFolder() + "/tone.mp3";
+        wavCreatorThreadClass generator;
+        generator.DoWork(wav, {"440:2000"});
+        QCOMPARE(generator.lastOutcome(), wavCreatorThreadClass::Outcome::Written);
+
+        QProcess lame;
+        lame.start(encoder, EncoderCommand::arguments(ExportSettings::read(), wav, mp3));
+        QVERIFY(lame.waitForFinished(60000));
+        QCOMPARE(lame.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(lame.exitCode(), 0);
+
+        const ExportFixture::Wav decoded = ExportFixture::decodeMp3(mp3);
+        QVERIFY(decoded.read);
+        QCOMPARE(decoded.sampleRate, 44100u);
+        QVERIFY(std::abs(decoded.left.size() - 88200) < 2000);
+        const double measured = ExportFixture::pitch(decoded.left, 44100);
+        QVERIFY2(std::abs(measured - 440) < 440 * 5e-4,
+                 qPrintable(QString("measured %1 Hz").arg(measured, 0, 'f', 3)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMp3Encoding)
+#include "test_mp3encoding.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A real FAT volume for tests and benchmarks, made without a kernel module:
+// an image file formatted by mkfs.vfat (dosfstools) and mounted in user space
+// by fusefat, read-write, under a temporary folder. Unmounted (fusermount -u)
+// when the object goes.
+//
+//     if (const QString why = FatVolume::unavailable(); !why.isEmpty())
+//         QSKIP(qPrintable(why));
+//     FatVolume drive(16);
+//     QVERIFY2(drive.isMounted(), qPrintable(drive.error()));
+//     ... drive.root() ...
+class FatVolume
+{
+public:
+    // Why no volume can be made here (no /dev/fuse, a tool missing); empty
+    // when one can.
+    static QString unavailable();
+
+    explicit FatVolume(int megabytes);
+    ~FatVolume();
+    FatVolume(const FatVolume &) = delete;
+    FatVolume &operator=(const FatVolume &) = delete;
+
+    bool isMounted() const { return mounted; }
+    QString error() const { return failure; }
+    // The mount point, without a trailing "/".
+    QString root() const { return mountPoint; }
+
+private:
+    QTemporaryDir dir;
+    QString mountPoint;
+    bool mounted = false;
+    QString failure;
+};

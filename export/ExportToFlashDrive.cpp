@@ -86,7 +86,7 @@ void ExportToFlashDrive::on_toolButton_RefreshDrives_clicked()
     GetFlashdrives();
 }
 
-void ExportToFlashDrive::on_comboBox_Drives_currentIndexChanged()
+void ExportToFlashDrive::on_comboBox_Drives_currentIndexChanged(int)
 {
     getFreeSpace();
 }

@@ -41,7 +41,7 @@ public slots:
     void GetFlashdrives();
     void GetMP3List();
     void on_button_Cancel_clicked();
-    void on_comboBox_Drives_currentIndexChanged();
+    void on_comboBox_Drives_currentIndexChanged(int index);
     void on_toolButton_StartCopy_clicked();
     void on_toolButton_RefreshDrives_clicked();
     void on_button_Done_clicked();

@@ -1,0 +1,392 @@
+#include "ExportToFlashDrive.h"
+#include "FakeDesktopOpener.h"
+#include "FakeMessageBoxes.h"
+#include "FakeMountedVolumes.h"
+#include "FatVolume.h"
+#include "LibraryFixture.h"
+#include "ProgramFolder.h"
+#include "TempHome.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+template <class T> T *child(const QObject &parent, const QString &name)
+{
+    T *found = parent.findChild<T *>(name);
+    if (!found)
+        qFatal("no %s", qPrintable(name));
+    return found;
+}
+
+MountedVolumes::Volume volume(const QString &root, const QString &type, qint64 total,
+                              qint64 available, const QString &name = "STICK")
+{
+    MountedVolumes::Volume v;
+    v.valid = true;
+    v.ready = true;
+    v.displayName = name;
+    v.rootPath = root;
+    v.fileSystemType = type;
+    v.bytesTotal = total;
+    v.bytesAvailable = available;
+    return v;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList rows(const QDialog &dialog)
+{
+    QStringList texts;
+    const auto *list = child<QListWidget>(dialog, "listWidget_Therapies");
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    texts.sort();
+    return texts;
+}
+
+void checkRow(const QDialog &dialog, const QString &text)
+{
+    const auto *list = child<QListWidget>(dialog, "listWidget_Therapies");
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text() == text)
+            list->item(i)->setCheckState(Qt::Checked);
+    }
+}
+
+void clickStart(const QDialog &dialog)
+{
+    child<QToolButton>(dialog, "toolButton_StartCopy")->click();
+}
+
+bool copying(const QDialog &dialog)
+{
+    return !child<QPushButton>(dialog, "button_Done")->isEnabled();
+}
+
+} // namespace
+
+// The flash-storage dialog: the drives it offers, the files it lists, its
+// refusals, and real copies onto a FAT volume.
+class TestExportToFlashDrive : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<FakeMessageBoxes> boxes;
+    std::unique_ptr<FakeDesktopOpener> desktop;
+
+    QString exported() const { return ProgramFolder::exportedTherapiesPath(); }
+
+    QString exportFile(const QString &folder, const QString &name, const QByteArray &content)
+    {
+        const QString path = exported() + "/" + folder + "/" + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+        return path;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<TempHome>();
+        boxes = std::make_unique<FakeMessageBoxes>();
+        desktop = std::make_unique<FakeDesktopOpener>();
+        LibraryFixture::writeSettings({"OpenFlashDrive=true", "ShowOnlyClientsTherapyInList=true"});
+        exportFile("Ann Lee", "Ann Lee-(Morning)-00-10-00.mp3", "ann-1");
+        exportFile("Ann Lee", "Ann Lee-(Evening)-00-20-00.mp3", "ann-22");
+        exportFile("Bo Ray", "Bo Ray-(Noon)-00-05-00.mp3", "bo");
+        exportFile("Therapy Export", "(C001)-Alpha-00-01-00.mp3", "alpha");
+    }
+    void cleanup()
+    {
+        desktop.reset();
+        boxes.reset();
+        home.reset();
+    }
+
+    void noQualifyingDrive()
+    {
+        FakeMountedVolumes volumes;
+        volumes.volumes = {volume("/mnt/disk", "ntfs", 8LL << 30, 1LL << 30),
+                           volume("/mnt/big", "vfat", 64LL << 30, 1LL << 30)};
+        ExportToFlashDrive dialog("Ann Lee", 0);
+        QCOMPARE(child<QComboBox>(dialog, "comboBox_Drives")->count(), 0);
+        QCOMPARE(child<QLabel>(dialog, "label_FlashName")->text(),
+                 QString("No Valid Flash Storage Found"));
+        QVERIFY(child<QLabel>(dialog, "Label_FreeSpace")->isHidden());
+        QVERIFY(child<QProgressBar>(dialog, "progressBar_freeSpace")->isHidden());
+        QVERIFY(!child<QPushButton>(dialog, "pushButton_Help")->isHidden());
+        QVERIFY(!child<QToolButton>(dialog, "button_GoToFlash")->isEnabled());
+
+        checkRow(dialog, "Ann Lee-(Morning)-00-10-00");
+        clickStart(dialog);
+        QCOMPARE(boxes->count(), 1);
+        QVERIFY(boxes->last().text.startsWith("<b>No Suitable Flash Drive Storage Found."));
+        QCOMPARE(boxes->last().picture, QString(":/assets/Warning.png"));
+        QCOMPARE(boxes->last().pictureSize, 50);
+        QVERIFY(boxes->last().title.isEmpty());
+    }
+
+    void drivesListedWithTheirFreeSpace()
+    {
+        FakeMountedVolumes volumes;
+        const qint64 MiB = 1 << 20;
+        volumes.volumes = {volume("/media/a", "vfat", 100 * MiB, 9 * MiB, "A"),
+                           volume("/", "ext4", 100LL << 30, 50LL << 30, "root"),
+                           volume("/media/b", "exfat", 100 * MiB, 50 * MiB, "B")};
+        ExportToFlashDrive dialog("Ann Lee", 0);
+        auto *drives = child<QComboBox>(dialog, "comboBox_Drives");
+        QCOMPARE(drives->count(), 2);
+        QCOMPARE(drives->itemText(0), QString("/media/a"));
+        QCOMPARE(drives->itemText(1), QString("/media/b"));
+        QCOMPARE(drives->currentIndex(), 0);
+        auto *bar = child<QProgressBar>(dialog, "progressBar_freeSpace");
+        QCOMPARE(child<QLabel>(dialog, "label_FlashName")->text(), QString("A"));
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 9);
+        QVERIFY(bar->styleSheet().contains("#FF0000"));
+        QVERIFY(!bar->isHidden());
+        QVERIFY(child<QPushButton>(dialog, "pushButton_Help")->isHidden());
+
+        drives->setCurrentIndex(1);
+        QCOMPARE(child<QLabel>(dialog, "label_FlashName")->text(), QString("B"));
+        QCOMPARE(bar->value(), 50);
+        QVERIFY(bar->styleSheet().contains("#00CC00"));
+    }
+
+    void headersByMode()
+    {
+        FakeMountedVolumes volumes;
+        ExportToFlashDrive client("Ann Lee", 0);
+        QCOMPARE(child<QLabel>(client, "MainHeaderLabel")->text(),
+                 QString("Export Selected Therapies For Ann Lee To Flash Storage"));
+        ExportToFlashDrive library("Therapy Export", 1);
+        QCOMPARE(child<QLabel>(library, "MainHeaderLabel")->text(),
+                 QString("Export Therapies To Flash Storage"));
+        QCOMPARE(library.windowTitle(), QString("Export to Flash Storage"));
+    }
+
+    void filesListedByTheSetting_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("onlyClient");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList all{"(C001)-Alpha-00-01-00", "Ann Lee-(Evening)-00-20-00",
+                              "Ann Lee-(Morning)-00-10-00", "Bo Ray-(Noon)-00-05-00"};
+        QTest::newRow("one client") << "Ann Lee" << 0 << "true"
+                                    << QStringList{"Ann Lee-(Evening)-00-20-00",
+                                                   "Ann Lee-(Morning)-00-10-00"};
+        QTest::newRow("library therapies") << "Therapy Export" << 1 << "true"
+                                           << QStringList{"(C001)-Alpha-00-01-00"};
+        QTest::newRow("everything") << "Ann Lee" << 0 << "false" << all;
+        QTest::newRow("client without exports") << "Cy Fox" << 0 << "true" << QStringList();
+    }
+    void filesListedByTheSetting()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, mode);
+        QFETCH(QString, onlyClient);
+        QFETCH(QStringList, listed);
+        LibraryFixture::writeSettings({"OpenFlashDrive=false", "ShowOnlyClientsTherapyInList=" +
+                                                                   onlyClient});
+        FakeMountedVolumes volumes;
+        ExportToFlashDrive dialog(name, mode);
+        QCOMPARE(rows(dialog), listed);
+        QVERIFY(!child<QPushButton>(dialog, "pushButton_openFlashOnDone")->isChecked());
+    }
+
+    void rowsToggleByClickAndByTheButtons()
+    {
+        FakeMountedVolumes volumes;
+        ExportToFlashDrive dialog("Ann Lee", 0);
+        auto *list = child<QListWidget>(dialog, "listWidget_Therapies");
+        QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
+        dialog.on_listWidget_Therapies_clicked(list->model()->index(0, 0));
+        QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+        dialog.on_listWidget_Therapies_clicked(list->model()->index(0, 0));
+        QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
+        child<QToolButton>(dialog, "toolButton_SelectAll")->click();
+        QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(list->item(1)->checkState(), Qt::Checked);
+        child<QToolButton>(dialog, "toolButton_ClearSelection")->click();
+        QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+    }
+
+    void refusals()
+    {
+        const QString drive = home->path() + "/drive";
+        QDir().mkpath(drive);
+        FakeMountedVolumes volumes;
+        volumes.volumes = {volume(drive, "vfat", 1 << 30, 1 << 30)};
+
+        ExportToFlashDrive empty("Cy Fox", 0);
+        clickStart(empty);
+        QVERIFY(boxes->last().text.startsWith("<b>No Therapy Available"));
+
+        ExportToFlashDrive dialog("Ann Lee", 0);
+        clickStart(dialog);
+        QVERIFY(boxes->last().text.startsWith("<b>No Therapy Selected For Exporting"));
+        QCOMPARE(boxes->count(), 2);
+        QVERIFY(QDir(drive).isEmpty());
+    }
+
+    // The space check: a selection exactly as large as the free space does
+    // not fit; one byte more space and it is copied.
+    void selectionMustBeSmallerThanTheFreeSpace()
+    {
+        const QString drive = home->path() + "/drive";
+        QDir().mkpath(drive);
+        FakeMountedVolumes volumes;
+        const qint64 selected = QByteArray("ann-1").size() + QByteArray("ann-22").size();
+        volumes.volumes = {volume(drive, "vfat", 1 << 30, selected)};
+        ExportToFlashDrive dialog("Ann Lee", 0);
+        child<QPushButton>(dialog, "pushButton_openFlashOnDone")->setChecked(false);
+        child<QToolButton>(dialog, "toolButton_SelectAll")->click();
+        clickStart(dialog);
+        QVERIFY(boxes->last().text.startsWith(
+            "<b>Insufficient Flash Drive Storage Space Available.</b>"));
+        QVERIFY(QDir(drive).isEmpty());
+
+        volumes.volumes[0].bytesAvailable = selected + 1;
+        boxes->clear();
+        clickStart(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!copying(dialog), 30000);
+        QCOMPARE(boxes->count(), 0);
+        QCOMPARE(readAll(drive + "/Ann Lee-(Morning)-00-10-00.mp3"), QByteArray("ann-1"));
+        QCOMPARE(readAll(drive + "/Ann Lee-(Evening)-00-20-00.mp3"), QByteArray("ann-22"));
+        QCOMPARE(child<QProgressBar>(dialog, "progressBar_CopyToFlash")->text(),
+                 QString("2 Transferred Successfully"));
+        QVERIFY(desktop->opened().isEmpty());
+    }
+
+    void deletingCheckedFiles()
+    {
+        FakeMountedVolumes volumes;
+        ExportToFlashDrive dialog("Ann Lee", 0);
+        auto *remove = child<QToolButton>(dialog, "button_DeleteSelected");
+        remove->click();
+        QCOMPARE(boxes->count(), 0);
+
+        checkRow(dialog, "Ann Lee-(Morning)-00-10-00");
+        boxes->answerNext(QMessageBox::No);
+        remove->click();
+        QCOMPARE(boxes->last().title, QString("Confirm therapy Delete"));
+        QCOMPARE(boxes->last().defaultButton, QMessageBox::No);
+        QCOMPARE(rows(dialog).size(), 2);
+
+        boxes->answerNext(QMessageBox::Yes);
+        remove->click();
+        QCOMPARE(rows(dialog), QStringList{"Ann Lee-(Evening)-00-20-00"});
+        QVERIFY(!QFileInfo::exists(exported() + "/Ann Lee/Ann Lee-(Morning)-00-10-00.mp3"));
+    }
+
+    // ---- On a real FAT volume -------------------------------------------------
+
+    void realFatVolumeIsListedAndFilledFlat()
+    {
+        if (const QString why = FatVolume::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        FatVolume drive(32);
+        QVERIFY2(drive.isMounted(), qPrintable(drive.error()));
+        // A file of the same name already on the drive is replaced.
+        {
+            QFile old(drive.root() + "/Ann Lee-(Morning)-00-10-00.mp3");
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("an older copy");
+        }
+
+        ExportToFlashDrive dialog("Ann Lee", 0);
+        auto *drives = child<QComboBox>(dialog, "comboBox_Drives");
+        const int index = drives->findText(drive.root());
+        QVERIFY2(index >= 0, "the FAT volume is not offered");
+        drives->setCurrentIndex(index);
+        auto *bar = child<QProgressBar>(dialog, "progressBar_freeSpace");
+        QVERIFY(bar->maximum() > 25 && bar->maximum() <= 32);
+        QVERIFY(bar->value() > 25);
+        QVERIFY(bar->styleSheet().contains("#00CC00"));
+
+        child<QToolButton>(dialog, "toolButton_SelectAll")->click();
+        clickStart(dialog);
+        QVERIFY(copying(dialog));
+        QTRY_VERIFY_WITH_TIMEOUT(!copying(dialog), 30000);
+
+        QCOMPARE(readAll(drive.root() + "/Ann Lee-(Morning)-00-10-00.mp3"), QByteArray("ann-1"));
+        QCOMPARE(readAll(drive.root() + "/Ann Lee-(Evening)-00-20-00.mp3"), QByteArray("ann-22"));
+        QStringList onDrive = QDir(drive.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                           QDir::Hidden);
+        onDrive.sort();
+        QCOMPARE(onDrive, (QStringList{"Ann Lee-(Evening)-00-20-00.mp3",
+                                       "Ann Lee-(Morning)-00-10-00.mp3"}));
+        QCOMPARE(child<QProgressBar>(dialog, "progressBar_CopyToFlash")->text(),
+                 QString("2 Transferred Successfully"));
+        QCOMPARE(desktop->opened(), QVector<QUrl>{QUrl::fromLocalFile(drive.root())});
+    }
+
+    void cancelStopsAfterTheFirstFile()
+    {
+        if (const QString why = FatVolume::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        FatVolume drive(32);
+        QVERIFY2(drive.isMounted(), qPrintable(drive.error()));
+        LibraryFixture::writeSettings({"OpenFlashDrive=true", "ShowOnlyClientsTherapyInList=false"});
+        ExportToFlashDrive dialog("Ann Lee", 0);
+        auto *drives = child<QComboBox>(dialog, "comboBox_Drives");
+        drives->setCurrentIndex(drives->findText(drive.root()));
+        child<QToolButton>(dialog, "toolButton_SelectAll")->click();
+        clickStart(dialog);
+        child<QPushButton>(dialog, "button_Cancel")->click();
+        QVERIFY(!child<QPushButton>(dialog, "button_Cancel")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!copying(dialog), 30000);
+
+        const QStringList onDrive = QDir(drive.root()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(onDrive.size(), 1);
+        QCOMPARE(child<QProgressBar>(dialog, "progressBar_CopyToFlash")->text(),
+                 QString("Operation was canceled"));
+        QVERIFY(child<QPushButton>(dialog, "button_Cancel")->isEnabled());
+        QVERIFY(desktop->opened().isEmpty());
+    }
+
+    void failedCopyIsCountedAndShown()
+    {
+        if (const QString why = FatVolume::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        FatVolume drive(32);
+        QVERIFY2(drive.isMounted(), qPrintable(drive.error()));
+        // A folder where one file should go: that copy cannot be put in place.
+        QVERIFY(QDir().mkpath(drive.root() + "/Ann Lee-(Evening)-00-20-00.mp3"));
+        ExportToFlashDrive dialog("Ann Lee", 0);
+        auto *drives = child<QComboBox>(dialog, "comboBox_Drives");
+        drives->setCurrentIndex(drives->findText(drive.root()));
+        child<QToolButton>(dialog, "toolButton_SelectAll")->click();
+        clickStart(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!copying(dialog), 30000);
+
+        auto *bar = child<QProgressBar>(dialog, "progressBar_CopyToFlash");
+        QCOMPARE(bar->text(), QString("1 Transferred, 1 Failed"));
+        QVERIFY(bar->styleSheet().contains("#FF0000"));
+        QVERIFY(QFileInfo(drive.root() + "/Ann Lee-(Evening)-00-20-00.mp3").isDir());
+        QCOMPARE(readAll(drive.root() + "/Ann Lee-(Morning)-00-10-00.mp3"), QByteArray("ann-1"));
+        // Nothing half-made is left beside them.
+        QCOMPARE(QDir(drive.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                     .size(),
+                 2);
+    }
+};
+
+QTEST_MAIN(TestExportToFlashDrive)
+#include "test_exporttoflashdrive.moc"

@@ -160,8 +160,8 @@ MainWindow::MainWindow(QWidget *parent)
             &MainWindow::on_Button_EditClientTreatment_clicked);
     connect(clientTable, &ClientTable::clearTherapyRequested, this,
             &MainWindow::on_Button_ClearClientTherapy_clicked);
-    exportOpeners = new ExportOpeners(*ui, *clientTable, *libraryView,
-                                      [this] { InitOpenMenuElements(); }, this);
+    exportOpeners = new ExportOpeners(
+        *ui, *clientTable, *libraryView, [this] { InitOpenMenuElements(); }, this);
     connect(libraryView, &LibraryView::exportRequested, this,
             &MainWindow::on_Button_Export_selectedTherapy_clicked);
     versionCheck = new VersionCheck(this);

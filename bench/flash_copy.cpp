@@ -30,8 +30,8 @@ bool writeSources(const QString &dir, int files, qint64 bytesEach, QStringList &
     QByteArray block(1 << 20, '\0');
     QRandomGenerator random(7);
     for (int i = 0; i < files; ++i) {
-        const QString path = dir + QStringLiteral("/Client %1-(Plan)-00-30-00.mp3").arg(i, 3, 10,
-                                                                                       QLatin1Char('0'));
+        const QString path =
+            dir + QStringLiteral("/Client %1-(Plan)-00-30-00.mp3").arg(i, 3, 10, QLatin1Char('0'));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return false;

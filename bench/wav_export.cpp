@@ -123,18 +123,18 @@ int compare(const QString &program, QString dir)
     const QString theirs = dir + QStringLiteral("/sox.wav");
     const QString plain = dir + QStringLiteral("/dd.bin");
 
-    const Measured minute = measure({program, QStringLiteral("--out"), ours,
-                                     QStringLiteral("1000:60000")});
+    const Measured minute =
+        measure({program, QStringLiteral("--out"), ours, QStringLiteral("1000:60000")});
     QFile::remove(ours);
-    const Measured hour = measure({program, QStringLiteral("--out"), ours,
-                                   QStringLiteral("1000:3600000")});
+    const Measured hour =
+        measure({program, QStringLiteral("--out"), ours, QStringLiteral("1000:3600000")});
     const qint64 bytes = QFileInfo(ours).size();
     QFile::remove(ours);
-    const Measured sox = measure({QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"),
-                                  QStringLiteral("44100"), QStringLiteral("-c"), QStringLiteral("2"),
-                                  QStringLiteral("-b"), QStringLiteral("16"), theirs,
-                                  QStringLiteral("synth"), QStringLiteral("3600"),
-                                  QStringLiteral("square"), QStringLiteral("1000")});
+    const Measured sox =
+        measure({QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"),
+                 QStringLiteral("44100"), QStringLiteral("-c"), QStringLiteral("2"),
+                 QStringLiteral("-b"), QStringLiteral("16"), theirs, QStringLiteral("synth"),
+                 QStringLiteral("3600"), QStringLiteral("square"), QStringLiteral("1000")});
     QFile::remove(theirs);
     const qint64 mebibytes = (bytes + (1 << 20) - 1) >> 20;
     const Measured dd = measure({QStringLiteral("dd"), QStringLiteral("if=/dev/zero"),
@@ -142,7 +142,8 @@ int compare(const QString &program, QString dir)
                                  QStringLiteral("count=") + QString::number(mebibytes)});
     QFile::remove(plain);
     if (!minute.ok || !hour.ok || !sox.ok || !dd.ok) {
-        std::fprintf(stderr, "wav_export: a run failed (wav_export 1 min %d, 1 h %d, sox %d, dd %d)\n",
+        std::fprintf(stderr,
+                     "wav_export: a run failed (wav_export 1 min %d, 1 h %d, sox %d, dd %d)\n",
                      minute.ok, hour.ok, sox.ok, dd.ok);
         return 1;
     }

@@ -54,7 +54,8 @@ void ExportToFlashDrive::LoadSettings()
     const auto ini = SettingsFile::open();
     ui->pushButton_openFlashOnDone->setChecked(
         SettingsFile::boolean(*ini, QStringLiteral("OpenFlashDrive")));
-    showOnlyClientFiles = SettingsFile::boolean(*ini, QStringLiteral("ShowOnlyClientsTherapyInList"));
+    showOnlyClientFiles =
+        SettingsFile::boolean(*ini, QStringLiteral("ShowOnlyClientsTherapyInList"));
 }
 
 // ---- Drives ------------------------------------------------------------------------
@@ -230,8 +231,9 @@ void ExportToFlashDrive::on_toolButton_StartCopy_clicked()
     failedCount = 0;
     QVector<FlashStorage::CopyEntry> entries;
     for (int row : rows) {
-        entries.append(FlashStorage::copyEntry(
-            QDir::toNativeSeparators(mp3Urls.at(row).toLocalFile()), QDir::toNativeSeparators(drive)));
+        entries.append(
+            FlashStorage::copyEntry(QDir::toNativeSeparators(mp3Urls.at(row).toLocalFile()),
+                                    QDir::toNativeSeparators(drive)));
     }
     connect(&copier, &CopyOperation::WorkProgress, this, &ExportToFlashDrive::onProgressChanged);
     connect(&copier, &CopyOperation::CopyFailed, this, &ExportToFlashDrive::countFailure);

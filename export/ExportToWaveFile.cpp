@@ -32,7 +32,8 @@ QString wavFailureText(wavCreatorThreadClass::Outcome outcome)
 {
     switch (outcome) {
     case wavCreatorThreadClass::Outcome::TooLarge:
-        return ExportToWaveFile::tr("ERROR: The therapy is too long for one WAV file (over 4 GB)...");
+        return ExportToWaveFile::tr(
+            "ERROR: The therapy is too long for one WAV file (over 4 GB)...");
     case wavCreatorThreadClass::Outcome::NotOpened:
         return ExportToWaveFile::tr("ERROR: The WAV file could not be created...");
     default:
@@ -52,7 +53,8 @@ ExportToWaveFile::ExportToWaveFile(const QString &recordId, const QString &code,
     // A title bar only: the dialog ends through its own buttons (or Escape).
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui->MainHeaderLabel->setTextFormat(Qt::RichText);
-    ui->MainHeaderLabel->setText(tr("Export %1's Therapy to File").arg(displayName.toHtmlEscaped()));
+    ui->MainHeaderLabel->setText(
+        tr("Export %1's Therapy to File").arg(displayName.toHtmlEscaped()));
     ui->Label_ClientName->setText(displayName);
     ui->Label_TherapyName->setText(otherName);
 
@@ -254,9 +256,9 @@ void ExportToWaveFile::CreateMP3WithLAME()
 {
     qDebug() << "Now Converting wav file to mp3 using External LAME encoding...";
     const QString folder = Mp3Naming::folder(exportMode, displayName);
-    const QString fileName = MP3NameCompiler(Mp3Naming::dirtyName(
-        exportMode, codeArgument, ui->Label_ClientName->text(), ui->Label_TherapyName->text(),
-        ui->Label_TreatmentRunTime->text()));
+    const QString fileName = MP3NameCompiler(
+        Mp3Naming::dirtyName(exportMode, codeArgument, ui->Label_ClientName->text(),
+                             ui->Label_TherapyName->text(), ui->Label_TreatmentRunTime->text()));
     mp3FilePath.clear();
 
     const QString encoder = HelperPrograms::locateMp3Encoder();

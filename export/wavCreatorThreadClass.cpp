@@ -77,9 +77,8 @@ void wavCreatorThreadClass::run(const QString &fileName, const QStringList &payl
     emit WavFinishedCreate();
 }
 
-wavCreatorThreadClass::Outcome wavCreatorThreadClass::render(const QString &fileName,
-                                                             const QStringList &payload,
-                                                             int sampleRate)
+wavCreatorThreadClass::Outcome
+wavCreatorThreadClass::render(const QString &fileName, const QStringList &payload, int sampleRate)
 {
     // Refused before anything is written: the header could not state the size,
     // and an earlier file of that name must not pass for this one.

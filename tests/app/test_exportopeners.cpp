@@ -117,12 +117,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("commonName");
         QTest::addColumn<QString>("shortName");
-        QTest::newRow("list with or") << "X, Y or Z" << "X";
-        QTest::newRow("whole name") << "Aloe" << "Aloe";
-        QTest::newRow("begins with or") << " or Aloe" << "";
-        QTest::newRow("blank before the comma stays") << "Aloe , Kumari" << "Aloe ";
-        QTest::newRow("or before the comma") << "A or B, C" << "A";
-        QTest::newRow("Or in capitals is no cut") << "A Or B" << "A Or B";
+        QTest::newRow("list with or") << "X, Y or Z"
+                                      << "X";
+        QTest::newRow("whole name") << "Aloe"
+                                    << "Aloe";
+        QTest::newRow("begins with or") << " or Aloe"
+                                        << "";
+        QTest::newRow("blank before the comma stays") << "Aloe , Kumari"
+                                                      << "Aloe ";
+        QTest::newRow("or before the comma") << "A or B, C"
+                                             << "A";
+        QTest::newRow("Or in capitals is no cut") << "A Or B"
+                                                  << "A Or B";
     }
     void shortOtherNames()
     {
@@ -148,26 +154,29 @@ private Q_SLOTS:
                                               << "" << 0;
         QTest::newRow("menu export, library") << "actionExport_Therapy_To_File" << 1 << "therapy"
                                               << "" << 1;
-        QTest::newRow("menu export, control page") << "actionExport_Therapy_To_File" << 2
-                                                   << "client" << "" << 0;
+        QTest::newRow("menu export, control page")
+            << "actionExport_Therapy_To_File" << 2 << "client"
+            << "" << 0;
         QTest::newRow("menu export, welcome") << "actionExport_Therapy_To_File" << 4 << "client"
                                               << "" << 0;
-        QTest::newRow("tool export, clients") << "toolButton_ExportTherapy" << 0 << "client" << ""
-                                              << 0;
+        QTest::newRow("tool export, clients") << "toolButton_ExportTherapy" << 0 << "client"
+                                              << "" << 0;
         QTest::newRow("tool export, library") << "toolButton_ExportTherapy" << 1 << "therapy"
                                               << "" << 1;
-        QTest::newRow("tool export, welcome") << "toolButton_ExportTherapy" << 4 << "" << toolBox
-                                              << 4;
-        QTest::newRow("tool flash, clients") << "toolButton_CopyToFlashdrive" << 0
-                                             << "client flash" << "" << 0;
-        QTest::newRow("tool flash, library") << "toolButton_CopyToFlashdrive" << 1
-                                             << "therapy flash" << "" << 1;
-        QTest::newRow("tool flash, welcome") << "toolButton_CopyToFlashdrive" << 4 << ""
-                                             << flashBox << 4;
-        QTest::newRow("menu flash, clients") << "actionSend_To_flash_Storage" << 0
-                                             << "client flash" << "" << 0;
-        QTest::newRow("menu flash, library") << "actionSend_To_flash_Storage" << 1
-                                             << "therapy flash" << "" << 1;
+        QTest::newRow("tool export, welcome")
+            << "toolButton_ExportTherapy" << 4 << "" << toolBox << 4;
+        QTest::newRow("tool flash, clients") << "toolButton_CopyToFlashdrive" << 0 << "client flash"
+                                             << "" << 0;
+        QTest::newRow("tool flash, library")
+            << "toolButton_CopyToFlashdrive" << 1 << "therapy flash"
+            << "" << 1;
+        QTest::newRow("tool flash, welcome")
+            << "toolButton_CopyToFlashdrive" << 4 << "" << flashBox << 4;
+        QTest::newRow("menu flash, clients") << "actionSend_To_flash_Storage" << 0 << "client flash"
+                                             << "" << 0;
+        QTest::newRow("menu flash, library")
+            << "actionSend_To_flash_Storage" << 1 << "therapy flash"
+            << "" << 1;
         QTest::newRow("menu flash, control page") << "actionSend_To_flash_Storage" << 2 << ""
                                                   << "" << 2;
     }

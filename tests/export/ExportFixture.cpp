@@ -86,8 +86,7 @@ bool writeEncoderScript(const QString &dir, const QByteArray &body)
     return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
 }
 
-ProgramSurroundings::ProgramSurroundings(const QString &workingDirectory,
-                                         const QString &searchPath)
+ProgramSurroundings::ProgramSurroundings(const QString &workingDirectory, const QString &searchPath)
     : previousDirectory(QDir::currentPath()), previousPath(qgetenv("PATH"))
 {
     QDir().mkpath(workingDirectory);

@@ -188,11 +188,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("listed");
         const QStringList all{"(C001)-Alpha-00-01-00", "Ann Lee-(Evening)-00-20-00",
                               "Ann Lee-(Morning)-00-10-00", "Bo Ray-(Noon)-00-05-00"};
-        QTest::newRow("one client") << "Ann Lee" << 0 << "true"
-                                    << QStringList{"Ann Lee-(Evening)-00-20-00",
-                                                   "Ann Lee-(Morning)-00-10-00"};
-        QTest::newRow("library therapies") << "Therapy Export" << 1 << "true"
-                                           << QStringList{"(C001)-Alpha-00-01-00"};
+        QTest::newRow("one client")
+            << "Ann Lee" << 0 << "true"
+            << QStringList{"Ann Lee-(Evening)-00-20-00", "Ann Lee-(Morning)-00-10-00"};
+        QTest::newRow("library therapies")
+            << "Therapy Export" << 1 << "true" << QStringList{"(C001)-Alpha-00-01-00"};
         QTest::newRow("everything") << "Ann Lee" << 0 << "false" << all;
         QTest::newRow("client without exports") << "Cy Fox" << 0 << "true" << QStringList();
     }
@@ -202,8 +202,8 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QString, onlyClient);
         QFETCH(QStringList, listed);
-        LibraryFixture::writeSettings({"OpenFlashDrive=false", "ShowOnlyClientsTherapyInList=" +
-                                                                   onlyClient});
+        LibraryFixture::writeSettings(
+            {"OpenFlashDrive=false", "ShowOnlyClientsTherapyInList=" + onlyClient});
         FakeMountedVolumes volumes;
         ExportToFlashDrive dialog(name, mode);
         QCOMPARE(rows(dialog), listed);
@@ -327,11 +327,11 @@ private Q_SLOTS:
 
         QCOMPARE(readAll(drive.root() + "/Ann Lee-(Morning)-00-10-00.mp3"), QByteArray("ann-1"));
         QCOMPARE(readAll(drive.root() + "/Ann Lee-(Evening)-00-20-00.mp3"), QByteArray("ann-22"));
-        QStringList onDrive = QDir(drive.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                           QDir::Hidden);
+        QStringList onDrive =
+            QDir(drive.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         onDrive.sort();
-        QCOMPARE(onDrive, (QStringList{"Ann Lee-(Evening)-00-20-00.mp3",
-                                       "Ann Lee-(Morning)-00-10-00.mp3"}));
+        QCOMPARE(onDrive,
+                 (QStringList{"Ann Lee-(Evening)-00-20-00.mp3", "Ann Lee-(Morning)-00-10-00.mp3"}));
         QCOMPARE(child<QProgressBar>(dialog, "progressBar_CopyToFlash")->text(),
                  QString("2 Transferred Successfully"));
         QCOMPARE(desktop->opened(), QVector<QUrl>{QUrl::fromLocalFile(drive.root())});
@@ -343,7 +343,8 @@ private Q_SLOTS:
             QSKIP(qPrintable(why));
         FatVolume drive(32);
         QVERIFY2(drive.isMounted(), qPrintable(drive.error()));
-        LibraryFixture::writeSettings({"OpenFlashDrive=true", "ShowOnlyClientsTherapyInList=false"});
+        LibraryFixture::writeSettings(
+            {"OpenFlashDrive=true", "ShowOnlyClientsTherapyInList=false"});
         ExportToFlashDrive dialog("Ann Lee", 0);
         auto *drives = child<QComboBox>(dialog, "comboBox_Drives");
         drives->setCurrentIndex(drives->findText(drive.root()));
@@ -382,7 +383,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(drive.root() + "/Ann Lee-(Evening)-00-20-00.mp3").isDir());
         QCOMPARE(readAll(drive.root() + "/Ann Lee-(Morning)-00-10-00.mp3"), QByteArray("ann-1"));
         // Nothing half-made is left beside them.
-        QCOMPARE(QDir(drive.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+        QCOMPARE(QDir(drive.root())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                      .size(),
                  2);
     }

@@ -91,18 +91,35 @@ private Q_SLOTS:
                                        "LPFValue=20", "UseSHS=true", "SampleRate=44100",
                                        "SampleSize=16", "EncoderMode=1", "EncoderKBPS=256"});
         therapies = LibraryFixture::makeLibrary(
-            {therapy("C001", "Alpha", {{"20", 100}, {"1000", 500}, {"20000", 100}, {"19.99", 100},
-                                       {"20000.5", 100}}),
+            {therapy(
+                 "C001", "Alpha",
+                 {{"20", 100}, {"1000", 500}, {"20000", 100}, {"19.99", 100}, {"20000.5", 100}}),
              therapy("C002", "Beta", {{"1000", 500}, {"1000", 700}}),
              therapy("C003", "Short", {{"1000", 300}})});
-        writeClients({{"Ann", "Lee", "Morning", {therapies.at(0), therapies.at(1), therapies.at(0)}},
-                      {"Bo", "Ray", "Evening", {therapies.at(2)}},
-                      {"Cy", "<Empty>", "", {}}});
+        writeClients(
+            {{"Ann", "Lee", "Morning", {therapies.at(0), therapies.at(1), therapies.at(0)}},
+             {"Bo", "Ray", "Evening", {therapies.at(2)}},
+             {"Cy", "<Empty>", "", {}}});
     }
     void cleanup()
     {
         boxes.reset();
         home.reset();
+    }
+
+    // Every picture and sound the two export dialogs use is in the resources.
+    void resourcesExist_data()
+    {
+        QTest::addColumn<QString>("resource");
+        for (const char *name :
+             {"Import.png", "Warning.png", "Bell.png", "add.png", "Zelvan.png", "Refresh.png",
+              "remove.png", "bin.png", "Folder.png", "flashdrive.png", "notify.mp3"})
+            QTest::newRow(name) << QString(":/assets/") + name;
+    }
+    void resourcesExist()
+    {
+        QFETCH(QString, resource);
+        QVERIFY(QFileInfo(resource).size() > 0);
     }
 
     void compilesTheQueueThroughTheFilter_data()
@@ -114,16 +131,23 @@ private Q_SLOTS:
         QTest::newRow("limits and duplicates")
             << QStringList{"UseHPF=true", "HPFValue=20000", "UseLPF=true", "LPFValue=20",
                            "UseSHS=true"}
-            << "4" << "8" << "00:00:01";
+            << "4"
+            << "8"
+            << "00:00:01";
         QTest::newRow("duplicates kept")
             << QStringList{"UseHPF=true", "HPFValue=20000", "UseLPF=true", "LPFValue=20",
                            "UseSHS=false"}
-            << "8" << "4" << "00:00:02";
+            << "8"
+            << "4"
+            << "00:00:02";
         // Whole numbers only: "20.5" reads as 0, so 19.99 Hz passes.
         QTest::newRow("limit with a fraction")
-            << QStringList{"UseHPF=false", "UseLPF=true", "LPFValue=20.5", "UseSHS=true"}
-            << "6" << "6" << "00:00:01";
-        QTest::newRow("no settings file") << QStringList() << "12" << "0" << "00:00:03";
+            << QStringList{"UseHPF=false", "UseLPF=true", "LPFValue=20.5", "UseSHS=true"} << "6"
+            << "6"
+            << "00:00:01";
+        QTest::newRow("no settings file") << QStringList() << "12"
+                                          << "0"
+                                          << "00:00:03";
     }
     void compilesTheQueueThroughTheFilter()
     {
@@ -203,8 +227,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firstName");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("plain name") << "Bo" << "Bo Ray" << "Bo Ray-(Evening)-00-00-00.mp3";
-        QTest::newRow("name that climbs out") << "../.." << "..-.. Ray"
+        QTest::newRow("plain name") << "Bo"
+                                    << "Bo Ray"
+                                    << "Bo Ray-(Evening)-00-00-00.mp3";
+        QTest::newRow("name that climbs out") << "../.."
+                                              << "..-.. Ray"
                                               << "----- Ray-(Evening)-00-00-00.mp3";
     }
     void exportsAnMp3IntoTheClientsFolder()
@@ -225,7 +252,12 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>(dialog, "button_Done")->styleSheet().contains("#00AA00"));
         QVERIFY(!child<QToolButton>(dialog, "toolButton_StartExportOperation")->isEnabled());
         QVERIFY(!QFileInfo::exists(tempWav()));
-        QCOMPARE(dialog.findChildren<QMediaPlayer *>().size(), 1);
+        // The bell was on: our own sound, from the resources, at full volume.
+        const QList<QMediaPlayer *> players = dialog.findChildren<QMediaPlayer *>();
+        QCOMPARE(players.size(), 1);
+        QCOMPARE(players.first()->volume(), 100);
+        QCOMPARE(players.first()->currentMedia().request().url(), QUrl("qrc:/assets/notify.mp3"));
+        QCOMPARE(players.first()->state(), QMediaPlayer::PlayingState);
 
         const ExportFixture::Wav decoded = ExportFixture::decodeMp3(mp3);
         QVERIFY(decoded.read);
@@ -319,7 +351,8 @@ private Q_SLOTS:
     void cancelWhileEncodingRemovesThePartialFile()
     {
         const QString install = home->path() + "/install";
-        ExportFixture::ProgramSurroundings surroundings(install, QString::fromLocal8Bit(qgetenv("PATH")));
+        ExportFixture::ProgramSurroundings surroundings(install,
+                                                        QString::fromLocal8Bit(qgetenv("PATH")));
         QVERIFY(ExportFixture::writeEncoderScript(
             install, "for last; do :; done; echo partial > \"$last\"; exec sleep 30"));
         ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening", 0, 0, 0);

@@ -112,9 +112,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("text");
-        QTest::newRow("lower case") << "song.mp3" << "song";
-        QTest::newRow("upper case stays whole") << "X.MP3" << "X.MP3";
-        QTest::newRow("first .mp3") << "a.mp3.b.mp3" << "a";
+        QTest::newRow("lower case") << "song.mp3"
+                                    << "song";
+        QTest::newRow("upper case stays whole") << "X.MP3"
+                                                << "X.MP3";
+        QTest::newRow("first .mp3") << "a.mp3.b.mp3"
+                                    << "a";
     }
     void rowTexts()
     {
@@ -146,8 +149,8 @@ private Q_SLOTS:
 
     void copiesGoFlatIntoTheRoot()
     {
-        const FlashStorage::CopyEntry entry =
-            FlashStorage::copyEntry("/home/u/Zelvan/Exported Therapies/Ann/a b.mp3", "/media/stick");
+        const FlashStorage::CopyEntry entry = FlashStorage::copyEntry(
+            "/home/u/Zelvan/Exported Therapies/Ann/a b.mp3", "/media/stick");
         QCOMPARE(entry.source, QString("/home/u/Zelvan/Exported Therapies/Ann/a b.mp3"));
         QCOMPARE(entry.destination, QString("/media/stick/a b.mp3"));
         QCOMPARE(FlashStorage::copyEntry("/x/y.mp3", "E:/").destination, QString("E:/y.mp3"));

@@ -37,18 +37,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shownTherapy");
         QTest::addColumn<QString>("runTime");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("client") << 0 << "" << "Jane Doe" << "Detox Plan" << "01:23:45"
+        QTest::newRow("client") << 0 << ""
+                                << "Jane Doe"
+                                << "Detox Plan"
+                                << "01:23:45"
                                 << "Jane Doe-(Detox Plan)-01-23-45.mp3";
-        QTest::newRow("library therapy") << 1 << "C123" << "Aloe vera" << "Aloe" << "00:45:00"
+        QTest::newRow("library therapy") << 1 << "C123"
+                                         << "Aloe vera"
+                                         << "Aloe"
+                                         << "00:45:00"
                                          << "(C123)-Aloe vera-00-45-00.mp3";
-        QTest::newRow("batch like client") << 2 << "" << "Ann Lee" << "Morning" << "00:00:05"
+        QTest::newRow("batch like client") << 2 << ""
+                                           << "Ann Lee"
+                                           << "Morning"
+                                           << "00:00:05"
                                            << "Ann Lee-(Morning)-00-00-05.mp3";
-        QTest::newRow("accents and punctuation")
-            << 0 << "" << "José Peña" << "Plan: A/B?" << "00:01:00"
-            << "Jos- Pe-a-(Plan- A-B-)-00-01-00.mp3";
-        QTest::newRow("path parts") << 1 << "../.." << "x\\y" << "" << "00:00:01"
+        QTest::newRow("accents and punctuation") << 0 << ""
+                                                 << "José Peña"
+                                                 << "Plan: A/B?"
+                                                 << "00:01:00"
+                                                 << "Jos- Pe-a-(Plan- A-B-)-00-01-00.mp3";
+        QTest::newRow("path parts") << 1 << "../.."
+                                    << "x\\y"
+                                    << ""
+                                    << "00:00:01"
                                     << "(-----)-x-y-00-00-01.mp3";
-        QTest::newRow("tab and line feed") << 0 << "" << "Ann\tLee" << "A\nB" << "00:00:01"
+        QTest::newRow("tab and line feed") << 0 << ""
+                                           << "Ann\tLee"
+                                           << "A\nB"
+                                           << "00:00:01"
                                            << "Ann-Lee-(A-B)-00-00-01.mp3";
     }
     void fileNames()
@@ -71,12 +88,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("displayName");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("library therapy") << 1 << "Aloe vera" << "Therapy Export";
-        QTest::newRow("client") << 0 << "José Peña" << "José Peña";
-        QTest::newRow("batch") << 2 << "Ann Lee" << "Ann Lee";
-        QTest::newRow("separators") << 0 << "../../etc" << "..-..-etc";
-        QTest::newRow("parent") << 0 << ".." << "__";
-        QTest::newRow("blank") << 2 << " " << "_";
+        QTest::newRow("library therapy") << 1 << "Aloe vera"
+                                         << "Therapy Export";
+        QTest::newRow("client") << 0 << "José Peña"
+                                << "José Peña";
+        QTest::newRow("batch") << 2 << "Ann Lee"
+                               << "Ann Lee";
+        QTest::newRow("separators") << 0 << "../../etc"
+                                    << "..-..-etc";
+        QTest::newRow("parent") << 0 << ".."
+                                << "__";
+        QTest::newRow("blank") << 2 << " "
+                               << "_";
     }
     void folders()
     {
@@ -92,13 +115,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         QTest::newRow("defaults") << QStringList{"EncoderMode=1", "EncoderKBPS=256"}
                                   << QStringList{"-f", "-b", "256"};
-        QTest::newRow("better encoding") << QStringList{"EncoderMode=0", "EncoderKBPS=128"}
-                                         << QStringList{"-h", "-b", "128"};
-        QTest::newRow("mode not a number") << QStringList{"EncoderMode=x", "EncoderKBPS=320"}
-                                           << QStringList{"-h", "-b", "320"};
+        QTest::newRow("better encoding")
+            << QStringList{"EncoderMode=0", "EncoderKBPS=128"} << QStringList{"-h", "-b", "128"};
+        QTest::newRow("mode not a number")
+            << QStringList{"EncoderMode=x", "EncoderKBPS=320"} << QStringList{"-h", "-b", "320"};
         QTest::newRow("no bit rate") << QStringList{"EncoderMode=1"} << QStringList{"-f"};
-        QTest::newRow("bit rate not a number") << QStringList{"EncoderMode=1", "EncoderKBPS=fast"}
-                                               << QStringList{"-f"};
+        QTest::newRow("bit rate not a number")
+            << QStringList{"EncoderMode=1", "EncoderKBPS=fast"} << QStringList{"-f"};
         QTest::newRow("no settings file") << QStringList() << QStringList{"-b", "256"};
     }
     void encoderArguments()
@@ -109,15 +132,18 @@ private Q_SLOTS:
             LibraryFixture::writeSettings(settings);
         const QStringList expected = QStringList{"--disptime", "1"} + options +
                                      QStringList{"-V", "0", "-k", "-q", "0", "/in.wav", "/out.mp3"};
-        QCOMPARE(EncoderCommand::arguments(ExportSettings::read(), "/in.wav", "/out.mp3"), expected);
+        QCOMPARE(EncoderCommand::arguments(ExportSettings::read(), "/in.wav", "/out.mp3"),
+                 expected);
     }
 
     void modeLabels_data()
     {
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<QString>("label");
-        QTest::newRow("fast") << QStringList{"EncoderMode=1", "EncoderKBPS=256"} << "Fast @ 256 kbps";
-        QTest::newRow("best") << QStringList{"EncoderMode=0", "EncoderKBPS=192"} << "Best @ 192 kbps";
+        QTest::newRow("fast") << QStringList{"EncoderMode=1", "EncoderKBPS=256"}
+                              << "Fast @ 256 kbps";
+        QTest::newRow("best") << QStringList{"EncoderMode=0", "EncoderKBPS=192"}
+                              << "Best @ 192 kbps";
         QTest::newRow("no bit rate") << QStringList{"EncoderMode=1"} << "Fast @  kbps";
     }
     void modeLabels()
@@ -137,25 +163,25 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("total");
         const std::optional<QString> none;
         QTest::newRow("whole line")
-            << QByteArray("\r  1234/5678 (22%)|    0:01/    0:05|    0:01/    0:05|   8.7x|    0:04 \n")
+            << QByteArray(
+                   "\r  1234/5678 (22%)|    0:01/    0:05|    0:01/    0:05|   8.7x|    0:04 \n")
             << std::optional<QString>("1234") << std::optional<QString>("5678")
             << std::optional<QString>("0:01") << std::optional<QString>("0:05");
-        QTest::newRow("one-digit percent") << QByteArray("\r     9/116    (  8%)|    0:00/    0:00|")
-                                           << std::optional<QString>("9")
-                                           << std::optional<QString>("116") << none << none;
-        QTest::newRow("no line break") << QByteArray("1234/5678 (22%)| 0:01/ 0:05|") << none << none
-                                       << none << none;
-        QTest::newRow("empty second piece") << QByteArray("header\r\n1/2 (1%)| 0:01/ 0:02|")
-                                            << none << none << none << none;
-        QTest::newRow("header text") << QByteArray("LAME 3.100\nEncoding t.wav to k.mp3\n") << none
-                                     << none << none << none;
+        QTest::newRow("one-digit percent")
+            << QByteArray("\r     9/116    (  8%)|    0:00/    0:00|")
+            << std::optional<QString>("9") << std::optional<QString>("116") << none << none;
+        QTest::newRow("no line break")
+            << QByteArray("1234/5678 (22%)| 0:01/ 0:05|") << none << none << none << none;
+        QTest::newRow("empty second piece")
+            << QByteArray("header\r\n1/2 (1%)| 0:01/ 0:02|") << none << none << none << none;
+        QTest::newRow("header text")
+            << QByteArray("LAME 3.100\nEncoding t.wav to k.mp3\n") << none << none << none << none;
         QTest::newRow("no elapsed part")
             << QByteArray("\n10/20 (50%)|") << std::optional<QString>("10")
             << std::optional<QString>("20") << none << none;
-        QTest::newRow("elapsed without total") << QByteArray("\n10/20 (50%)| 0:03/")
-                                               << std::optional<QString>("10")
-                                               << std::optional<QString>("20")
-                                               << std::optional<QString>("0:03") << none;
+        QTest::newRow("elapsed without total")
+            << QByteArray("\n10/20 (50%)| 0:03/") << std::optional<QString>("10")
+            << std::optional<QString>("20") << std::optional<QString>("0:03") << none;
         QTest::newRow("text after a NUL is ignored")
             << QByteArray("\n10/20 (50%)|\0 0:03/ 0:09|", 27) << std::optional<QString>("10")
             << std::optional<QString>("20") << none << none;

@@ -152,8 +152,8 @@ private Q_SLOTS:
     // gives for each, nothing for a step that cannot sound.
     void fileHoldsEveryStepAndNothingForSilentOnes()
     {
-        const QStringList steps{"440:100", "0:1000", "-5:1000", "nan:1000", "inf:1000",
-                                "1000:0", "abc", "250:30"};
+        const QStringList steps{"440:100",  "0:1000", "-5:1000", "nan:1000",
+                                "inf:1000", "1000:0", "abc",     "250:30"};
         wavCreatorThreadClass generator;
         QSignalSpy progress(&generator, &wavCreatorThreadClass::WorkProgress);
         QCOMPARE(generate(generator, path(), steps), Outcome::Written);

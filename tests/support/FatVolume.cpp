@@ -70,9 +70,8 @@ FatVolume::FatVolume(int megabytes)
         }
     }
     if (!run(tool(QStringLiteral("mkfs.vfat")), {image}, &failure) ||
-        !run(tool(QStringLiteral("fusefat")), {QStringLiteral("-o"), QStringLiteral("rw+"), image,
-                                               mountPoint},
-             &failure))
+        !run(tool(QStringLiteral("fusefat")),
+             {QStringLiteral("-o"), QStringLiteral("rw+"), image, mountPoint}, &failure))
         return;
     // fusefat answers before the mount may be visible.
     for (int i = 0; i < 200 && !isFuseFat(mountPoint); ++i)
@@ -89,7 +88,7 @@ FatVolume::~FatVolume()
     QString ignored;
     // A file still open on the volume makes the first attempt fail.
     for (int i = 0; i < 50 && !run(tool(QStringLiteral("fusermount")),
-                                     {QStringLiteral("-u"), mountPoint}, &ignored);
+                                   {QStringLiteral("-u"), mountPoint}, &ignored);
          ++i)
         QThread::msleep(100);
 }

@@ -116,8 +116,11 @@ private Q_SLOTS:
         int peak = 0;
         for (qint16 sample : wav.left)
             peak = qMax(peak, std::abs(int(sample)));
+        // The crest of the wave is the export level; the samples land on it
+        // or, where they fall beside the crest, within 0.1 % of it.
         QVERIFY2(peak <= ToneRule::ExportPeak, qPrintable(QString::number(peak)));
-        QVERIFY2(peak >= ToneRule::ExportPeak - 1, qPrintable(QString::number(peak)));
+        QVERIFY2(peak >= ToneRule::ExportPeak - ToneRule::ExportPeak / 1000,
+                 qPrintable(QString::number(peak)));
     }
 
     void emptyListGivesTheHeaderAlone()

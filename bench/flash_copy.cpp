@@ -7,6 +7,7 @@
 #include "BenchHome.h"
 #include "CopyOperation.h"
 #include "FatVolume.h"
+#include "MeasuredRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,26 +71,9 @@ double ours(const QStringList &sources, const QString &root)
 
 double cp(const QStringList &sources, const QString &root)
 {
-    std::vector<QByteArray> bytes{"cp"};
-    for (const QString &source : sources)
-        bytes.push_back(QFile::encodeName(source));
-    bytes.push_back(QFile::encodeName(root + QLatin1Char('/')));
-    std::vector<char *> argv;
-    for (QByteArray &part : bytes)
-        argv.push_back(part.data());
-    argv.push_back(nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp("cp", argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1;
-    return clock.nsecsElapsed() / 1e9;
+    const MeasuredRun run = MeasuredRun::of(QStringList{QStringLiteral("cp")} + sources +
+                                            QStringList{root + QLatin1Char('/')});
+    return run.ok ? run.seconds : -1;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 //         ratios
 
 #include "BenchHome.h"
+#include "MeasuredRun.h"
 #include "wavCreatorThreadClass.h"
 
 #include <QCoreApplication>
@@ -23,11 +24,8 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -36,50 +34,6 @@ int usage()
     std::fprintf(stderr, "usage: wav_export --out FILE [--rate HZ] FREQUENCY:MS ...\n"
                          "       wav_export --compare [--dir DIR]\n");
     return 2;
-}
-
-struct Measured
-{
-    bool ok = false;
-    double seconds = 0;
-    long peakKB = 0;
-};
-
-// Runs a program to its end with its output discarded; wall time and peak
-// memory of that child alone.
-Measured measure(const QStringList &command)
-{
-    std::vector<QByteArray> bytes;
-    for (const QString &part : command)
-        bytes.push_back(QFile::encodeName(part));
-    std::vector<char *> argv;
-    for (QByteArray &part : bytes)
-        argv.push_back(part.data());
-    argv.push_back(nullptr);
-
-    QElapsedTimer clock;
-    clock.start();
-    const pid_t child = fork();
-    if (child == 0) {
-        FILE *null = std::fopen("/dev/null", "w");
-        if (null) {
-            dup2(fileno(null), STDOUT_FILENO);
-            dup2(fileno(null), STDERR_FILENO);
-        }
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    Measured result;
-    if (child < 0)
-        return result;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) < 0)
-        return result;
-    result.seconds = clock.nsecsElapsed() / 1e9;
-    result.peakKB = usage.ru_maxrss;
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
 }
 
 int writeWav(const QString &out, int rate, const QStringList &steps)
@@ -123,23 +77,23 @@ int compare(const QString &program, QString dir)
     const QString theirs = dir + QStringLiteral("/sox.wav");
     const QString plain = dir + QStringLiteral("/dd.bin");
 
-    const Measured minute =
-        measure({program, QStringLiteral("--out"), ours, QStringLiteral("1000:60000")});
+    const MeasuredRun minute =
+        MeasuredRun::of({program, QStringLiteral("--out"), ours, QStringLiteral("1000:60000")});
     QFile::remove(ours);
-    const Measured hour =
-        measure({program, QStringLiteral("--out"), ours, QStringLiteral("1000:3600000")});
+    const MeasuredRun hour =
+        MeasuredRun::of({program, QStringLiteral("--out"), ours, QStringLiteral("1000:3600000")});
     const qint64 bytes = QFileInfo(ours).size();
     QFile::remove(ours);
-    const Measured sox =
-        measure({QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"),
-                 QStringLiteral("44100"), QStringLiteral("-c"), QStringLiteral("2"),
-                 QStringLiteral("-b"), QStringLiteral("16"), theirs, QStringLiteral("synth"),
-                 QStringLiteral("3600"), QStringLiteral("square"), QStringLiteral("1000")});
+    const MeasuredRun sox = MeasuredRun::of(
+        {QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+         QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"),
+         theirs, QStringLiteral("synth"), QStringLiteral("3600"), QStringLiteral("square"),
+         QStringLiteral("1000")});
     QFile::remove(theirs);
     const qint64 mebibytes = (bytes + (1 << 20) - 1) >> 20;
-    const Measured dd = measure({QStringLiteral("dd"), QStringLiteral("if=/dev/zero"),
-                                 QStringLiteral("of=") + plain, QStringLiteral("bs=1M"),
-                                 QStringLiteral("count=") + QString::number(mebibytes)});
+    const MeasuredRun dd = MeasuredRun::of({QStringLiteral("dd"), QStringLiteral("if=/dev/zero"),
+                                            QStringLiteral("of=") + plain, QStringLiteral("bs=1M"),
+                                            QStringLiteral("count=") + QString::number(mebibytes)});
     QFile::remove(plain);
     if (!minute.ok || !hour.ok || !sox.ok || !dd.ok) {
         std::fprintf(stderr,
@@ -167,6 +121,11 @@ int compare(const QString &program, QString dir)
 
 int main(int argc, char *argv[])
 {
+    // The writer's progress log is not part of the figures.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type != QtDebugMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments();
     const QString program = QFileInfo(arguments.takeFirst()).absoluteFilePath();

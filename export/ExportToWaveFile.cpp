@@ -285,6 +285,8 @@ void ExportToWaveFile::CreateMP3WithLAME()
 
     encoderProcess = new QProcess(this);
     encoderProcess->setWorkingDirectory(QDir::currentPath());
+    // Only standard error is read; output nobody reads must not fill a pipe.
+    encoderProcess->setStandardOutputFile(QProcess::nullDevice());
     connect(encoderProcess, &QProcess::stateChanged, this, &ExportToWaveFile::LAMEHasFinished);
     connect(encoderProcess, &QProcess::readyReadStandardError, this,
             &ExportToWaveFile::GetLAMECallbackProgress);

@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "ExportToFlashDrive.h"
 #include "FakeDesktopOpener.h"
 #include "FakeMessageBoxes.h"
@@ -16,14 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T> T *child(const QObject &parent, const QString &name)
-{
-    T *found = parent.findChild<T *>(name);
-    if (!found)
-        qFatal("no %s", qPrintable(name));
-    return found;
-}
 
 MountedVolumes::Volume volume(const QString &root, const QString &type, qint64 total,
                               qint64 available, const QString &name = "STICK")

@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "ExportFixture.h"
 #include "ExportToWaveFile.h"
 #include "FakeMessageBoxes.h"
@@ -16,14 +17,6 @@
 #include <cmath>
 
 namespace {
-
-template <class T> T *child(const QObject &parent, const QString &name)
-{
-    T *found = parent.findChild<T *>(name);
-    if (!found)
-        qFatal("no %s", qPrintable(name));
-    return found;
-}
 
 QString text(const QDialog &dialog, const QString &label)
 {

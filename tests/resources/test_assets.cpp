@@ -1,5 +1,6 @@
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
@@ -61,7 +62,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QVERIFY(QFile::exists(path));
-        QVERIFY(!QImage(path).isNull());
+        // The bundle holds a sound too; only pictures must decode as images.
+        if (path.endsWith(QLatin1String(".mp3")))
+            QVERIFY(QFileInfo(path).size() > 0);
+        else
+            QVERIFY(!QImage(path).isNull());
     }
 };
 

@@ -16,6 +16,7 @@
 #include "Clock.h"
 #include "Controller.h"
 #include "Database.h"
+#include "DatabaseCheck.h"
 #include "DesktopOpener.h"
 #include "DiskUsage.h"
 #include "DownloadDBUpdate.h"
@@ -50,6 +51,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QSqlError>
 #include <QTimer>
 
 #include <exception>
@@ -85,6 +87,11 @@ const QString LibraryPdfFile = QStringLiteral("DOZU.pdf");
 QString programFolderEntry(const QString &name)
 {
     return ProgramFolder::path() + QLatin1Char('/') + name + QLatin1Char('/');
+}
+
+QString backupFolder()
+{
+    return ProgramFolder::path() + QStringLiteral("/Backup");
 }
 
 QString exportedTherapiesFolder()
@@ -177,8 +184,14 @@ MainWindow::MainWindow(QWidget *parent)
     // so the first disk-usage warning comes from the delayed check.
     DefaultSettings();
     LoadSettings();
-    DoStartupBackupOfClietnDB();
-    CleanupOldBackups();
+    // A register that is there but cannot be used is named and left exactly
+    // as it is: no snapshot of it, no clean-up of the good snapshots that
+    // could restore it, no upgrade; the program then ends.
+    const bool clientDatabaseUsable = checkClientDatabase();
+    if (clientDatabaseUsable) {
+        DoStartupBackupOfClietnDB();
+        CleanupOldBackups();
+    }
 
     countdownTimerA = new QTimer(this);
     countdownTimerB = new QTimer(this);
@@ -196,7 +209,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->MainStackWidget->setCurrentIndex(MainPages::WelcomePage);
 
     QDir().mkpath(ProgramFolder::path() + QLatin1Char('/'));
-    if (!QFileInfo::exists(ProgramFolder::clientDatabasePath()))
+    if (clientDatabaseUsable && !QFileInfo::exists(ProgramFolder::clientDatabasePath()))
         CreateNewClientDb();
     // The user's library is never replaced by the shipped one here; a failed
     // copy shows up when the library is read.
@@ -208,14 +221,18 @@ MainWindow::MainWindow(QWidget *parent)
 
     trayIcon->show(Logo, QStringLiteral("Zelvan"));
 
-    UpdateClientDatbaseStructure();
-    ReadClientData();
-    CheckPrevUpgradeFailedState();
+    if (clientDatabaseUsable) {
+        UpdateClientDatbaseStructure();
+        ReadClientData();
+        CheckPrevUpgradeFailedState();
+        checkLibrary();
+    }
     readDBUpdateFile();
     QueryDictionaryStartup();
     JumpToFirstClient();
     CheckForDocumentation();
-    LoadAppointments();
+    if (clientDatabaseUsable)
+        LoadAppointments();
     InitOpenMenuElements();
 
     QTimer::singleShot(DiskUsageCheckDelayMs, this, &MainWindow::GetWorkingDirSizeUsed);
@@ -339,6 +356,55 @@ bool MainWindow::OpenDictionaryDb()
 void MainWindow::CloseDictionaryDb()
 {
     Database::close(libraryDb, connectionNameScratch);
+}
+
+bool MainWindow::checkClientDatabase()
+{
+    const QString path = ProgramFolder::clientDatabasePath();
+    const DatabaseCheck::Result check =
+        DatabaseCheck::clientRegister(path, DatabaseCheck::Access::ReadWrite);
+    // A missing register is a first start: it is created further on.
+    if (check.usable() || check.status == DatabaseCheck::Status::Missing)
+        return true;
+    showUnreadableClientDatabase(check.problem);
+    return false;
+}
+
+void MainWindow::showUnreadableClientDatabase(const QString &problem)
+{
+    MessageBoxes::Box box;
+    box.text = tr("Zelvan has encountered an unrecoverable issue\nwhile attempting to read from "
+                  "databases and will now close.\n\nPlease Reinstall Zelvan or contact us") +
+               QStringLiteral("\n\n") +
+               tr("The client database %1 cannot be used:\n%2\n\nThe file and the snapshots in "
+                  "%3 were left as they are.")
+                   .arg(QDir::toNativeSeparators(ProgramFolder::clientDatabasePath()), problem,
+                        QDir::toNativeSeparators(backupFolder()));
+    box.textFormat = Qt::PlainText; // the path may hold any character
+    box.picture = Logo;
+    box.pictureSize = 128;
+    MessageBoxes::instance().critical(box);
+    // The program ends once control is back in the event loop.
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+}
+
+void MainWindow::checkLibrary()
+{
+    const QString path = ProgramFolder::libraryPath();
+    const DatabaseCheck::Result check =
+        DatabaseCheck::library(path, DatabaseCheck::Access::ReadWrite);
+    // A missing library shows as an empty list, as it always has.
+    if (check.usable() || check.status == DatabaseCheck::Status::Missing)
+        return;
+    MessageBoxes::Box box;
+    box.text = tr("The therapy library %1 cannot be read:\n%2\n\nThe therapy list stays empty "
+                  "until the library is repaired or restored; clients and appointments can be "
+                  "used as usual. The file was left as it is.")
+                   .arg(QDir::toNativeSeparators(path), check.problem);
+    box.textFormat = Qt::PlainText;
+    box.picture = QStringLiteral(":/assets/Warning.png");
+    box.pictureSize = 128;
+    MessageBoxes::instance().warning(box);
 }
 
 // ---- Navigation and layout -------------------------------------------------
@@ -1016,15 +1082,6 @@ void MainWindow::on_actionSend_To_flash_Storage_triggered()
 
 // ---- Daily snapshots -------------------------------------------------------
 
-namespace {
-
-QString backupFolder()
-{
-    return ProgramFolder::path() + QStringLiteral("/Backup");
-}
-
-} // namespace
-
 void MainWindow::DoStartupBackupOfClietnDB()
 {
     try {
@@ -1046,15 +1103,8 @@ void MainWindow::CleanupOldBackups()
 void MainWindow::ReadClientData()
 {
     if (!OpenClientDb()) {
-        MessageBoxes::Box box;
-        box.text =
-            tr("Zelvan has encountered an unrecoverable issue\nwhile attempting to read "
-               "from databases and will now close.\n\nPlease Reinstall Zelvan or contact us");
-        box.picture = Logo;
-        box.pictureSize = 128;
-        MessageBoxes::instance().critical(box);
-        // The program ends once control is back in the event loop.
-        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        const QString reason = clientDb.lastError().text().trimmed();
+        showUnreadableClientDatabase(reason.isEmpty() ? tr("It cannot be opened.") : reason);
         CloseClientDb();
         return;
     }

@@ -228,6 +228,12 @@ private slots:
 
 private:
     void showPageFromNavigation(MainPages::Page page, bool exportEnabled);
+    // Start-up checks of the two databases. A client database that is there
+    // but cannot be used gets the fatal message (naming it and what is wrong)
+    // and the program ends; a library that cannot be read gets one warning.
+    bool checkClientDatabase();
+    void showUnreadableClientDatabase(const QString &problem);
+    void checkLibrary();
     void openFolder(const QString &folder);
     void showUpdateCheckBusy(bool busy);
     void refillTherapyList();

@@ -1,9 +1,15 @@
 #include "Snapshot.h"
 
+#include "Database.h"
+
+#include <QAtomicInt>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace Snapshot {
 
@@ -17,17 +23,64 @@ QString fileName(const QDate &date, const QLocale &locale)
     return name + QStringLiteral(".zvdb");
 }
 
+bool copyDatabase(const QString &database, const QString &target, QString *error)
+{
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (QFileInfo::exists(target))
+        return fail(QStringLiteral("%1 exists already.").arg(target));
+    // The snapshot's own name appears only once it is complete; the temporary
+    // name does not end in ".zvdb", so no list of snapshots shows it.
+    const QString partial = target + QStringLiteral(".partial");
+    if (QFileInfo::exists(partial) && !QFile::remove(partial))
+        return fail(QStringLiteral("%1 is in the way.").arg(partial));
+
+    static QAtomicInt serial;
+    QString reason;
+    {
+        // Read-write, so SQLite can undo what a crash left unfinished before
+        // it reads; nothing else is written to the source.
+        Database db(database, Database::ExistingFile,
+                    QStringLiteral("Snapshot-%1").arg(serial.fetchAndAddRelaxed(1)));
+        if (!db.isOpen()) {
+            reason = db.lastError();
+        } else {
+            QSqlQuery q = db.query();
+            if (!Database::exec(q, QStringLiteral("VACUUM INTO ?"), {partial}))
+                reason = q.lastError().text().trimmed();
+        }
+    }
+    if (reason.isEmpty() && !QFile::rename(partial, target))
+        reason = QStringLiteral("%1 could not be renamed to %2.").arg(partial, target);
+    if (!reason.isEmpty()) {
+        QFile::remove(partial);
+        return fail(reason);
+    }
+    return true;
+}
+
 bool make(const QString &clientDatabase, const QString &backupFolder, const QDate &today,
-          const QLocale &locale)
+          const QLocale &locale, QString *error)
 {
     // mkdir, not mkpath: before the program folder exists (the very first
     // start) there is nothing to snapshot and nothing is created.
     QDir().mkdir(backupFolder);
     if (!QFileInfo(clientDatabase).isFile())
         return false;
-    // QFile::copy refuses an existing destination: one snapshot a day.
-    return QFile::copy(clientDatabase,
-                       QDir(backupFolder).absoluteFilePath(fileName(today, locale)));
+    const QString target = QDir(backupFolder).absoluteFilePath(fileName(today, locale));
+    // One snapshot a day: the morning's stays.
+    if (QFileInfo::exists(target))
+        return false;
+    QString reason;
+    if (copyDatabase(clientDatabase, target, &reason))
+        return true;
+    qWarning().noquote() << QStringLiteral("Snapshot of %1 failed: %2").arg(clientDatabase, reason);
+    if (error)
+        *error = reason;
+    return false;
 }
 
 qint64 ageInDays(const QFileInfo &file, const QDate &today)

@@ -16,9 +16,19 @@ QString fileName(const QDate &date, const QLocale &locale);
 
 // Copies clientDatabase into today's snapshot in backupFolder, creating that
 // folder (one level only) when it is missing. Never overwrites: a snapshot made
-// earlier the same day stays as it is. Returns whether a copy was made.
+// earlier the same day stays as it is. Returns whether a copy was made; a copy
+// that fails leaves no file behind and is written to the log with its reason.
 bool make(const QString &clientDatabase, const QString &backupFolder, const QDate &today,
-          const QLocale &locale);
+          const QLocale &locale, QString *error = nullptr);
+
+// Copies a live SQLite database into target, which must not exist yet. The
+// copy is made by SQLite ("VACUUM INTO" a temporary name beside the target,
+// then renamed), so it is always one consistent database, even when a crash
+// left the source with an unfinished change (SQLite undoes that first) or
+// another program writes to it meanwhile. A plain file copy is not: it can
+// catch a half-written change. On failure the target does not exist and
+// error says why.
+bool copyDatabase(const QString &database, const QString &target, QString *error = nullptr);
 
 // Whole days from the local date of the file's creation time to today. A file
 // whose creation time the file system does not record counts as made today.

@@ -626,9 +626,12 @@ private Q_SLOTS:
         window.ReadClientData();
         QCOMPARE(environment.boxes.count(), 1);
         const auto box = environment.boxes.last();
-        QCOMPARE(box.text, QString("Zelvan has encountered an unrecoverable issue\nwhile "
-                                   "attempting to read from databases and will now close.\n\n"
-                                   "Please Reinstall Zelvan or contact us"));
+        QVERIFY(box.text.startsWith("Zelvan has encountered an unrecoverable issue\nwhile "
+                                    "attempting to read from databases and will now close.\n\n"
+                                    "Please Reinstall Zelvan or contact us\n\n"));
+        // It names the file.
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(ProgramFolder::clientDatabasePath())),
+                 qPrintable(box.text));
         QVERIFY(box.title.isEmpty());
         QCOMPARE(box.picture, QString(":/assets/Zelvan.png"));
         QCOMPARE(box.pictureSize, 128);

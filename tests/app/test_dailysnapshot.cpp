@@ -1,3 +1,4 @@
+#include "Database.h"
 #include "FakeClock.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
@@ -17,6 +18,18 @@ class TestDailySnapshot : public QObject
 
 private:
     static QString backup() { return ProgramFolder::path() + "/Backup"; }
+
+    // The first names of a snapshot's clients, by id.
+    static QStringList firstNames(const QString &snapshot)
+    {
+        QStringList names;
+        Database db(snapshot, Database::ExistingFile, "SnapshotReader");
+        QSqlQuery q = db.query();
+        if (Database::exec(q, "SELECT FirstName FROM Clients ORDER BY ClientID"))
+            while (q.next())
+                names << q.value(0).toString();
+        return names;
+    }
 
     static QString snapshotOf(const QDate &day)
     {
@@ -45,18 +58,15 @@ private Q_SLOTS:
         ViewData::Client anna;
         anna.FirstName = "Anna";
         QVERIFY(ViewData::addClient(1, anna));
-        const QByteArray morning = WindowEnvironment::readFile(ProgramFolder::clientDatabasePath());
         {
             MainWindow window;
         }
-        QCOMPARE(WindowEnvironment::readFile(snapshotOf(day)), morning);
+        const QByteArray morning = WindowEnvironment::readFile(snapshotOf(day));
+        QCOMPARE(firstNames(snapshotOf(day)), QStringList{"Anna"});
 
         ViewData::Client bob;
         bob.FirstName = "Bob";
         QVERIFY(ViewData::addClient(2, bob));
-        const QByteArray afternoon =
-            WindowEnvironment::readFile(ProgramFolder::clientDatabasePath());
-        QVERIFY(afternoon != morning);
         clock.setNow(QDateTime(day, QTime(16, 0)));
         {
             MainWindow window;
@@ -67,7 +77,7 @@ private Q_SLOTS:
         {
             MainWindow window;
         }
-        QCOMPARE(WindowEnvironment::readFile(snapshotOf(day.addDays(1))), afternoon);
+        QCOMPARE(firstNames(snapshotOf(day.addDays(1))), (QStringList{"Anna", "Bob"}));
         QCOMPARE(QDir(backup()).entryList(QDir::Files).size(), 2);
     }
 

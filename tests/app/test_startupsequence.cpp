@@ -2,6 +2,8 @@
 #include "MainWindow.h"
 
 #include "ChannelTestData.h"
+#include "DamagedFiles.h"
+#include "FakeClock.h"
 #include "HttpServer.h"
 #include "ProgramFolder.h"
 #include "ServiceFixtures.h"
@@ -19,6 +21,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -121,6 +125,107 @@ private Q_SLOTS:
         guard.start(5000);
         QCoreApplication::exec();
         QVERIFY(!guardFired);
+    }
+
+    // A register that is there but damaged is named, left byte for byte as it
+    // is, and derives nothing: no snapshot of it, no clean-up of the snapshots
+    // that could restore it, no upgrade; then the program ends.
+    void aDamagedClientDatabaseIsNamedAndLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("truncated") << "truncated"
+                                   << "damaged";
+        QTest::newRow("random bytes") << "random"
+                                      << "not an SQLite database";
+        QTest::newRow("zero length") << "zero"
+                                     << "empty";
+        QTest::newRow("wrong tables") << "wrong tables"
+                                      << "no Clients table";
+        QTest::newRow("locked by another program") << "locked"
+                                                   << "Another program";
+    }
+
+    void aDamagedClientDatabaseIsNamedAndLeftAsItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({{"SnapshotDays", "15"}});
+        ChannelTestData::writeLibrary({named("Own")});
+        const QString path = ProgramFolder::clientDatabasePath();
+        const QMap<QString, DamagedFiles::Kind> kinds = {
+            {"truncated", DamagedFiles::Kind::Truncated},
+            {"random", DamagedFiles::Kind::RandomBytes},
+            {"zero", DamagedFiles::Kind::ZeroLength},
+            {"wrong tables", DamagedFiles::Kind::WrongTables}};
+        if (kind == "locked")
+            QVERIFY(DamagedFiles::writeRegister(path));
+        else
+            QVERIFY(DamagedFiles::write(path, kinds.value(kind)));
+        // A snapshot old enough to be cleaned up by a start that went on.
+        const QString oldSnapshot =
+            ProgramFolder::filePath("Backup/2026-01-01-(Thursday-01-January-2026).zvdb");
+        QVERIFY(QDir().mkpath(ProgramFolder::filePath("Backup")));
+        QVERIFY(DamagedFiles::writeRegister(oldSnapshot, 3));
+        const QDateTime created = QFileInfo(oldSnapshot).birthTime();
+        if (!created.isValid())
+            QSKIP("This file system records no creation times");
+        FakeClock clock(created.toLocalTime().date().addDays(40));
+        const QByteArray before = WindowEnvironment::readFile(path);
+        const QStringList snapshotsBefore = snapshots();
+        // An update waiting for the library is not applied by a start that ends.
+        QVERIFY(Fixtures::writeLibrary(ProgramFolder::libraryPath() + ".temp", {named("New")}));
+
+        std::unique_ptr<DamagedFiles::Lock> lock;
+        if (kind == "locked")
+            lock = std::make_unique<DamagedFiles::Lock>(path);
+        {
+            MainWindow window;
+            lock.reset();
+            QCOMPARE(env.boxes.count(), 1);
+            const MessageBoxes::Box box = env.boxes.last();
+            QCOMPARE(box.kind, MessageBoxes::Kind::Critical);
+            QVERIFY(box.text.startsWith("Zelvan has encountered an unrecoverable issue"));
+            QVERIFY2(box.text.contains(QDir::toNativeSeparators(path)), qPrintable(box.text));
+            QVERIFY2(box.text.contains(problem), qPrintable(box.text));
+
+            bool guardFired = false;
+            QTimer guard;
+            guard.setSingleShot(true);
+            connect(&guard, &QTimer::timeout, this, [&guardFired] {
+                guardFired = true;
+                QCoreApplication::quit();
+            });
+            guard.start(5000);
+            QCoreApplication::exec();
+            QVERIFY(!guardFired);
+        }
+        QCOMPARE(WindowEnvironment::readFile(path), before);
+        QVERIFY(!QFileInfo::exists(path + "-journal"));
+        QCOMPARE(snapshots(), snapshotsBefore);
+        QVERIFY(QFileInfo::exists(ProgramFolder::libraryPath() + ".temp"));
+    }
+
+    void aDamagedLibraryIsNamedOnceAndTheClientsStillWork()
+    {
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        ChannelTestData::writeClients({{"Ann", "Archer", "", QImage(), {}}});
+        QVERIFY(DamagedFiles::write(ProgramFolder::libraryPath(), DamagedFiles::Kind::RandomBytes));
+        const QByteArray before = WindowEnvironment::readFile(ProgramFolder::libraryPath());
+
+        MainWindow window;
+        QCOMPARE(env.boxes.count(), 1);
+        const MessageBoxes::Box box = env.boxes.last();
+        QCOMPARE(box.kind, MessageBoxes::Kind::Warning);
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(ProgramFolder::libraryPath())),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains("not an SQLite database"), qPrintable(box.text));
+        QCOMPARE(child<QTableWidget>(window, "tableTherapyList")->rowCount(), 0);
+        QCOMPARE(cell(window, "tableClients", 0, 7), QString("Ann"));
+        QCOMPARE(snapshots().size(), 1);
+        QCOMPARE(WindowEnvironment::readFile(ProgramFolder::libraryPath()), before);
     }
 
     void aWaitingLibraryUpdateIsOfferedBeforeTheListIsFilled_data()

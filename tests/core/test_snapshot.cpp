@@ -1,3 +1,5 @@
+#include "DamagedFiles.h"
+#include "Database.h"
 #include "Snapshot.h"
 #include "TempHome.h"
 
@@ -7,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -15,10 +19,38 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString &path)
+QString pragma(const QString &path, const QString &name)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    Database db(path, Database::ExistingFile, "Read");
+    QSqlQuery q = db.query();
+    return Database::exec(q, "PRAGMA " + name) && q.next() ? q.value(0).toString() : QString();
+}
+
+QString quickCheck(const QString &path)
+{
+    return pragma(path, "quick_check");
+}
+
+int clientCount(const QString &path)
+{
+    Database db(path, Database::ExistingFile, "Read");
+    QSqlQuery q = db.query();
+    return Database::exec(q, "SELECT COUNT(*) FROM Clients") && q.next() ? q.value(0).toInt() : -1;
+}
+
+QString firstNameOfClient(const QString &path, int id)
+{
+    Database db(path, Database::ExistingFile, "Read");
+    QSqlQuery q = db.query();
+    return Database::exec(q, "SELECT FirstName FROM Clients WHERE ClientID = ?", {id}) && q.next()
+               ? q.value(0).toString()
+               : QString();
+}
+
+bool addClient(const QString &path)
+{
+    Database db(path, Database::ExistingFile, "Write");
+    return db.exec("INSERT INTO Clients (FirstName) VALUES ('Later')");
 }
 
 } // namespace
@@ -60,21 +92,88 @@ private Q_SLOTS:
         const QString database = folder + "/clients.zvdb";
         const QString backup = folder + "/Backup";
         const QDate today(2026, 12, 15);
-        QVERIFY(writeFile(database, "morning"));
+        QVERIFY(DamagedFiles::writeRegister(database, 3));
 
         QVERIFY(!QFileInfo::exists(backup));
         QVERIFY(Snapshot::make(database, backup, today, english));
         const QString snapshot = backup + "/2026-12-15-(Tuesday-15-December-2026).zvdb";
-        QCOMPARE(readFile(snapshot), QByteArray("morning"));
+        QCOMPARE(clientCount(snapshot), 3);
 
-        QVERIFY(writeFile(database, "afternoon"));
+        QVERIFY(addClient(database));
         QVERIFY(!Snapshot::make(database, backup, today, english));
-        QCOMPARE(readFile(snapshot), QByteArray("morning"));
+        QCOMPARE(clientCount(snapshot), 3);
 
         // The next day gets its own snapshot.
         QVERIFY(Snapshot::make(database, backup, today.addDays(1), english));
-        QCOMPARE(readFile(backup + "/2026-12-16-(Wednesday-16-December-2026).zvdb"),
-                 QByteArray("afternoon"));
+        QCOMPARE(clientCount(backup + "/2026-12-16-(Wednesday-16-December-2026).zvdb"), 4);
+        QCOMPARE(QDir(backup).entryList(QDir::Files).size(), 2);
+    }
+
+    // After a crash in the middle of a commit, the file alone holds half a
+    // change; the snapshot is the register as SQLite recovers it.
+    void aSnapshotAfterACrashIsConsistent()
+    {
+        QTemporaryDir dir;
+        const QString database = dir.path() + "/clients.zvdb";
+        QVERIFY(DamagedFiles::writeRegister(database, 60));
+        QVERIFY(DamagedFiles::leaveHotJournal(database));
+        const QString target = dir.path() + "/snapshot.zvdb";
+        QString error;
+        QVERIFY2(Snapshot::copyDatabase(database, target, &error), qPrintable(error));
+        QCOMPARE(quickCheck(target), QString("ok"));
+        QCOMPARE(firstNameOfClient(target, 1), QString("First1"));
+        QCOMPARE(clientCount(target), 60);
+        QCOMPARE(pragma(target, "auto_vacuum"), QString("1"));
+        // The live register recovered the same way.
+        QCOMPARE(firstNameOfClient(database, 1), QString("First1"));
+    }
+
+    void aFailedSnapshotLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("full disk") << "full disk";
+        QTest::newRow("damaged register") << "damaged";
+    }
+
+    void aFailedSnapshotLeavesNoFile()
+    {
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        const QString database = dir.path() + "/clients.zvdb";
+        const QString backup = dir.path() + "/Backup";
+        QVERIFY(DamagedFiles::writeRegister(database, 20));
+        if (cause == "damaged")
+            QVERIFY(DamagedFiles::write(database, DamagedFiles::Kind::RandomBytes));
+        QVERIFY(QDir().mkpath(backup));
+        QString error;
+        bool made = true;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Snapshot of .*clients.zvdb failed: .+"));
+        {
+            std::unique_ptr<FullDisk> full;
+            if (cause == "full disk")
+                full = std::make_unique<FullDisk>();
+            made = Snapshot::make(database, backup, QDate(2026, 12, 15), english, &error);
+        }
+        QVERIFY(!made);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void aLeftoverPartialCopyIsReplaced()
+    {
+        QTemporaryDir dir;
+        const QString database = dir.path() + "/clients.zvdb";
+        QVERIFY(DamagedFiles::writeRegister(database, 5));
+        const QString target = dir.path() + "/snapshot.zvdb";
+        QVERIFY(writeFile(target + ".partial", "half a copy from a crash"));
+        QVERIFY(Snapshot::copyDatabase(database, target));
+        QCOMPARE(clientCount(target), 5);
+        QVERIFY(!QFileInfo::exists(target + ".partial"));
+        // An existing target is never replaced.
+        QString error;
+        QVERIFY(!Snapshot::copyDatabase(database, target, &error));
+        QVERIFY(error.contains("exists"));
     }
 
     void firstStartWithoutProgramFolder()

@@ -271,7 +271,9 @@ MainWindow::~MainWindow()
 
 void MainWindow::DefaultSettings()
 {
-    SettingsFile::writeDefaultsIfMissing();
+    // Not reported; but the defaults are in force even when the disk is full.
+    if (!SettingsFile::writeDefaultsIfMissing())
+        SettingsFile::loadDefaults(appSettings);
 }
 
 void MainWindow::LoadSettings()

@@ -2,8 +2,11 @@
 
 #include "ProgramFolder.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
@@ -14,6 +17,181 @@
 namespace {
 
 const QString Group = QStringLiteral("Settings");
+
+// How the text of each of the 21 keys is read.
+enum class Kind
+{
+    Boolean,
+    Decimal,
+    Whole,
+    Days, // SnapshotDays: a whole number the settings dialog can store
+    Text
+};
+
+const QHash<QString, Kind> &kinds()
+{
+    static const QHash<QString, Kind> table = {
+        {QStringLiteral("UseHPF"), Kind::Boolean},
+        {QStringLiteral("HPFValue"), Kind::Decimal},
+        {QStringLiteral("UseLPF"), Kind::Boolean},
+        {QStringLiteral("LPFValue"), Kind::Decimal},
+        {QStringLiteral("UseSHS"), Kind::Boolean},
+        {QStringLiteral("OpenFlashDrive"), Kind::Boolean},
+        {QStringLiteral("ShowOnlyClientsTherapyInList"), Kind::Boolean},
+        {QStringLiteral("UsingVisualFilters"), Kind::Boolean},
+        {QStringLiteral("WinSleepOverride"), Kind::Boolean},
+        {QStringLiteral("startFullScreen"), Kind::Boolean},
+        {QStringLiteral("ShowRifeTable"), Kind::Boolean},
+        {QStringLiteral("SampleRate"), Kind::Whole},
+        {QStringLiteral("SampleSize"), Kind::Whole},
+        {QStringLiteral("Amplitude"), Kind::Whole},
+        {QStringLiteral("EncoderMode"), Kind::Whole},
+        {QStringLiteral("EncoderKBPS"), Kind::Whole},
+        {QStringLiteral("SnapshotDays"), Kind::Days},
+        {QStringLiteral("Prefix"), Kind::Text},
+        {QStringLiteral("AutoIncrementPrefix"), Kind::Boolean},
+        {QStringLiteral("NotifyDiskUsage"), Kind::Boolean},
+        {QStringLiteral("DiskSize"), Kind::Whole},
+    };
+    return table;
+}
+
+constexpr int MaxSnapshotDays = 999;
+
+// The stored text of a key as written (a text with commas comes back whole);
+// present is false when the file does not have the key.
+QString storedText(const QSettings &ini, const QString &key, bool *present)
+{
+    const QVariant value = ini.value(key);
+    *present = value.isValid();
+    // The INI reader turns a text with commas into a list; give it back whole.
+    if (value.type() == QVariant::StringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+// Fills the main window's values from the texts of their keys.
+template <class TextOf> void fill(AppSettings &settings, TextOf textOf)
+{
+    const auto flag = [&](const char *key) {
+        return SettingsFile::toBoolean(textOf(QLatin1String(key)));
+    };
+    const auto number = [&](const char *key) {
+        return SettingsFile::toWhole(textOf(QLatin1String(key)));
+    };
+    settings.UseHPF = flag("UseHPF");
+    settings.HPFValue = SettingsFile::toDecimal(textOf(QStringLiteral("HPFValue")));
+    settings.UseLPF = flag("UseLPF");
+    settings.LPFValue = SettingsFile::toDecimal(textOf(QStringLiteral("LPFValue")));
+    settings.UseSHS = flag("UseSHS");
+    settings.UsingVisualFilters = flag("UsingVisualFilters");
+    settings.WinSleepOverride = flag("WinSleepOverride");
+    settings.startFullScreen = flag("startFullScreen");
+    settings.ShowRifeTable = flag("ShowRifeTable");
+    // A bad value must never delete every snapshot.
+    const int days = number("SnapshotDays");
+    settings.SnapshotDays =
+        days >= 1 && days <= MaxSnapshotDays ? days : SettingsFile::DefaultSnapshotDays;
+    settings.Amplitude = number("Amplitude");
+    settings.NotifyDiskUsage = flag("NotifyDiskUsage");
+    // A number too large for 16 bits is no valid index; 0 gives the same
+    // (smallest) limit as any other unknown index, where truncation could
+    // turn it into a valid one.
+    const int diskSize = number("DiskSize");
+    settings.DiskSize = diskSize >= std::numeric_limits<qint16>::min() &&
+                                diskSize <= std::numeric_limits<qint16>::max()
+                            ? qint16(diskSize)
+                            : qint16(0);
+}
+
+// Keys and values the way the INI reader of QSettings reads them back. Plain
+// texts are written as they are (so the file stays easy to read); anything
+// else is quoted, with escapes for quotes, backslashes, control characters
+// and every character outside ASCII.
+QString iniKey(const QString &key)
+{
+    QString out;
+    for (const QChar c : key) {
+        const ushort u = c.unicode();
+        if (u == '/')
+            out += QLatin1Char('\\');
+        else if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                 u == '_' || u == '-' || u == '.')
+            out += c;
+        else if (u <= 0xff)
+            out += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += QStringLiteral("%U%1").arg(u, 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+bool isPlain(const QString &value)
+{
+    for (const QChar c : value) {
+        const ushort u = c.unicode();
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                           (u >= '0' && u <= '9') || QStringLiteral("_.:/?=&%+~-").contains(c);
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+QString iniValue(const QString &value)
+{
+    if (isPlain(value))
+        return value;
+    // A leading "@" marks a typed value for the reader; "@@" is a plain "@".
+    QString out = value.startsWith(QLatin1Char('@')) ? QStringLiteral("\"@") : QStringLiteral("\"");
+    bool escapedHex = false;
+    for (const QChar c : value) {
+        const ushort u = c.unicode();
+        // A hex escape runs on over hex digits, so one that follows is escaped too.
+        const bool hexDigit =
+            (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+        const bool wasEscapedHex = escapedHex;
+        escapedHex = false;
+        if (u == '"' || u == '\\') {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (u == '\n') {
+            out += QStringLiteral("\\n");
+        } else if (u == '\t') {
+            out += QStringLiteral("\\t");
+        } else if (u == '\r') {
+            out += QStringLiteral("\\r");
+        } else if (u < 0x20 || u > 0x7e || (wasEscapedHex && hexDigit)) {
+            out += QStringLiteral("\\x") + QString::number(u, 16);
+            escapedHex = true;
+        } else {
+            out += c;
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+// Writes the groups as the whole new Settings.ini. The file is replaced only
+// when every byte reached the disk: QSaveFile alone would put an empty file
+// in place when its buffered data could not be written.
+bool replaceFile(const QList<QPair<QString, QList<QPair<QString, QString>>>> &groups,
+                 QString *error)
+{
+    QString text;
+    for (const auto &group : groups) {
+        text += QLatin1Char('[') + iniKey(group.first) + QStringLiteral("]\n");
+        for (const auto &key : group.second)
+            text += iniKey(key.first) + QLatin1Char('=') + iniValue(key.second) + QLatin1Char('\n');
+    }
+    const QByteArray bytes = text.toLatin1(); // pure ASCII: the rest is escaped
+    QSaveFile file(ProgramFolder::settingsPath());
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+        file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
 
 } // namespace
 
@@ -55,6 +233,42 @@ const QList<QPair<QString, QString>> &SettingsFile::defaults()
     return keys;
 }
 
+QString SettingsFile::defaultText(const QString &key)
+{
+    for (const auto &entry : defaults()) {
+        if (entry.first == key)
+            return entry.second;
+    }
+    return QString();
+}
+
+bool SettingsFile::isReadable(const QString &key, const QString &text)
+{
+    const auto kind = kinds().constFind(key);
+    if (kind == kinds().constEnd())
+        return true;
+    bool ok = false;
+    switch (*kind) {
+    case Kind::Boolean:
+        // Every spelling counts, but an empty text is what a cut-off line leaves.
+        return !text.isEmpty();
+    case Kind::Decimal: {
+        const double value = text.toDouble(&ok);
+        return ok && std::isfinite(value);
+    }
+    case Kind::Whole:
+        text.toInt(&ok);
+        return ok;
+    case Kind::Days: {
+        const int days = text.toInt(&ok);
+        return ok && days >= 1 && days <= MaxSnapshotDays;
+    }
+    case Kind::Text:
+        return true;
+    }
+    return true;
+}
+
 bool SettingsFile::writeDefaultsIfMissing()
 {
     return writeIfMissing(defaults());
@@ -64,66 +278,91 @@ bool SettingsFile::writeIfMissing(const QList<QPair<QString, QString>> &values)
 {
     if (exists())
         return true;
-    // Written as text rather than through QSettings, which would sort the keys
-    // and keep them in memory until some later sync. The save file replaces the
-    // target only once everything is written, so a crash leaves no half file.
     QDir().mkpath(ProgramFolder::path());
-    QString content = QLatin1Char('[') + Group + QStringLiteral("]\n");
-    for (const auto &key : values)
-        content += key.first + QLatin1Char('=') + key.second + QLatin1Char('\n');
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    file.write(content.toUtf8());
-    return file.commit();
+    return replaceFile({{Group, values}}, nullptr);
 }
 
 bool SettingsFile::load(AppSettings &settings)
 {
     if (!exists())
         return false;
+    repair();
     const auto ini = open();
-    settings.UseHPF = boolean(*ini, QStringLiteral("UseHPF"));
-    settings.HPFValue = decimal(*ini, QStringLiteral("HPFValue"));
-    settings.UseLPF = boolean(*ini, QStringLiteral("UseLPF"));
-    settings.LPFValue = decimal(*ini, QStringLiteral("LPFValue"));
-    settings.UseSHS = boolean(*ini, QStringLiteral("UseSHS"));
-    settings.UsingVisualFilters = boolean(*ini, QStringLiteral("UsingVisualFilters"));
-    settings.WinSleepOverride = boolean(*ini, QStringLiteral("WinSleepOverride"));
-    settings.startFullScreen = boolean(*ini, QStringLiteral("startFullScreen"));
-    settings.ShowRifeTable = boolean(*ini, QStringLiteral("ShowRifeTable"));
-    const int days = whole(*ini, QStringLiteral("SnapshotDays"));
-    settings.SnapshotDays = days >= 1 && days <= 100 ? days : DefaultSnapshotDays;
-    settings.Amplitude = whole(*ini, QStringLiteral("Amplitude"));
-    settings.NotifyDiskUsage = boolean(*ini, QStringLiteral("NotifyDiskUsage"));
-    // A number too large for 16 bits is no valid index; 0 gives the same
-    // (smallest) limit as any other unknown index, where truncation could
-    // turn it into a valid one.
-    const int diskSize = whole(*ini, QStringLiteral("DiskSize"));
-    settings.DiskSize = diskSize >= std::numeric_limits<qint16>::min() &&
-                                diskSize <= std::numeric_limits<qint16>::max()
-                            ? qint16(diskSize)
-                            : qint16(0);
+    fill(settings, [&ini](const QString &key) { return text(*ini, key); });
     return true;
+}
+
+void SettingsFile::loadDefaults(AppSettings &settings)
+{
+    fill(settings, [](const QString &key) { return defaultText(key); });
+}
+
+bool SettingsFile::repair(QString *error)
+{
+    QList<QPair<QString, QString>> corrections;
+    {
+        const auto ini = open();
+        for (const auto &key : defaults()) {
+            bool present = false;
+            const QString stored = storedText(*ini, key.first, &present);
+            if (!present || !isReadable(key.first, stored))
+                corrections.append(key);
+        }
+    }
+    if (corrections.isEmpty())
+        return true;
+    QString reason;
+    if (store(corrections, &reason))
+        return true;
+    qWarning().noquote()
+        << QStringLiteral("The settings file %1 could not be corrected: %2").arg(path(), reason);
+    if (error)
+        *error = reason;
+    return false;
 }
 
 bool SettingsFile::store(const QList<QPair<QString, QString>> &values, QString *error)
 {
-    const auto ini = open();
-    for (const auto &key : values)
-        ini->setValue(key.first, key.second);
-    ini->endGroup();
-    // QSettings writes through a save file: the old file stays whole when the
-    // new one cannot be written, and status() tells.
-    ini->sync();
-    if (ini->status() == QSettings::NoError)
-        return true;
-    if (error) {
-        *error = ini->status() == QSettings::FormatError
-                     ? QStringLiteral("the file is not in INI format")
-                     : QStringLiteral("the file could not be written");
+    const QString target = path();
+    if (QFileInfo(target).isDir()) {
+        if (error)
+            *error = QStringLiteral("A folder has the name %1.").arg(target);
+        return false;
     }
-    return false;
+    QDir().mkpath(ProgramFolder::path());
+
+    // Every key the file holds now, by group, with the new values over them.
+    QMap<QString, QMap<QString, QString>> stored;
+    {
+        const QSettings current(target, QSettings::IniFormat);
+        for (const QString &key : current.allKeys()) {
+            const int slash = key.indexOf(QLatin1Char('/'));
+            const QString group = slash < 0 ? QStringLiteral("General") : key.left(slash);
+            bool present = false;
+            stored[group][key.mid(slash + 1)] = storedText(current, key, &present);
+        }
+    }
+    for (const auto &value : values)
+        stored[Group][value.first] = value.second;
+
+    // The program's group first, its 21 keys in their usual order.
+    QList<QPair<QString, QList<QPair<QString, QString>>>> groups;
+    QList<QPair<QString, QString>> main;
+    QMap<QString, QString> rest = stored.take(Group);
+    for (const auto &key : defaults()) {
+        if (rest.contains(key.first))
+            main.append({key.first, rest.take(key.first)});
+    }
+    for (auto key = rest.cbegin(); key != rest.cend(); ++key)
+        main.append({key.key(), key.value()});
+    groups.append({Group, main});
+    for (auto group = stored.cbegin(); group != stored.cend(); ++group) {
+        QList<QPair<QString, QString>> keys;
+        for (auto key = group->cbegin(); key != group->cend(); ++key)
+            keys.append({key.key(), key.value()});
+        groups.append({group.key(), keys});
+    }
+    return replaceFile(groups, error);
 }
 
 std::unique_ptr<QSettings> SettingsFile::open()
@@ -135,11 +374,12 @@ std::unique_ptr<QSettings> SettingsFile::open()
 
 QString SettingsFile::text(const QSettings &ini, const QString &key)
 {
-    const QVariant value = ini.value(key);
-    // The INI reader turns a text with commas into a list; give it back whole.
-    if (value.type() == QVariant::StringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
+    bool present = false;
+    const QString stored = storedText(ini, key, &present);
+    const QString fallback = defaultText(key);
+    if (!fallback.isNull() && (!present || !isReadable(key, stored)))
+        return fallback;
+    return stored;
 }
 
 bool SettingsFile::boolean(const QSettings &ini, const QString &key)

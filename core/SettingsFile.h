@@ -31,8 +31,9 @@ struct AppSettings
 // value stored as text and booleans as "true" / "false".
 //
 // Start-up:
-//     SettingsFile::writeDefaultsIfMissing();   // first start: the 21 defaults
-//     SettingsFile::load(settings);             // AppSettings member of the window
+//     if (!SettingsFile::writeDefaultsIfMissing())  // first start: the 21 defaults
+//         SettingsFile::loadDefaults(settings);     // in force even on a full disk
+//     SettingsFile::load(settings);                 // AppSettings member of the window
 // and load() again after the settings dialog closes.
 //
 // Classes that need other keys read them when they start their work:
@@ -40,6 +41,17 @@ struct AppSettings
 //     QString prefix = SettingsFile::text(*ini, "Prefix");
 // Read through a fresh object like this (or call sync()): a QSettings created
 // before the defaults were written does not see them.
+//
+// Writing (the settings dialog saves every key this way):
+//     QString error;
+//     if (!SettingsFile::store({{"UseHPF", "true"}, {"Amplitude", "80"}}, &error)) ...
+// The file is replaced only once its whole new content is on disk, so a full
+// disk or any other failed write leaves the previous file as it was.
+//
+// A damaged file never silences the program: any of the 21 keys that is
+// missing or whose text cannot be read as its kind of value (see isReadable)
+// reads as its default, not as false or 0, and load() writes the corrected
+// keys back. Well-formed values read as they always did.
 class SettingsFile
 {
 public:
@@ -48,34 +60,51 @@ public:
 
     // The 21 keys and their default texts, in the order they are written.
     static const QList<QPair<QString, QString>> &defaults();
+    // The default text of one of the 21 keys; a null text for any other key.
+    static QString defaultText(const QString &key);
+    // Whether text is a value the key can hold: for booleans any non-empty
+    // text; for numbers a decimal (finite) or whole number; for SnapshotDays a
+    // whole number from 1 to 999; for Prefix any text. Keys other than the 21
+    // accept any text.
+    static bool isReadable(const QString &key, const QString &text);
 
     // When Settings.ini does not exist, creates the program folder if needed and
     // writes the defaults, in order, to the file; the file is complete on disk
-    // when this returns. Does nothing when the file exists. Returns whether the
-    // file exists afterwards.
+    // when this returns, or not there at all. Does nothing when the file exists.
+    // Returns whether the file exists afterwards.
     static bool writeDefaultsIfMissing();
     // The same with other texts for the keys (the settings dialog's own
-    // defaults): writes `values` in their order when the file is missing.
+    // defaults): writes `values` in their order when the file is missing,
+    // completely or not at all.
     static bool writeIfMissing(const QList<QPair<QString, QString>> &values);
 
-    // Writes `values` over the same keys of the existing file and flushes it to
-    // disk; keys not named keep their values. Returns false, with the reason
-    // in `error`, when the file could not be written (the old file stays).
-    static bool store(const QList<QPair<QString, QString>> &values, QString *error);
-
     // When Settings.ini exists, reads the main window's keys into settings and
-    // returns true. Otherwise leaves settings as they are and returns false.
-    // A missing key or a text that does not parse gives false / 0 / empty for
-    // that value, except SnapshotDays, which reads as 15 unless it is a whole
-    // number from 1 to 100 (a bad value must never delete every snapshot).
+    // returns true; keys that are missing or cannot be read are written back
+    // with their defaults first (repair()). Otherwise leaves settings as they
+    // are and returns false.
     static bool load(AppSettings &settings);
+    // The main window's values as the 21 defaults give them.
+    static void loadDefaults(AppSettings &settings);
+
+    // Writes the defaults of the keys (of the 21) that are missing from the
+    // file or cannot be read, keeping every other key and value. Returns
+    // whether the file holds readable values for all 21 afterwards; a failed
+    // write is also written to the log and leaves the file as it was.
+    static bool repair(QString *error = nullptr);
+
+    // Sets these keys of group "Settings" to these texts, keeping every other
+    // key the file holds, and replaces the file at once when the new content
+    // is complete on disk. On failure the file is as it was and error says why.
+    static bool store(const QList<QPair<QString, QString>> &values, QString *error = nullptr);
 
     // A settings object over Settings.ini in INI format, group "Settings" open.
     static std::unique_ptr<QSettings> open();
 
     // Typed reads of one key of an open settings object (group as opened).
+    // One of the 21 keys that is missing or cannot be read gives its default;
+    // any other missing key gives an empty text, false or 0.
     // boolean: true unless the text is empty, "0" or "false" (any case);
-    // numbers: decimal with "." as separator, 0 when missing or not a number.
+    // numbers: decimal with "." as separator, 0 when not a number.
     static QString text(const QSettings &ini, const QString &key);
     static bool boolean(const QSettings &ini, const QString &key);
     static int whole(const QSettings &ini, const QString &key);

@@ -1,11 +1,14 @@
 #include "ChildWidget.h"
 #include "MainWindow.h"
+#include "ProgramFolder.h"
 #include "SleepInhibitor.h"
 #include "WindowEnvironment.h"
 
 #include <QAction>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSettings>
 #include <QSlider>
 #include <QSqlDatabase>
 #include <QStackedWidget>
@@ -181,7 +184,8 @@ private Q_SLOTS:
         QTest::newRow("99") << "99" << 99 << 99 << 99;
         QTest::newRow("50") << "50" << 50 << 50 << 50;
         QTest::newRow("0") << "0" << 0 << 0 << 0;
-        QTest::newRow("not a number") << "loud" << 0 << 0 << 0;
+        // Unreadable: the default, never silence.
+        QTest::newRow("not a number") << "loud" << 99 << 99 << 100;
     }
 
     void slidersStartAtAmplitude()
@@ -218,25 +222,51 @@ private Q_SLOTS:
 
     void settingsWithOnlySomeKeys()
     {
-        // The missing switches read as false: their indicators are clear, the
-        // frequency table is hidden, sleep is left alone and the window is
-        // not maximised.
+        // The keys it has read as written; the missing ones read as their
+        // defaults, not as false or 0, and are written back.
         WindowEnvironment environment;
-        environment.writeSettings({{"UseHPF", "true"}, {"UseSHS", "yes"}});
+        environment.writeSettings(
+            {{"UseHPF", "false"}, {"UseSHS", "yes"}, {"startFullScreen", "false"}});
         MainWindow window;
         QVERIFY(!window.isMaximized());
-        QVERIFY(child<QWidget>(window, "tableWidget_RifeCodes")->isHidden());
-        QCOMPARE(environment.sleep.requests().last(), SleepInhibitor::Normal);
+        QVERIFY(!child<QWidget>(window, "tableWidget_RifeCodes")->isHidden());
+        QCOMPARE(environment.sleep.requests().last(), SleepInhibitor::StayAwake);
         const QString on = ":/assets/Icon_Transparent_Green.png";
         const QString off = ":/assets/Icon_Transparent_Clear.png";
-        QVERIFY(showsPicture(child<QLabel>(window, "label_HPF_A_State"), on));
-        QVERIFY(showsPicture(child<QLabel>(window, "label_HPF_B_State"), on));
-        QVERIFY(showsPicture(child<QLabel>(window, "label_LPF_A_State"), off));
-        QVERIFY(showsPicture(child<QLabel>(window, "label_LPF_B_State"), off));
+        QVERIFY(showsPicture(child<QLabel>(window, "label_HPF_A_State"), off));
+        QVERIFY(showsPicture(child<QLabel>(window, "label_HPF_B_State"), off));
+        QVERIFY(showsPicture(child<QLabel>(window, "label_LPF_A_State"), on));
+        QVERIFY(showsPicture(child<QLabel>(window, "label_LPF_B_State"), on));
         QVERIFY(showsPicture(child<QLabel>(window, "label_DUP_A_State"), on));
         QVERIFY(showsPicture(child<QLabel>(window, "label_DUP_B_State"), on));
-        // Amplitude is missing too: 0.
-        QCOMPARE(child<QSlider>(window, "horizontalSlider_Volume_Both")->value(), 0);
+        QCOMPARE(child<QSlider>(window, "horizontalSlider_Volume_Both")->value(), 100);
+        QSettings ini(ProgramFolder::settingsPath(), QSettings::IniFormat);
+        QCOMPARE(ini.allKeys().size(), 21);
+        QCOMPARE(ini.value("Settings/UseHPF").toString(), QString("false"));
+    }
+
+    // A settings file left empty (a full disk once) or filled with junk plays
+    // at full volume with the filters on.
+    void anEmptyOrJunkSettingsFileGivesTheDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("junk") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR garbage=\xff\xfe");
+    }
+    void anEmptyOrJunkSettingsFileGivesTheDefaults()
+    {
+        QFETCH(QByteArray, content);
+        WindowEnvironment environment;
+        QDir().mkpath(ProgramFolder::path());
+        WindowEnvironment::writeFile(ProgramFolder::settingsPath(), content);
+        MainWindow window;
+        QCOMPARE(child<QSlider>(window, "horizontalSlider_Volume_A")->value(), 99);
+        QCOMPARE(child<QSlider>(window, "horizontalSlider_Volume_Both")->value(), 100);
+        QVERIFY(window.settings().UseHPF && window.settings().UseLPF && window.settings().UseSHS);
+        QCOMPARE(window.settings().HPFValue, 20000.0);
+        QCOMPARE(window.settings().LPFValue, 20.0);
+        QVERIFY(showsPicture(child<QLabel>(window, "label_LPF_A_State"),
+                             ":/assets/Icon_Transparent_Green.png"));
     }
 
     void closingLetsTheSystemSleepAgain()

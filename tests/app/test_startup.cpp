@@ -1,8 +1,10 @@
+#include "DamagedFiles.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "SettingsFile.h"
 #include "WindowEnvironment.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -112,8 +114,31 @@ private Q_SLOTS:
             MainWindow window;
             QCOMPARE(window.settings().Amplitude, 40);
         }
+        // Only the missing keys were added, with their defaults.
         QSettings ini(ProgramFolder::settingsPath(), QSettings::IniFormat);
-        QCOMPARE(ini.allKeys(), QStringList{"Settings/Amplitude"});
+        QCOMPARE(ini.allKeys().size(), 21);
+        QCOMPARE(ini.value("Settings/Amplitude").toString(), QString("40"));
+        QCOMPARE(ini.value("Settings/UseHPF").toString(), QString("true"));
+    }
+
+    // A first start on a full disk writes no settings file at all (never an
+    // empty one), and works with the defaults.
+    void aFirstStartOnAFullDiskUsesTheDefaults()
+    {
+        WindowEnvironment environment;
+        QDir().mkpath(ProgramFolder::path());
+        QVERIFY(DamagedFiles::writeRegister(ProgramFolder::clientDatabasePath(), 2));
+        AppSettings inForce;
+        {
+            FullDisk full;
+            MainWindow window;
+            inForce = window.settings();
+        }
+        QVERIFY(!QFileInfo::exists(ProgramFolder::settingsPath()));
+        QCOMPARE(environment.boxes.count(), 0);
+        QVERIFY(inForce.UseHPF && inForce.UseLPF && inForce.UseSHS && inForce.ShowRifeTable);
+        QCOMPARE(inForce.HPFValue, 20000.0);
+        QCOMPARE(inForce.Amplitude, 100);
     }
 
     void anOlderClientDatabaseIsUpgraded()

@@ -187,8 +187,9 @@ private Q_SLOTS:
                                             << "19.75" << decimal << 20000.5 << 19.75;
         QTest::newRow("fractions, whole") << "20000.5"
                                           << "19.75" << whole << 0.0 << 0.0;
+        // Not numbers: the default limits, never 0 Hz.
         QTest::newRow("not numbers") << "high"
-                                     << "" << decimal << 0.0 << 0.0;
+                                     << "" << decimal << 20000.0 << 20.0;
     }
 
     void readsTheSettingsFile()
@@ -206,13 +207,13 @@ private Q_SLOTS:
             ini.setValue("Settings/HPFValue", hpf);
             ini.setValue("Settings/UseLPF", "false");
             ini.setValue("Settings/LPFValue", lpf);
-            // UseSHS missing: reads as false.
+            // UseSHS missing: reads as its default.
         }
         const auto ini = SettingsFile::open();
         const FilterSettings s = FilterSettings::read(*ini, FilterSettings::LimitForm(form));
         QCOMPARE(s.useHPF, true);
         QCOMPARE(s.useLPF, false);
-        QCOMPARE(s.useSHS, false);
+        QCOMPARE(s.useSHS, true);
         QTEST(s.hpfValue, "expectedHpf");
         QTEST(s.lpfValue, "expectedLpf");
     }

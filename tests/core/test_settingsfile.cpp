@@ -1,8 +1,13 @@
+#include "DamagedFiles.h"
 #include "ProgramFolder.h"
 #include "SettingsFile.h"
 #include "TempHome.h"
 
+#include <QRandomGenerator>
+#include <QSettings>
 #include <QtTest>
+
+#include <memory>
 
 class TestSettingsFile : public QObject
 {
@@ -15,6 +20,13 @@ class TestSettingsFile : public QObject
         QFile file(SettingsFile::path());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[Settings]\n" + lines.join('\n').toUtf8() + "\n");
+    }
+
+    static bool writeBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(bytes) == bytes.size();
     }
 
     static QByteArray fileText()
@@ -118,8 +130,10 @@ private Q_SLOTS:
         QTest::newRow("false") << "WinSleepOverride=false" << false;
         QTest::newRow("False") << "WinSleepOverride=False" << false;
         QTest::newRow("fAlSe") << "WinSleepOverride=fAlSe" << false;
-        QTest::newRow("empty") << "WinSleepOverride=" << false;
-        QTest::newRow("missing") << "" << false;
+        // Nothing to read: the default, as a cut-off or missing line must not
+        // switch anything off.
+        QTest::newRow("empty") << "WinSleepOverride=" << true;
+        QTest::newRow("missing") << "" << true;
     }
     void booleanSpellings()
     {
@@ -136,29 +150,203 @@ private Q_SLOTS:
     void aFileWithOnlySomeKeys()
     {
         TempHome home;
-        writeIni({"UseHPF=true", "HPFValue=15000.5", "Amplitude=50"});
-        AppSettings s; // starts with NotifyDiskUsage true and DiskSize 3
+        writeIni({"UseHPF=false", "HPFValue=15000.5", "Amplitude=50", "Prefix="});
+        AppSettings s;
         QVERIFY(SettingsFile::load(s));
-        QVERIFY(s.UseHPF);
+        // Those it has read as written ...
+        QVERIFY(!s.UseHPF);
         QCOMPARE(s.HPFValue, 15000.5);
         QCOMPARE(s.Amplitude, 50);
-        QVERIFY(!s.UseLPF);
-        QCOMPARE(s.LPFValue, 0.0);
-        QVERIFY(!s.UseSHS && !s.UsingVisualFilters && !s.WinSleepOverride);
-        QVERIFY(!s.startFullScreen && !s.ShowRifeTable);
-        QVERIFY(!s.NotifyDiskUsage);
-        QCOMPARE(s.DiskSize, qint16(0));
+        // ... the missing ones read as their defaults, not as false or 0.
+        QVERIFY(s.UseLPF);
+        QCOMPARE(s.LPFValue, 20.0);
+        QVERIFY(s.UseSHS && s.UsingVisualFilters && s.WinSleepOverride);
+        QVERIFY(s.startFullScreen && s.ShowRifeTable && s.NotifyDiskUsage);
+        QCOMPARE(s.DiskSize, qint16(3));
         QCOMPARE(s.SnapshotDays, 15);
+        // And the file was completed, keeping what it had.
+        QSettings ini(SettingsFile::path(), QSettings::IniFormat);
+        ini.beginGroup("Settings");
+        QCOMPARE(ini.childKeys().size(), 21);
+        QCOMPARE(ini.value("UseHPF").toString(), QString("false"));
+        QCOMPARE(ini.value("Amplitude").toString(), QString("50"));
+        QCOMPARE(ini.value("Prefix").toString(), QString("")); // an empty prefix is one
+        QCOMPARE(ini.value("UseLPF").toString(), QString("true"));
+        QCOMPARE(ini.value("EncoderKBPS").toString(), QString("256"));
+    }
+
+    // A file that was cut to nothing or filled with junk plays at full volume
+    // with the filters on, and is written back whole.
+    void emptyOrJunkFilesGiveTheDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("group only") << QByteArray("[Settings]\n");
+        QByteArray junk(4000, Qt::Uninitialized);
+        QRandomGenerator rng(9);
+        for (char &c : junk)
+            c = char(rng.bounded(256));
+        QTest::newRow("junk") << junk;
+        QTest::newRow("cut-off lines") << QByteArray("[Settings]\nUseHPF=\nAmplitude=\nHPFValue=2");
+    }
+    void emptyOrJunkFilesGiveTheDefaults()
+    {
+        QFETCH(QByteArray, content);
+        TempHome home;
+        QDir().mkpath(ProgramFolder::path());
+        QVERIFY(writeBytes(SettingsFile::path(), content));
+        AppSettings s;
+        s.Amplitude = 0;
+        QVERIFY(SettingsFile::load(s));
+        QCOMPARE(s.Amplitude, 100);
+        QVERIFY(s.UseHPF && s.UseLPF && s.UseSHS);
+        QCOMPARE(s.HPFValue,
+                 QTest::currentDataTag() == QByteArray("cut-off lines") ? 2.0 : 20000.0);
+        QCOMPARE(s.LPFValue, 20.0);
+
+        // Written back: another reader finds every key readable.
+        const auto ini = SettingsFile::open();
+        for (const auto &key : SettingsFile::defaults()) {
+            bool found = ini->contains(key.first);
+            QVERIFY2(found, qPrintable(key.first));
+            QVERIFY(SettingsFile::isReadable(key.first, SettingsFile::text(*ini, key.first)));
+        }
+        QVERIFY(SettingsFile::repair()); // nothing left to mend
+    }
+
+    void otherKeysAndTheirTextsAreKept()
+    {
+        TempHome home;
+        writeIni({"UseHPF=", "Amplitude=40", "WebSearchAddress=https://search.example/?q=a,b",
+                  "UpdateServer=http://updates.example"});
+        AppSettings s;
+        QVERIFY(SettingsFile::load(s));
+        const auto ini = SettingsFile::open();
+        QCOMPARE(SettingsFile::text(*ini, "WebSearchAddress"),
+                 QString("https://search.example/?q=a,b"));
+        QCOMPARE(SettingsFile::text(*ini, "UpdateServer"), QString("http://updates.example"));
+        QCOMPARE(SettingsFile::text(*ini, "UseHPF"), QString("true"));
+        QCOMPARE(SettingsFile::text(*ini, "Amplitude"), QString("40"));
+    }
+
+    // Nothing is lost when the write fails: the old file stays byte for byte,
+    // and the values in force are still the defaults.
+    void aFailedWriteLeavesTheOldFile_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("full disk") << "full disk";
+        QTest::newRow("folder in its place") << "folder";
+    }
+    void aFailedWriteLeavesTheOldFile()
+    {
+        QFETCH(QString, cause);
+        TempHome home;
+        if (cause == "folder")
+            QVERIFY(QDir().mkpath(SettingsFile::path() + "/inside"));
+        else
+            writeIni({"Amplitude=40", "UseLPF=false"});
+        const QByteArray before = fileText();
+        const QStringList entriesBefore = QDir(ProgramFolder::path()).entryList(QDir::AllEntries);
+        AppSettings s;
+        bool loaded = false;
+        bool saved = true;
+        QString error;
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression("^The settings file .* could not be corrected: .+"));
+        {
+            std::unique_ptr<FullDisk> full;
+            if (cause == "full disk")
+                full = std::make_unique<FullDisk>();
+            loaded = SettingsFile::load(s);
+            saved = SettingsFile::store({{"UseHPF", "false"}}, &error);
+        }
+        QVERIFY(loaded);
+        QVERIFY(!saved);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(fileText(), before);
+        QCOMPARE(QDir(ProgramFolder::path()).entryList(QDir::AllEntries), entriesBefore);
+        QCOMPARE(s.Amplitude, cause == "folder" ? 100 : 40);
+        QCOMPARE(s.UseLPF, cause == "folder");
+        QVERIFY(s.UseHPF && s.UseSHS);
+        QCOMPARE(s.HPFValue, 20000.0);
+    }
+
+    void theDefaultsAreNeverHalfWritten()
+    {
+        TempHome home;
+        QDir().mkpath(ProgramFolder::path());
+        bool written = true;
+        {
+            FullDisk full;
+            written = SettingsFile::writeDefaultsIfMissing();
+        }
+        QVERIFY(!written);
+        // No empty file that every later start would read.
+        QCOMPARE(QDir(ProgramFolder::path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        AppSettings s;
+        SettingsFile::loadDefaults(s);
+        QVERIFY(s.UseHPF && s.UseLPF && s.UseSHS && s.WinSleepOverride && s.ShowRifeTable);
+        QCOMPARE(s.HPFValue, 20000.0);
+        QCOMPARE(s.LPFValue, 20.0);
+        QCOMPARE(s.Amplitude, 100);
+        QCOMPARE(s.DiskSize, qint16(3));
+    }
+
+    void saveSetsKeysAndKeepsTheRest()
+    {
+        TempHome home;
+        QVERIFY(SettingsFile::writeDefaultsIfMissing());
+        QString error;
+        QVERIFY2(SettingsFile::store({{"UseSHS", "false"}, {"Prefix", "Q,1"}}, &error),
+                 qPrintable(error));
+        const auto ini = SettingsFile::open();
+        QCOMPARE(SettingsFile::text(*ini, "UseSHS"), QString("false"));
+        QCOMPARE(SettingsFile::text(*ini, "Prefix"), QString("Q,1"));
+        QCOMPARE(SettingsFile::text(*ini, "HPFValue"), QString("20000"));
+        QCOMPARE(ini->childKeys().size(), 21);
+    }
+
+    // Whatever a caller saves, every reader gets back exactly that text.
+    void savedTextsReadBackUnchanged_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "abc123";
+        QTest::newRow("empty") << "";
+        QTest::newRow("address") << "https://search.example/find?q=";
+        QTest::newRow("comma") << "a,b";
+        QTest::newRow("blanks around") << "  two words  ";
+        QTest::newRow("quote and backslash") << "say \"hi\" C:\\temp";
+        QTest::newRow("semicolon and hash") << "a;b #c";
+        QTest::newRow("at sign first") << "@Invalid()";
+        QTest::newRow("beyond ASCII") << QString::fromUtf8("Zoë – ünï € 😀");
+        QTest::newRow("control and hex after it") << QString("\x1b") + "af\tb\nc\r";
+    }
+    void savedTextsReadBackUnchanged()
+    {
+        QFETCH(QString, value);
+        TempHome home;
+        QVERIFY(SettingsFile::writeDefaultsIfMissing());
+        QVERIFY(SettingsFile::store({{"WebSearchAddress", value}, {"Prefix", value}}));
+        const auto ini = SettingsFile::open();
+        QCOMPARE(SettingsFile::text(*ini, "WebSearchAddress"), value);
+        QCOMPARE(SettingsFile::text(*ini, "Prefix"), value);
+        QCOMPARE(SettingsFile::text(*ini, "Amplitude"), QString("100"));
+        // Saving again changes nothing.
+        const QByteArray once = fileText();
+        QVERIFY(SettingsFile::store({}));
+        QCOMPARE(fileText(), once);
     }
 
     void numbersThatDoNotParse_data()
     {
         QTest::addColumn<QString>("hpf");
         QTest::addColumn<double>("expected");
-        QTest::newRow("words") << "high" << 0.0;
-        QTest::newRow("comma") << "20000,5" << 0.0; // the INI reader makes a list of it
-        QTest::newRow("nan") << "nan" << 0.0;
-        QTest::newRow("inf") << "inf" << 0.0;
+        // Not a number: the default limit, never 0 Hz.
+        QTest::newRow("words") << "high" << 20000.0;
+        QTest::newRow("comma") << "20000,5" << 20000.0; // the INI reader makes a list of it
+        QTest::newRow("nan") << "nan" << 20000.0;
+        QTest::newRow("inf") << "inf" << 20000.0;
         QTest::newRow("decimal") << "19999.75" << 19999.75;
         QTest::newRow("whole") << "18000" << 18000.0;
     }
@@ -171,7 +359,7 @@ private Q_SLOTS:
         AppSettings s;
         QVERIFY(SettingsFile::load(s));
         QCOMPARE(s.HPFValue, expected);
-        QCOMPARE(s.Amplitude, 0);
+        QCOMPARE(s.Amplitude, 100);
         QCOMPARE(s.LPFValue, 30.0); // the others read normally
     }
 
@@ -184,12 +372,15 @@ private Q_SLOTS:
         QTest::newRow("words") << "SnapshotDays=two weeks" << 15;
         QTest::newRow("zero") << "SnapshotDays=0" << 15;
         QTest::newRow("negative") << "SnapshotDays=-3" << 15;
-        QTest::newRow("101") << "SnapshotDays=101" << 15;
+        QTest::newRow("1000") << "SnapshotDays=1000" << 15;
         QTest::newRow("decimal") << "SnapshotDays=7.5" << 15;
         QTest::newRow("huge") << "SnapshotDays=99999999999" << 15;
         QTest::newRow("1") << "SnapshotDays=1" << 1;
         QTest::newRow("30") << "SnapshotDays=30" << 30;
         QTest::newRow("100") << "SnapshotDays=100" << 100;
+        // The settings dialog stores up to 999 as typed.
+        QTest::newRow("101") << "SnapshotDays=101" << 101;
+        QTest::newRow("999") << "SnapshotDays=999" << 999;
     }
     void snapshotDays()
     {
@@ -209,7 +400,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("expected");
         QTest::newRow("6") << "6" << 6;
         QTest::newRow("9") << "9" << 9;
-        QTest::newRow("words") << "big" << 0;
+        QTest::newRow("words") << "big" << 3;
         QTest::newRow("beyond 16 bits") << "65539" << 0; // must not wrap round to 3
     }
     void diskSize()

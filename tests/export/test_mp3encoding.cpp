@@ -117,11 +117,13 @@ private Q_SLOTS:
                                   << QStringList{"-f", "-b", "256"};
         QTest::newRow("better encoding")
             << QStringList{"EncoderMode=0", "EncoderKBPS=128"} << QStringList{"-h", "-b", "128"};
+        // A value that is missing or cannot be read is its default (mode 1, 256 kbps).
         QTest::newRow("mode not a number")
-            << QStringList{"EncoderMode=x", "EncoderKBPS=320"} << QStringList{"-h", "-b", "320"};
-        QTest::newRow("no bit rate") << QStringList{"EncoderMode=1"} << QStringList{"-f"};
+            << QStringList{"EncoderMode=x", "EncoderKBPS=320"} << QStringList{"-f", "-b", "320"};
+        QTest::newRow("no bit rate")
+            << QStringList{"EncoderMode=1"} << QStringList{"-f", "-b", "256"};
         QTest::newRow("bit rate not a number")
-            << QStringList{"EncoderMode=1", "EncoderKBPS=fast"} << QStringList{"-f"};
+            << QStringList{"EncoderMode=1", "EncoderKBPS=fast"} << QStringList{"-f", "-b", "256"};
         QTest::newRow("no settings file") << QStringList() << QStringList{"-b", "256"};
     }
     void encoderArguments()
@@ -144,7 +146,7 @@ private Q_SLOTS:
                               << "Fast @ 256 kbps";
         QTest::newRow("best") << QStringList{"EncoderMode=0", "EncoderKBPS=192"}
                               << "Best @ 192 kbps";
-        QTest::newRow("no bit rate") << QStringList{"EncoderMode=1"} << "Fast @  kbps";
+        QTest::newRow("no bit rate") << QStringList{"EncoderMode=1"} << "Fast @ 256 kbps";
     }
     void modeLabels()
     {

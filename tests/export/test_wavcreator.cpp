@@ -169,15 +169,16 @@ private Q_SLOTS:
         QCOMPARE(wavCreatorThreadClass::plannedFileSize(steps, 44100), expected);
     }
 
-    void rateThatIsNoNumberGivesTheHeaderAlone()
+    // A rate that cannot be read is the default rate, never a silent file.
+    void rateThatIsNoNumberExportsAtTheDefaultRate()
     {
         LibraryFixture::writeSettings({"SampleRate=fast"});
         wavCreatorThreadClass generator;
         QCOMPARE(generate(generator, path(), {"1000:1000"}), Outcome::Written);
         const ExportFixture::Wav wav = ExportFixture::readWav(path());
-        QCOMPARE(wav.fileSize, qint64(44));
-        QCOMPARE(wav.sampleRate, 0u);
-        QCOMPARE(wav.byteRate, 0u);
+        QCOMPARE(wav.fileSize, 44 + ToneRule(1000, 1000, 44100, BothSides).byteCount());
+        QCOMPARE(wav.sampleRate, 44100u);
+        QCOMPARE(wav.byteRate, 44100u * 4);
     }
 
     void stopAtTheSecondStepKeepsTheFirst()

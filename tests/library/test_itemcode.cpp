@@ -81,10 +81,13 @@ private Q_SLOTS:
         QTest::newRow("empty library") << c << QStringList() << "C00010";
         QTest::newRow("auto increment off")
             << QStringList{"Prefix=C", "AutoIncrementPrefix=false"} << QStringList{"C00120"} << "C";
+        // A missing key reads as its default: AutoIncrementPrefix true, Prefix "C".
         QTest::newRow("auto increment key missing")
-            << QStringList{"Prefix=C"} << QStringList{"C00120"} << "C";
+            << QStringList{"Prefix=Q"} << QStringList{"C00120"} << "Q00130";
         QTest::newRow("prefix key missing")
-            << QStringList{"AutoIncrementPrefix=true"} << QStringList{"C00120"} << "00130";
+            << QStringList{"AutoIncrementPrefix=true"} << QStringList{"C00120"} << "C00130";
+        QTest::newRow("empty prefix") << QStringList{"Prefix=", "AutoIncrementPrefix=true"}
+                                      << QStringList{"C00120"} << "00130";
         QTest::newRow("no settings file") << QStringList() << QStringList{"C00120"} << "DOZU00130";
     }
     void proposalInTheEditor()

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace LibraryFixture;
 
 class TestQueueTiming : public QObject
@@ -77,8 +79,20 @@ private Q_SLOTS:
         QFETCH(QStringList, settings);
         QFETCH(QList<int>, queue);
         QFile::remove(ProgramFolder::settingsPath());
-        if (!settings.isEmpty())
-            writeSettings(settings);
+        // A missing key reads as its default; the filters a row does not name
+        // are switched off, so each row shows its own.
+        if (!settings.isEmpty()) {
+            QStringList lines = {"UseHPF=false", "UseLPF=false", "UseSHS=false"};
+            for (const QString &line : settings) {
+                const QString key = line.section('=', 0, 0);
+                lines.erase(std::remove_if(
+                                lines.begin(), lines.end(),
+                                [&key](const QString &l) { return l.section('=', 0, 0) == key; }),
+                            lines.end());
+                lines << line;
+            }
+            writeSettings(lines);
+        }
         QStringList queued;
         for (int i : queue)
             queued.append(ids.at(i));

@@ -109,9 +109,10 @@ private Q_SLOTS:
         QTest::newRow("boolean 0") << "ShowRifeTable"
                                    << "0"
                                    << "false";
+        // A value that cannot be read shows (and is saved) as its default.
         QTest::newRow("boolean empty") << "NotifyDiskUsage"
                                        << ""
-                                       << "false";
+                                       << "true";
         QTest::newRow("boolean other text") << "UseSHS"
                                             << "yes"
                                             << "true";
@@ -123,7 +124,7 @@ private Q_SLOTS:
                                                    << "-1";
         QTest::newRow("encoder mode no number") << "EncoderMode"
                                                 << "fast"
-                                                << "0";
+                                                << "1";
         QTest::newRow("disk size out of range") << "DiskSize"
                                                 << "9"
                                                 << "-1";

@@ -4,6 +4,7 @@
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,15 @@ QString LibraryUpdate::waitingPath()
 QString LibraryUpdate::backupPath()
 {
     return libraryPath() + QStringLiteral(".old");
+}
+
+QString LibraryUpdate::refusedPath()
+{
+    return waitingPath() + QStringLiteral(".refused");
+}
+QString LibraryUpdate::leftoverPath()
+{
+    return backupPath() + QStringLiteral(".leftover");
 }
 
 bool LibraryUpdate::isWaiting()
@@ -39,6 +49,22 @@ LibraryUpdate::Outcome LibraryUpdate::offer()
     if (!isWaiting())
         return Outcome::NothingWaiting;
 
+    // A file that cannot be a library is never offered: asking would only
+    // lead to the same refusal at every start.
+    QString reason;
+    if (!isLibrary(waitingPath(), &reason)) {
+        QString moved;
+        const QString where =
+            setAside(waitingPath(), refusedPath(), &moved)
+                ? tr("It was moved aside as %1.").arg(QDir::toNativeSeparators(refusedPath()))
+                : tr("It could not be moved aside: %1").arg(moved);
+        showFailure(tr("The database update that is waiting to be applied is not a valid DOZU "
+                       "database.\n\n%1\n%2\n\n%3 Your library %4 was not changed.")
+                        .arg(QDir::toNativeSeparators(waitingPath()), reason, where,
+                             QDir::toNativeSeparators(libraryPath())));
+        return Outcome::NotALibrary;
+    }
+
     MessageBoxes::Box box;
     box.title = tr("Confirm Database Update");
     box.text = tr("A new database update was found.\n\nIt was previously downloaded and is "
@@ -54,11 +80,12 @@ LibraryUpdate::Outcome LibraryUpdate::offer()
 LibraryUpdate::Outcome LibraryUpdate::apply()
 {
     QString reason;
-    if (!isLibrary(waitingPath(), &reason)) {
-        showFailure(tr("The database update that is waiting to be applied is not a valid DOZU "
-                       "database.\n\nNothing was changed.\n\nMore Information: %1")
+    // What an earlier, completed update left behind must not block this one.
+    if (QFileInfo::exists(backupPath()) && !setAside(backupPath(), leftoverPath(), &reason)) {
+        showFailure(tr("Something went very wrong while trying to backup the old databse.\n\n"
+                       "More Information: %1")
                         .arg(reason));
-        return Outcome::NotALibrary;
+        return Outcome::BackupFailed;
     }
 
     if (!moveFile(libraryPath(), backupPath(), &reason)) {
@@ -87,12 +114,27 @@ LibraryUpdate::Outcome LibraryUpdate::apply()
     return Outcome::Applied;
 }
 
+bool LibraryUpdate::setAside(const QString &from, const QString &aside, QString *reason)
+{
+    if (QFileInfo(aside).isFile() && !QFile::remove(aside)) {
+        *reason = tr("%1 could not be removed to make room.").arg(QDir::toNativeSeparators(aside));
+        return false;
+    }
+    if (!moveFile(from, aside, reason))
+        return false;
+    qInfo().noquote() << QStringLiteral("Library update: %1 was moved aside as %2")
+                             .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(aside));
+    return true;
+}
+
 bool LibraryUpdate::moveFile(const QString &from, const QString &to, QString *reason)
 {
     QFile file(from);
     if (file.rename(to))
         return true;
-    *reason = file.errorString();
+    *reason =
+        tr("%1 could not be moved to %2: %3")
+            .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), file.errorString());
     return false;
 }
 

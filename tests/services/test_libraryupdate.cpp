@@ -67,7 +67,8 @@ private Q_SLOTS:
     void init()
     {
         for (const QString &p : {LibraryUpdate::libraryPath(), LibraryUpdate::waitingPath(),
-                                 LibraryUpdate::backupPath()}) {
+                                 LibraryUpdate::backupPath(), LibraryUpdate::refusedPath(),
+                                 LibraryUpdate::leftoverPath()}) {
             QFile::remove(p);
             QDir(p).removeRecursively();
         }
@@ -122,33 +123,73 @@ private Q_SLOTS:
         QCOMPARE(boxes.count(), 2);
     }
 
-    void leftoverBackupStopsBeforeAnyMove_data()
+    // A leftover iX.zvdb.old of an earlier update is moved aside, and the
+    // update goes ahead.
+    void aLeftoverBackupIsMovedAside_data()
     {
+        QTest::addColumn<bool>("olderLeftover");
         QTest::addColumn<bool>("folder");
-        QTest::newRow("old library file") << false;
-        QTest::newRow("folder named iX.zvdb.old") << true;
+        QTest::newRow("old library file") << false << false;
+        QTest::newRow("replacing an older leftover") << true << false;
+        QTest::newRow("folder named iX.zvdb.old") << false << true;
     }
 
-    void leftoverBackupStopsBeforeAnyMove()
+    void aLeftoverBackupIsMovedAside()
     {
+        QFETCH(bool, olderLeftover);
         QFETCH(bool, folder);
         FakeMessageBoxes boxes;
         writeAll(!folder);
         if (folder)
-            QVERIFY(QDir().mkpath(LibraryUpdate::backupPath()));
+            QVERIFY(QDir().mkpath(LibraryUpdate::backupPath() + "/inside"));
+        if (olderLeftover)
+            writeNamedLibrary(LibraryUpdate::leftoverPath(), "older leftover");
+        boxes.answerNext(QMessageBox::Yes);
+        QCOMPARE(LibraryUpdate().offer(), Outcome::Applied);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(contentOf(LibraryUpdate::libraryPath()), QString("update"));
+        QVERIFY(!QFileInfo::exists(LibraryUpdate::waitingPath()));
+        QVERIFY(!QFileInfo::exists(LibraryUpdate::backupPath()));
+        if (folder)
+            QVERIFY(QFileInfo(LibraryUpdate::leftoverPath() + "/inside").isDir());
+        else
+            QCOMPARE(contentOf(LibraryUpdate::leftoverPath()), QString("leftover"));
+    }
+
+    void aLeftoverThatCannotBeMovedStopsBeforeAnyMove()
+    {
+        FakeMessageBoxes boxes;
+        writeAll(true);
+        // Something that is not a file holds the place the leftover would go.
+        QVERIFY(QDir().mkpath(LibraryUpdate::leftoverPath() + "/inside"));
         boxes.answerNext(QMessageBox::Yes);
         QCOMPARE(LibraryUpdate().offer(), Outcome::BackupFailed);
         QCOMPARE(boxes.count(), 2);
-        const MessageBoxes::Box failure = boxes.last();
-        QVERIFY(failure.title.isEmpty());
-        QVERIFY2(failure.text.startsWith("Something went very wrong while trying to backup the "
-                                         "old databse.\n\nMore Information: ") &&
-                     failure.text.size() > 80,
-                 qPrintable(failure.text));
+        const QString text = boxes.last().text;
+        QVERIFY2(text.startsWith("Something went very wrong while trying to backup the old "
+                                 "databse.\n\nMore Information: "),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(LibraryUpdate::backupPath())),
+                 qPrintable(text));
         QCOMPARE(contentOf(LibraryUpdate::libraryPath()), QString("current"));
         QCOMPARE(contentOf(LibraryUpdate::waitingPath()), QString("update"));
-        if (!folder)
-            QCOMPARE(contentOf(LibraryUpdate::backupPath()), QString("leftover"));
+        QCOMPARE(contentOf(LibraryUpdate::backupPath()), QString("leftover"));
+    }
+
+    void aFailedMoveNamesBothFiles()
+    {
+        FakeMessageBoxes boxes;
+        writeAll();
+        boxes.answerNext(QMessageBox::Yes);
+        SabotagedUpdate update;
+        update.block = 1; // a folder takes the name iX.zvdb.old at the first move
+        QCOMPARE(update.offer(), Outcome::BackupFailed);
+        const QString text = boxes.last().text;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(LibraryUpdate::libraryPath()) +
+                               " could not be moved to " +
+                               QDir::toNativeSeparators(LibraryUpdate::backupPath())),
+                 qPrintable(text));
+        QCOMPARE(contentOf(LibraryUpdate::libraryPath()), QString("current"));
     }
 
     void failedUpgradePutsTheOldLibraryBack()
@@ -192,11 +233,14 @@ private Q_SLOTS:
         QTest::newRow("folder") << "folder";
     }
 
+    // Refused without asking, and set aside so that it is not offered again.
     void notALibraryIsRefusedBeforeAnyMove()
     {
         QFETCH(QString, kind);
         FakeMessageBoxes boxes;
         writeNamedLibrary(LibraryUpdate::libraryPath(), "current");
+        // An earlier refused update is replaced.
+        QVERIFY(Fixtures::writeText(LibraryUpdate::refusedPath(), "refused before"));
         const QString temp = LibraryUpdate::waitingPath();
         if (kind == "text") {
             QVERIFY(Fixtures::writeText(temp, "<html>404 Not Found</html>"));
@@ -214,17 +258,30 @@ private Q_SLOTS:
                 QVERIFY(db.exec(LibraryDatabase::CreateRifeSeqSql));
         }
         const QByteArray before = Fixtures::fileHash(temp);
+        const QByteArray library = Fixtures::fileHash(LibraryUpdate::libraryPath());
 
-        boxes.answerNext(QMessageBox::Yes);
         QCOMPARE(LibraryUpdate().offer(), Outcome::NotALibrary);
-        QCOMPARE(boxes.count(), 2);
-        QVERIFY2(boxes.last().text.startsWith("The database update that is waiting to be applied "
-                                              "is not a valid DOZU database."),
-                 qPrintable(boxes.last().text));
-        QCOMPARE(contentOf(LibraryUpdate::libraryPath()), QString("current"));
-        QVERIFY(QFileInfo::exists(temp));
-        QCOMPARE(Fixtures::fileHash(temp), before);
+        QCOMPARE(boxes.count(), 1);
+        const QString text = boxes.last().text;
+        QVERIFY2(text.startsWith("The database update that is waiting to be applied is not a "
+                                 "valid DOZU database."),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(temp)), qPrintable(text));
+        if (kind == "folder") {
+            // A folder is moved aside as it is.
+            QVERIFY(QFileInfo(LibraryUpdate::refusedPath()).isDir());
+        } else {
+            QVERIFY2(text.contains(QDir::toNativeSeparators(LibraryUpdate::refusedPath())),
+                     qPrintable(text));
+            QCOMPARE(Fixtures::fileHash(LibraryUpdate::refusedPath()), before);
+        }
+        QVERIFY(!QFileInfo::exists(temp));
+        QCOMPARE(Fixtures::fileHash(LibraryUpdate::libraryPath()), library);
         QVERIFY(!QFile::exists(LibraryUpdate::backupPath()));
+
+        // The next start asks nothing.
+        QCOMPARE(LibraryUpdate().offer(), Outcome::NothingWaiting);
+        QCOMPARE(boxes.count(), 1);
     }
 };
 

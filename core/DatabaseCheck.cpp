@@ -83,9 +83,17 @@ Result integrity(QSqlDatabase &db)
         return q.lastError().isValid() ? fromError(q.lastError())
                                        : failure(Status::Damaged, tr("The database is damaged"));
     const QString first = q.value(0).toString();
-    if (first != QLatin1String("ok"))
-        return failure(Status::Damaged, tr("The database is damaged"), first);
-    return {Status::Usable, QString()};
+    if (first == QLatin1String("ok"))
+        return {Status::Usable, QString()};
+    // The check's report can run to many lines; its first finding is enough.
+    QString finding;
+    for (const QString &line : first.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("***"))) {
+            finding = line.trimmed();
+            break;
+        }
+    }
+    return failure(Status::Damaged, tr("The database is damaged"), finding.left(200));
 }
 
 Result tables(QSqlDatabase &db, const QVector<Table> &expected)

@@ -1,15 +1,22 @@
 #include "ClientImport.h"
 
 #include "Database.h"
+#include "DatabaseCheck.h"
 #include "FileDialogs.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "ReadOnlyDatabase.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,8 +36,6 @@ const char *const UpdateClientSql =
     "Birthday = :Birthday, BornCity = :BornCity, CurrentCity = :CurrentCity, Country = "
     ":Country, ContactNo = :ContactNo, Information = :Information, Avatar = :Avatar, Rating = "
     ":Rating, ClientTherapyName = :TherapyName WHERE ClientID = :ClientID";
-const char *const UpdateQueueSql = "UPDATE ClientsTherapyQueList SET ClientID = :ClientID, "
-                                   "TherapyID = :TherapyID WHERE HiveID = :HiveID";
 
 void bindClient(QSqlQuery &q, const ClientImport::Client &c)
 {
@@ -74,6 +79,169 @@ bool prepare(QSqlQuery &q, const char *sql, QString *error)
     return false;
 }
 
+// What the register holds that a merge must leave where it is.
+struct OwnRegister
+{
+    QHash<qint64, QPair<QString, QString>> names; // first and last name by ClientID
+    // Every ClientID that a client, a queue row or an appointment uses: an
+    // imported client given one of these would inherit what hangs on it.
+    QSet<qint64> clientIds;
+    QHash<qint64, ClientImport::QueueRow> rows; // by HiveID
+    QHash<qint64, qint64> lastRowOf;            // highest HiveID of each client's queue
+    qint64 maxClientId = 0;
+    qint64 maxHiveId = 0;
+};
+
+bool readOwn(Database &db, OwnRegister *own, QString *error)
+{
+    QSqlQuery q = db.query();
+    q.setForwardOnly(true);
+    if (!Database::exec(q, QStringLiteral("SELECT ClientID, FirstName, LastName FROM Clients"))) {
+        *error = q.lastError().text().trimmed();
+        return false;
+    }
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        own->names.insert(id, {q.value(1).toString(), q.value(2).toString()});
+        own->clientIds.insert(id);
+        own->maxClientId = qMax(own->maxClientId, id);
+    }
+    if (!Database::exec(q, QStringLiteral("SELECT HiveID, ClientID, TherapyID FROM "
+                                          "ClientsTherapyQueList"))) {
+        *error = q.lastError().text().trimmed();
+        return false;
+    }
+    while (q.next()) {
+        const ClientImport::QueueRow row{q.value(0).toLongLong(), q.value(1).toLongLong(),
+                                         q.value(2).toLongLong()};
+        own->rows.insert(row.hiveId, row);
+        own->clientIds.insert(row.clientId);
+        own->lastRowOf[row.clientId] = qMax(own->lastRowOf.value(row.clientId), row.hiveId);
+        own->maxHiveId = qMax(own->maxHiveId, row.hiveId);
+    }
+    // The scheduler creates Appointments when it first opens.
+    if (db.handle().tables().contains(QStringLiteral("Appointments"))) {
+        if (!Database::exec(q, QStringLiteral("SELECT DISTINCT ClientID FROM Appointments"))) {
+            *error = q.lastError().text().trimmed();
+            return false;
+        }
+        while (q.next())
+            own->clientIds.insert(q.value(0).toLongLong());
+    }
+    // New ids go above every id ever handed out, deleted ones included.
+    if (Database::exec(q, QStringLiteral("SELECT name, seq FROM sqlite_sequence"))) {
+        while (q.next()) {
+            const qint64 seq = q.value(1).toLongLong();
+            if (q.value(0).toString() == QLatin1String("Clients"))
+                own->maxClientId = qMax(own->maxClientId, seq);
+            else if (q.value(0).toString() == QLatin1String("ClientsTherapyQueList"))
+                own->maxHiveId = qMax(own->maxHiveId, seq);
+        }
+    }
+    return true;
+}
+
+bool execRow(QSqlQuery &q, QString *error)
+{
+    if (q.exec())
+        return true;
+    *error = q.lastError().text().trimmed();
+    return false;
+}
+
+// Merge: nothing of the register moves. An imported client keeps its id when
+// that id is free, updates the client with that id when it is the same person
+// (same first and last name), and is added under a new id otherwise. Its
+// queue rows follow it: they keep their ids when those are free and come
+// after the client's own rows, else the whole queue gets new ids in its order;
+// a row the register already holds for that client is not added twice.
+bool mergeRows(Database &db, const ClientImport::Rows &rows, QString *error)
+{
+    OwnRegister own;
+    if (!readOwn(db, &own, error))
+        return false;
+    qint64 nextClientId = own.maxClientId;
+    for (const ClientImport::Client &c : rows.clients)
+        nextClientId = qMax(nextClientId, c.id);
+    qint64 nextHiveId = own.maxHiveId;
+    for (const ClientImport::QueueRow &r : rows.queue)
+        nextHiveId = qMax(nextHiveId, r.hiveId);
+
+    QSqlQuery insertClient = db.query();
+    QSqlQuery updateClient = db.query();
+    QSqlQuery insertRow = db.query();
+    if (!prepare(insertClient, InsertClientSql, error) ||
+        !prepare(updateClient, UpdateClientSql, error) ||
+        !prepare(insertRow, InsertQueueSql, error))
+        return false;
+
+    QHash<qint64, qint64> registerIdOf; // external ClientID -> ClientID in the register
+    QVector<ClientImport::Client> clashing;
+    for (const ClientImport::Client &c : rows.clients) {
+        const auto name = own.names.constFind(c.id);
+        if (!own.clientIds.contains(c.id)) {
+            bindClient(insertClient, c);
+            if (!execRow(insertClient, error))
+                return false;
+        } else if (name != own.names.constEnd() && name->first == c.text[0] &&
+                   name->second == c.text[1]) {
+            bindClient(updateClient, c);
+            if (!execRow(updateClient, error))
+                return false;
+        } else {
+            clashing.append(c);
+            continue;
+        }
+        registerIdOf.insert(c.id, c.id);
+    }
+    for (ClientImport::Client c : clashing) {
+        const qint64 externalId = c.id;
+        c.id = ++nextClientId;
+        bindClient(insertClient, c);
+        if (!execRow(insertClient, error))
+            return false;
+        registerIdOf.insert(externalId, c.id);
+    }
+
+    // Each imported client's queue in its order; rows of no imported client
+    // have nobody to follow and are left out.
+    QVector<ClientImport::QueueRow> queue = rows.queue;
+    std::stable_sort(queue.begin(), queue.end(),
+                     [](const ClientImport::QueueRow &a, const ClientImport::QueueRow &b) {
+                         return a.hiveId < b.hiveId;
+                     });
+    QMap<qint64, QVector<ClientImport::QueueRow>> queues;
+    int orphans = 0;
+    for (const ClientImport::QueueRow &r : queue) {
+        const auto target = registerIdOf.constFind(r.clientId);
+        if (target == registerIdOf.constEnd()) {
+            ++orphans;
+            continue;
+        }
+        const auto held = own.rows.constFind(r.hiveId);
+        if (held != own.rows.constEnd() && held->clientId == *target &&
+            held->therapyId == r.therapyId)
+            continue; // the register has this very row already
+        queues[*target].append({r.hiveId, *target, r.therapyId});
+    }
+    for (auto q = queues.begin(); q != queues.end(); ++q) {
+        const qint64 after = own.lastRowOf.value(q.key(), 0);
+        const bool keepIds = std::all_of(q->cbegin(), q->cend(), [&](const auto &r) {
+            return !own.rows.contains(r.hiveId) && r.hiveId > after;
+        });
+        for (ClientImport::QueueRow r : *q) {
+            if (!keepIds)
+                r.hiveId = ++nextHiveId;
+            bindQueueRow(insertRow, r);
+            if (!execRow(insertRow, error))
+                return false;
+        }
+    }
+    if (orphans > 0)
+        qInfo("Client import: %d queue rows of no imported client were left out", orphans);
+    return true;
+}
+
 bool writeRows(Database &db, ClientImport::Mode mode, const ClientImport::Rows &rows,
                QString *error)
 {
@@ -95,24 +263,7 @@ bool writeRows(Database &db, ClientImport::Mode mode, const ClientImport::Rows &
                execEach(rows.queue, {&queue}, bindQueueRow, error);
     }
 
-    // Merge: add a row whose id is free, then make the row with that id equal
-    // the external one, so clients the other file does not name stay as they are.
-    QSqlQuery addClient = db.query();
-    QSqlQuery setClient = db.query();
-    QSqlQuery addRow = db.query();
-    QSqlQuery setRow = db.query();
-    QString insertOrIgnoreClient = QString::fromLatin1(InsertClientSql);
-    insertOrIgnoreClient.replace(QLatin1String("INSERT INTO"),
-                                 QLatin1String("INSERT OR IGNORE INTO"));
-    QString insertOrIgnoreRow = QString::fromLatin1(InsertQueueSql);
-    insertOrIgnoreRow.replace(QLatin1String("INSERT INTO"), QLatin1String("INSERT OR IGNORE INTO"));
-    if (!addClient.prepare(insertOrIgnoreClient) || !addRow.prepare(insertOrIgnoreRow)) {
-        *error = addClient.lastError().text() + addRow.lastError().text();
-        return false;
-    }
-    return prepare(setClient, UpdateClientSql, error) && prepare(setRow, UpdateQueueSql, error) &&
-           execEach(rows.clients, {&addClient, &setClient}, bindClient, error) &&
-           execEach(rows.queue, {&addRow, &setRow}, bindQueueRow, error);
+    return mergeRows(db, rows, error);
 }
 
 } // namespace
@@ -121,6 +272,11 @@ bool ClientImport::readExternal(const QString &path, Rows *rows, QString *error)
 {
     rows->clients.clear();
     rows->queue.clear();
+    const DatabaseCheck::Result check = DatabaseCheck::clientRegister(path);
+    if (!check.usable()) {
+        *error = check.problem;
+        return false;
+    }
     {
         ReadOnlyDatabase db(path, path);
         if (!db.isOpen()) {
@@ -206,7 +362,7 @@ ClientImport::Outcome ClientImport::run(Mode mode)
         FileDialogs::instance().openFile(parent, tr("Select Client database"), QString(),
                                          tr("Zelvan Client Database (clients.zvdb)"));
     if (path.isEmpty()) {
-        showError();
+        showError(QString(), QString());
         return Outcome::Cancelled;
     }
 
@@ -237,20 +393,43 @@ ClientImport::Outcome ClientImport::run(Mode mode)
 
     Rows rows;
     QString error;
-    if (!readExternal(path, &rows, &error) || !write(mode, rows, own, &error)) {
-        qWarning("Client import failed: %s", qPrintable(error));
-        showError();
+    if (!readExternal(path, &rows, &error)) {
+        qWarning("Client import: %s cannot be read: %s", qPrintable(path), qPrintable(error));
+        showError(path, error);
+        return Outcome::Failed;
+    }
+    // A failure from here on is the register's own (a full disk, a locked
+    // file), never the chosen file's.
+    if (!write(mode, rows, own, &error)) {
+        qWarning("Client import: %s could not be written: %s", qPrintable(own), qPrintable(error));
+        showWriteError(own, error);
         return Outcome::Failed;
     }
     showDone();
     return Outcome::Imported;
 }
 
-void ClientImport::showError()
+void ClientImport::showError(const QString &file, const QString &reason)
 {
     MessageBoxes::Box box;
     box.title = tr("Importing Error");
     box.text = tr("Invalid client batabase file ...<br>");
+    if (!file.isEmpty())
+        box.text += QStringLiteral("<br>") + QDir::toNativeSeparators(file).toHtmlEscaped() +
+                    QStringLiteral("<br>") + reason.toHtmlEscaped();
+    box.picture = MessageBoxes::logo();
+    box.pictureSize = 50;
+    box.textFormat = Qt::RichText;
+    MessageBoxes::instance().warning(box);
+}
+
+void ClientImport::showWriteError(const QString &file, const QString &reason)
+{
+    MessageBoxes::Box box;
+    box.title = tr("Importing Error");
+    box.text = tr("Nothing was imported: your client database could not be written.<br><br>%1"
+                  "<br>%2<br><br>It was left as it was before the import.")
+                   .arg(QDir::toNativeSeparators(file).toHtmlEscaped(), reason.toHtmlEscaped());
     box.picture = MessageBoxes::logo();
     box.pictureSize = 50;
     box.textFormat = Qt::RichText;

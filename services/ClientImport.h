@@ -8,10 +8,13 @@
 class QWidget;
 
 // Brings the clients of another client database file into the program's own
-// clients.zvdb, either replacing the register or merging into it by ClientID
-// and HiveID. Only Clients and ClientsTherapyQueList are copied; appointments
-// are never touched. Every id of the other file is kept, so queue rows stay
-// with their clients.
+// clients.zvdb, either replacing the register or merging into it. Only Clients
+// and ClientsTherapyQueList are copied; appointments are never touched. A
+// replace keeps every id of the other file. A merge keeps every client and
+// queue row of the register where it is: an imported client keeps its id when
+// that is free, updates the client with that id when it is the same person
+// (same first and last name), and is added under a new id otherwise; queue
+// rows always follow their client (with new ids where theirs are taken).
 //
 // The main window's two menu slots are one line each:
 //   on_actionImport_By_Replacing_Existing_Client_List_triggered():
@@ -24,7 +27,8 @@ class QWidget;
 // The other file is opened read-only, on a connection named after its path,
 // and read completely before anything is written. Both imports write in one
 // transaction: when any statement fails nothing of the import stays, and the
-// user sees "Importing Error". A file that is not a client database, or the
+// user sees "Importing Error", naming the file that failed (the chosen one or
+// the register) and why. A file that is not a client database, or the
 // program's own clients.zvdb, changes nothing.
 class ClientImport
 {
@@ -80,7 +84,10 @@ public:
     static bool isSameFile(const QString &a, const QString &b);
 
 private:
-    void showError();
+    // The chosen file cannot be read (file empty: none was chosen).
+    void showError(const QString &file, const QString &reason);
+    // The register could not take the import.
+    void showWriteError(const QString &file, const QString &reason);
     void showDone();
 
     QWidget *parent;

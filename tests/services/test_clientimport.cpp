@@ -1,4 +1,5 @@
 #include "ClientImport.h"
+#include "DamagedFiles.h"
 #include "FakeFileDialogs.h"
 #include "FakeMessageBoxes.h"
 #include "ProgramFolder.h"
@@ -75,6 +76,18 @@ QStringList queueOf(const QString &path)
     return out;
 }
 
+// Every client's queue, its TherapyIDs in playing order (ascending HiveID).
+QMap<QString, QStringList> queuesByClient(const QString &path)
+{
+    QMap<QString, QStringList> queues;
+    Database db(path, Database::ExistingFile, "FixtureRead");
+    QSqlQuery q = db.query();
+    Database::exec(q, "SELECT ClientID, TherapyID FROM ClientsTherapyQueList ORDER BY HiveID");
+    while (q.next())
+        queues[q.value(0).toString()] << q.value(1).toString();
+    return queues;
+}
+
 qint64 insertAndGetId(const QString &path, const QString &sql)
 {
     Database db(path, Database::ExistingFile, "FixtureInsert");
@@ -133,12 +146,33 @@ class TestClientImport : public QObject
         QVERIFY(boxes.last().text.startsWith("<b>External client database was imported</b>"));
     }
 
-    void expectError(const FakeMessageBoxes &boxes)
+    // The chosen file could not be read: the box says so and names it.
+    void expectError(const FakeMessageBoxes &boxes, const QString &file = QString())
     {
         QCOMPARE(boxes.last().title, QString("Importing Error"));
-        QCOMPARE(boxes.last().text, QString("Invalid client batabase file ...<br>"));
         QCOMPARE(boxes.last().picture, MessageBoxes::logo());
         QCOMPARE(boxes.last().pictureSize, 50);
+        if (file.isEmpty()) {
+            QCOMPARE(boxes.last().text, QString("Invalid client batabase file ...<br>"));
+            return;
+        }
+        QVERIFY(boxes.last().text.startsWith("Invalid client batabase file ...<br><br>"));
+        QVERIFY2(boxes.last().text.contains(QDir::toNativeSeparators(file)),
+                 qPrintable(boxes.last().text));
+    }
+
+    // The register could not take the import: the box names it, not the
+    // chosen file.
+    void expectWriteError(const FakeMessageBoxes &boxes)
+    {
+        QCOMPARE(boxes.last().title, QString("Importing Error"));
+        const QString text = boxes.last().text;
+        QVERIFY2(text.startsWith("Nothing was imported: your client database could not be "
+                                 "written."),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(own)), qPrintable(text));
+        QVERIFY(!text.contains("Invalid client batabase file"));
+        QVERIFY(!text.contains(QDir::toNativeSeparators(external)));
     }
 
 private Q_SLOTS:
@@ -188,24 +222,64 @@ private Q_SLOTS:
         QCOMPARE(Fixtures::fileHash(external), externalBefore);
     }
 
-    void mergeKeysByIds()
+    // Two registers that both count their ids from 1: nothing of either is
+    // lost, and every queue stays with its client.
+    void mergeOfTwoRegistersKeepsEveryClientAndQueueRow()
     {
-        writeClientDb(external, {{1, "Xia", "Ext1"}, {7, "Gus", "Ext7"}},
-                      {{2, 7, 300}, {9, 1, 301}});
+        // The register: 1 Ann, 2 Ben, 3 Cid; queue rows 1..4 (Ann 100, 101;
+        // Ben 102; Cid 103).
+        writeClientDb(
+            external,
+            {{1, "Xia", "Ext1"}, {2, "Ben", "Ext2"}, {4, "Dee", "Ext4"}, {7, "Gus", "Ext7"}},
+            {{1, 1, 200},
+             {2, 1, 201},
+             {3, 2, 202},
+             {4, 4, 203},
+             {5, 7, 204},
+             {6, 7, 205},
+             {9, 99, 206}});
         FakeMessageBoxes boxes;
         QCOMPARE(runImport(Mode::Merge, external, QMessageBox::Yes, boxes), Outcome::Imported);
         QVERIFY(boxes.shown().at(0).text.contains("<b>merge</b>"));
         expectDone(boxes);
-        QCOMPARE(clientsOf(own),
-                 QStringList({"1:Xia:Ext1", "2:Ben:Own2", "3:Cid:None", "7:Gus:Ext7"}));
-        // Row 2 takes the external client and therapy; row 9 is added; the rest stay.
-        QCOMPARE(queueOf(own),
-                 QStringList({"1:1:100", "2:7:300", "3:2:102", "4:3:103", "9:1:301"}));
+
+        // Ann (1) stays; Xia, whose id 1 is Ann's, comes in under a new id.
+        // Ben (2) is the same person: his record takes the imported values.
+        // Dee (4) and Gus (7) keep their free ids.
+        QCOMPARE(clientsOf(own), QStringList({"1:Ann:Own1", "2:Ben:Ext2", "3:Cid:None",
+                                              "4:Dee:Ext4", "7:Gus:Ext7", "8:Xia:Ext1"}));
+        // Every queue as client:therapy in playing order.
+        const QMap<QString, QStringList> queues = queuesByClient(own);
+        QCOMPARE(queues.value("1"), QStringList({"100", "101"}));
+        QCOMPARE(queues.value("2"), QStringList({"102", "202"}));
+        QCOMPARE(queues.value("3"), QStringList({"103"}));
+        QCOMPARE(queues.value("4"), QStringList({"203"}));
+        QCOMPARE(queues.value("7"), QStringList({"204", "205"}));
+        QCOMPARE(queues.value("8"), QStringList({"200", "201"}));
+        // The register's own rows kept their ids; the row of no client (99)
+        // was left out.
+        const QStringList rows = queueOf(own);
+        for (const QString &row : QStringList{"1:1:100", "2:1:101", "3:2:102", "4:3:103"})
+            QVERIFY2(rows.contains(row), qPrintable(row));
+        QCOMPARE(rows.size(), 4 + 6);
+        QVERIFY(!queues.contains("99"));
+        // New ids go on from the highest.
+        QCOMPARE(insertAndGetId(own, "INSERT INTO Clients (FirstName) VALUES ('New')"), 9);
     }
 
-    void mergeKeepsEveryColumnOfTheExternalClient()
+    void mergeTakesEveryColumnOfTheImportedClient_data()
     {
-        writeClientDb(external, {{2, "Bea", "Ext2"}}, {});
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<int>("id");
+        QTest::newRow("same person: the record is updated") << "Ben" << 2;
+        QTest::newRow("another person: added under a new id") << "Bea" << 4;
+    }
+
+    void mergeTakesEveryColumnOfTheImportedClient()
+    {
+        QFETCH(QString, firstName);
+        QFETCH(int, id);
+        writeClientDb(external, {{2, firstName, "Ext2"}}, {});
         {
             Database db(external, Database::ExistingFile, "Edit");
             QVERIFY(db.exec("UPDATE Clients SET Gender = 'F', Birthday = '1990-01-02', BornCity "
@@ -217,13 +291,63 @@ private Q_SLOTS:
         QCOMPARE(runImport(Mode::Merge, external, QMessageBox::Yes, boxes), Outcome::Imported);
         Database db(own, Database::ExistingFile, "Check");
         QSqlQuery q = db.query();
-        QVERIFY(Database::exec(q, "SELECT * FROM Clients WHERE ClientID = 2"));
+        QVERIFY(Database::exec(q, "SELECT * FROM Clients WHERE ClientID = ?", {id}));
         QVERIFY(q.next());
         QStringList row;
         for (int i = 0; i < 13; ++i)
             row << q.value(i).toString();
-        QCOMPARE(row, QStringList({"2", "Bea", "LastBea", "F", "1990-01-02", "Oslo", "Rome", "IT",
-                                   "123", "notes", "photo-bytes", "4", "Ext2"}));
+        QCOMPARE(row,
+                 QStringList({QString::number(id), firstName, "Last" + firstName, "F", "1990-01-02",
+                              "Oslo", "Rome", "IT", "123", "notes", "photo-bytes", "4", "Ext2"}));
+    }
+
+    // Merging the register's own copy (say from another computer) adds
+    // nothing twice.
+    void mergingACopyOfTheRegisterChangesNothing()
+    {
+        QVERIFY(QFile::copy(own, external));
+        const QStringList clientsBefore = clientsOf(own);
+        const QStringList queueBefore = queueOf(own);
+        FakeMessageBoxes boxes;
+        QCOMPARE(runImport(Mode::Merge, external, QMessageBox::Yes, boxes), Outcome::Imported);
+        QCOMPARE(clientsOf(own), clientsBefore);
+        QCOMPARE(queueOf(own), queueBefore);
+    }
+
+    // A queue whose row ids are partly taken gets new ids throughout, so it
+    // plays in the order it had.
+    void aQueueWithTakenIdsKeepsItsOrder()
+    {
+        writeClientDb(external, {{5, "Eve", "Ext5"}}, {{3, 5, 301}, {8, 5, 302}, {4, 5, 303}});
+        FakeMessageBoxes boxes;
+        QCOMPARE(runImport(Mode::Merge, external, QMessageBox::Yes, boxes), Outcome::Imported);
+        QCOMPARE(queuesByClient(own).value("5"), QStringList({"301", "303", "302"}));
+        QCOMPARE(queuesByClient(own).value("3"), QStringList({"103"})); // row 4 stays Cid's
+    }
+
+    // A full disk is the register's failure, not the chosen file's.
+    void aFullDiskNamesTheRegister_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("replace") << int(Mode::Replace);
+        QTest::newRow("merge") << int(Mode::Merge);
+    }
+
+    void aFullDiskNamesTheRegister()
+    {
+        QFETCH(int, mode);
+        writeClientDb(external, {{9, "Ivy", "Ext9"}}, {{20, 9, 1}});
+        const QByteArray before = Fixtures::fileHash(own);
+        FakeMessageBoxes boxes;
+        Outcome outcome = Outcome::Imported;
+        {
+            FullDisk full;
+            outcome = runImport(Mode(mode), external, QMessageBox::Yes, boxes);
+        }
+        QCOMPARE(outcome, Outcome::Failed);
+        expectWriteError(boxes);
+        QCOMPARE(Fixtures::fileHash(own), before);
+        QVERIFY(!QFileInfo::exists(own + "-journal"));
     }
 
     void olderFormatImportsWithEmptyTitles_data()
@@ -302,7 +426,7 @@ private Q_SLOTS:
         const QByteArray before = Fixtures::fileHash(own);
         FakeMessageBoxes boxes;
         QCOMPARE(runImport(Mode(mode), external, QMessageBox::Yes, boxes), Outcome::Failed);
-        expectError(boxes);
+        expectError(boxes, external);
         QCOMPARE(Fixtures::fileHash(own), before);
         QCOMPARE(kind == "missing", !QFile::exists(external)); // never created
     }
@@ -329,7 +453,7 @@ private Q_SLOTS:
         const QStringList queueBefore = queueOf(own);
         FakeMessageBoxes boxes;
         QCOMPARE(runImport(Mode(mode), external, QMessageBox::Yes, boxes), Outcome::Failed);
-        expectError(boxes);
+        expectWriteError(boxes);
         QCOMPARE(clientsOf(own), clientsBefore);
         QCOMPARE(queueOf(own), queueBefore);
     }

@@ -5,6 +5,7 @@
 #include "DesktopOpener.h"
 #include "MenuStyle.h"
 #include "MessageBoxes.h"
+#include "SaveFailure.h"
 #include "SettingsFile.h"
 #include "TableRows.h"
 #include "TimeText.h"
@@ -320,10 +321,14 @@ void AddEditClientTherapyQue::SaveLogic()
         return;
     }
     const QStringList ids = TableRows::column(ui->tableClientTherapies, DocIdColumn);
-    // Whatever the outcome the dialog ends; a failure is said first, and the
-    // stored title and queue stay as they were.
-    if (ClientQueue::save(clientId, title, ids) != ClientQueue::Outcome::Saved)
-        showMessage(QStringLiteral("Failed to update record for ") + clientId + QLatin1Char(' ') +
-                    clientName);
+    // A failed save leaves the stored title and queue as they were, and the
+    // dialog open with what the user entered, so nothing is lost.
+    QString reason;
+    if (ClientQueue::save(clientId, title, ids, &reason) != ClientQueue::Outcome::Saved) {
+        showSaveFailure(QStringLiteral("Failed to update record for ") + clientId +
+                            QLatin1Char(' ') + clientName,
+                        reason, 120);
+        return;
+    }
     close();
 }

@@ -6,6 +6,7 @@
 #include "ItemCode.h"
 #include "LibraryRecords.h"
 #include "MessageBoxes.h"
+#include "SaveFailure.h"
 #include "TableRows.h"
 #include "TimeText.h"
 
@@ -253,21 +254,23 @@ void addEditTherapyList::SaveLogic()
     for (int i = 0; i < frequencies.size(); ++i)
         record.steps.append({frequencies.at(i), runTimes.at(i)});
 
-    // A save that reached the library ends the dialog whatever its outcome;
-    // a failure is said first, and the library keeps the therapy as it was.
+    // A failed save leaves the library's therapy as it was, and the dialog
+    // open with what the user entered, so nothing is lost.
+    QString reason;
     if (editMode) {
-        if (LibraryRecords::update(record) == LibraryRecords::Outcome::Done) {
+        if (LibraryRecords::update(record, &reason) == LibraryRecords::Outcome::Done) {
             QTimer::singleShot(CloseDelayAfterEditMs, this, &QWidget::close);
             return;
         }
-        showMessage(QStringLiteral("Failed to update Medical record for ") + DOCID +
-                        QLatin1Char(' ') + record.CommonName,
-                    65);
-    } else {
-        if (LibraryRecords::insert(record) == LibraryRecords::Outcome::Done)
-            DOCID = record.DOCID;
-        else
-            showMessage(QStringLiteral("Failed to add record to Datablase"), 65);
+        showSaveFailure(QStringLiteral("Failed to update Medical record for ") + DOCID +
+                            QLatin1Char(' ') + record.CommonName,
+                        reason, 65);
+        return;
     }
+    if (LibraryRecords::insert(record, &reason) != LibraryRecords::Outcome::Done) {
+        showSaveFailure(QStringLiteral("Failed to add record to Datablase"), reason, 65);
+        return;
+    }
+    DOCID = record.DOCID;
     close();
 }

@@ -1,4 +1,5 @@
 #include "AddEditClientTherapyQue.h"
+#include "DamagedFiles.h"
 #include "FakeDesktopOpener.h"
 #include "FakeMessageBoxes.h"
 #include "LibraryFixture.h"
@@ -15,6 +16,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 using namespace LibraryFixture;
 
@@ -358,21 +361,55 @@ private Q_SLOTS:
         QCOMPARE(f.total->text(), QString("00:10:50"));
     }
 
-    void failedSaveIsSaidAndChangesNothing()
+    // A save that does not reach the register says why and keeps the dialog
+    // open with what was entered; once the cause is gone, Finish saves it.
+    void failedSaveKeepsTheDialogAndTheEntries_data()
     {
-        QVERIFY(
-            run(ProgramFolder::clientDatabasePath(), abortNthInsert("ClientsTherapyQueList", 2)));
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason"); // part of the database's own words
+        QTest::newRow("a refused insert") << "trigger"
+                                          << "made to fail by the test";
+        QTest::newRow("a full disk") << "full disk"
+                                     << "disk";
+    }
+
+    void failedSaveKeepsTheDialogAndTheEntries()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        if (cause == "trigger")
+            QVERIFY(run(ProgramFolder::clientDatabasePath(),
+                        abortNthInsert("ClientsTherapyQueList", 2)));
         FakeMessageBoxes boxes;
         AddEditClientTherapyQue dialog(clients[0], "Ann Lee");
         Form f(dialog);
         dialog.show();
         f.addLibraryRow(3);
         f.title->setText("Changed");
-        QTest::mouseClick(f.finish, Qt::LeftButton);
-        QCOMPARE(boxes.last().text, "Failed to update record for " + clients[0] + " Ann Lee");
-        QVERIFY(!dialog.isVisible());
+        const QStringList entered = Form::column(f.queue, 1);
+        {
+            std::unique_ptr<FullDisk> full;
+            if (cause == "full disk")
+                full = std::make_unique<FullDisk>();
+            QTest::mouseClick(f.finish, Qt::LeftButton);
+        }
+        QCOMPARE(boxes.last().kind, MessageBoxes::Kind::Warning);
+        const QString text = boxes.last().text;
+        QVERIFY2(text.startsWith("Failed to update record for " + clients[0] + " Ann Lee\n\n"),
+                 qPrintable(text));
+        QVERIFY2(text.contains(reason, Qt::CaseInsensitive), qPrintable(text));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(f.title->text(), QString("Changed"));
+        QCOMPARE(Form::column(f.queue, 1), entered);
         QCOMPARE(title(clients[0]), QString("Morning"));
         QCOMPARE(queue(clients[0]), (QStringList{therapies[0], "999", therapies[1]}));
+
+        if (cause == "trigger")
+            QVERIFY(run(ProgramFolder::clientDatabasePath(), {"DROP TRIGGER AbortInsert"}));
+        QTest::mouseClick(f.finish, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(title(clients[0]), QString("Changed"));
+        QCOMPARE(queue(clients[0]).size(), entered.size());
     }
 
     void unknownClientIsSaid()
@@ -383,7 +420,7 @@ private Q_SLOTS:
         f.addLibraryRow(0);
         f.title->setText("Title");
         QTest::mouseClick(f.finish, Qt::LeftButton);
-        QCOMPARE(boxes.last().text, QString("Failed to update record for 42 Gone Away"));
+        QVERIFY(boxes.last().text.startsWith("Failed to update record for 42 Gone Away\n\n"));
         QCOMPARE(allQueueRows().size(), 3);
     }
 

@@ -1,3 +1,4 @@
+#include "DamagedFiles.h"
 #include "FakeMessageBoxes.h"
 #include "ItemCode.h"
 #include "LibraryFixture.h"
@@ -14,6 +15,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <memory>
 
 using namespace LibraryFixture;
 
@@ -385,7 +388,9 @@ private Q_SLOTS:
         QCOMPARE(medicalRows()[0][4], QString("Bold words"));
     }
 
-    void failedEditIsSaidAndChangesNothing()
+    // A save that does not reach the library says why and keeps the editor
+    // open with what was entered; once the cause is gone, Finish saves it.
+    void failedEditKeepsTheEditorAndTheEntries()
     {
         QVERIFY(run(ProgramFolder::libraryPath(), abortNthInsert("RifeSeq", 2)));
         const QVector<QStringList> before = medicalRows();
@@ -397,15 +402,38 @@ private Q_SLOTS:
         f.itemCode->setText("CHANGED");
         QTest::mouseClick(f.next, Qt::LeftButton);
         QTest::mouseClick(f.next, Qt::LeftButton);
-        QCOMPARE(boxes.last().text, "Failed to update Medical record for " + ids[1] + " Second");
-        QVERIFY(!editor.isVisible());
+        QCOMPARE(boxes.last().kind, MessageBoxes::Kind::Warning);
+        QCOMPARE(boxes.last().text, "Failed to update Medical record for " + ids[1] +
+                                        " Second\n\nmade to fail by the test Unable to fetch row");
+        QTest::qWait(600); // an edit that succeeded would close half a second later
+        QVERIFY(editor.isVisible());
+        QCOMPARE(f.pages->currentIndex(), 1);
+        QCOMPARE(f.itemCode->text(), QString("CHANGED"));
         QCOMPARE(medicalRows(), before);
         QCOMPARE(allSteps(), stepsBefore);
+
+        QVERIFY(run(ProgramFolder::libraryPath(), {"DROP TRIGGER AbortInsert"}));
+        QTest::mouseClick(f.next, Qt::LeftButton);
+        QTRY_VERIFY(!editor.isVisible());
+        QCOMPARE(medicalRows()[1][1], QString("CHANGED"));
     }
 
-    void failedAddIsSaidAndChangesNothing()
+    void failedAddKeepsTheEditorAndTheEntries_data()
     {
-        QVERIFY(run(ProgramFolder::libraryPath(), abortNthInsert("RifeSeq", 1)));
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a refused insert") << "trigger"
+                                          << "made to fail by the test";
+        QTest::newRow("a full disk") << "full disk"
+                                     << "disk";
+    }
+
+    void failedAddKeepsTheEditorAndTheEntries()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        if (cause == "trigger")
+            QVERIFY(run(ProgramFolder::libraryPath(), abortNthInsert("RifeSeq", 1)));
         const QStringList stepsBefore = allSteps();
         FakeMessageBoxes boxes;
         addEditTherapyList editor{QString()};
@@ -414,12 +442,27 @@ private Q_SLOTS:
         fillPageZero(f);
         QTest::mouseClick(f.next, Qt::LeftButton);
         f.addRow("100", "1");
-        QTest::mouseClick(f.next, Qt::LeftButton);
-        QCOMPARE(boxes.last().text, QString("Failed to add record to Datablase"));
-        QVERIFY(!editor.isVisible());
+        {
+            std::unique_ptr<FullDisk> full;
+            if (cause == "full disk")
+                full = std::make_unique<FullDisk>();
+            QTest::mouseClick(f.next, Qt::LeftButton);
+        }
+        const QString text = boxes.last().text;
+        QVERIFY2(text.startsWith("Failed to add record to Datablase\n\n"), qPrintable(text));
+        QVERIFY2(text.contains(reason, Qt::CaseInsensitive), qPrintable(text));
+        QVERIFY(editor.isVisible());
+        QCOMPARE(f.rows->rowCount(), 1);
         QCOMPARE(medicalRows().size(), 3);
         QCOMPARE(allSteps(), stepsBefore);
         QVERIFY(editor.docId().isEmpty());
+
+        if (cause == "trigger")
+            QVERIFY(run(ProgramFolder::libraryPath(), {"DROP TRIGGER AbortInsert"}));
+        QTest::mouseClick(f.next, Qt::LeftButton);
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(medicalRows().size(), 4);
+        QVERIFY(!editor.docId().isEmpty());
     }
 
     void cancelWritesNothing()

@@ -159,6 +159,15 @@ Result check(const QString &path, Access access, int lockWaitMs, const QVector<T
         if (!db.open()) {
             result = fromError(db.lastError());
         } else {
+            if (access == Access::ReadWrite) {
+                // The program's own files lie on the local disk of the program
+                // folder: reading them mapped into memory rather than page by
+                // page makes the check of a large register almost twice as
+                // fast. Files from outside (a stick, a share) are read the
+                // plain way, where a failing device gives an error, not a crash.
+                QSqlQuery map(db);
+                map.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(info.size()));
+            }
             result = integrity(db);
             if (result.usable())
                 result = tables(db, expected);

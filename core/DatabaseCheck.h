@@ -22,7 +22,9 @@ namespace DatabaseCheck {
 enum class Access
 {
     ReadOnly, // files from outside: an import, a snapshot, a downloaded library
-    ReadWrite // the program's own live files, so a leftover journal is rolled back
+    // The program's own live files on its local disk: a leftover journal is
+    // rolled back, and the file is read mapped into memory (faster).
+    ReadWrite
 };
 
 enum class Status

@@ -83,7 +83,7 @@ QVector<int> stepCounts(QRandomGenerator &rng, int therapies, int total)
     return counts;
 }
 
-QByteArray photo(QRandomGenerator &rng, int size)
+QByteArray photo(QRandomGenerator &rng, int size, int grain)
 {
     // A soft two-colour gradient with a disc: cheap to make, compresses like
     // a small photograph, different for every client.
@@ -101,6 +101,11 @@ QByteArray photo(QRandomGenerator &rng, int size)
                           (qBlue(a) * (255 - t) + qBlue(b) * t) / 255);
             if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r2)
                 c = qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c));
+            if (grain > 0) {
+                const int g = int(rng.bounded(grain + 1)) - grain / 2;
+                c = qRgb(qBound(0, qRed(c) + g, 255), qBound(0, qGreen(c) + g, 255),
+                         qBound(0, qBlue(c) + g, 255));
+            }
             line[x] = c;
         }
     }
@@ -199,7 +204,8 @@ bool fillClients(const QString &path, const ClientSpec &spec, Counts *counts, QS
         const QDate firstBirthday(1930, 1, 1);
         for (int i = 0; i < spec.clients; ++i) {
             const int queueLength = spec.maxQueue > 0 ? int(rng.bounded(spec.maxQueue + 1)) : 0;
-            const QByteArray avatar = spec.photos ? photo(rng, spec.photoSize) : QByteArray();
+            const QByteArray avatar =
+                spec.photos ? photo(rng, spec.photoSize, spec.photoGrain) : QByteArray();
             const QVariantList values = {
                 word(rng, 1, 3),
                 word(rng, 2, 4),

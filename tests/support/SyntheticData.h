@@ -29,6 +29,9 @@ struct ClientSpec
     int appointments = 0;
     QDate firstAppointmentDay = QDate(2026, 1, 1);
     int appointmentDays = 730;
+    // Grain added to each pixel (0 to 255): with some, a photo compresses
+    // about as badly as a real photograph (a few KB at 240 px with 24).
+    int photoGrain = 0;
     quint32 seed = 1;
 };
 

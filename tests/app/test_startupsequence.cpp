@@ -51,6 +51,22 @@ class TestStartupSequence : public QObject
 {
     Q_OBJECT
 
+    // Whether the program asks to end as soon as its event loop runs (a guard
+    // ends the loop after 5 s otherwise).
+    bool endsOnceItsLoopRuns()
+    {
+        bool guardFired = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [&guardFired] {
+            guardFired = true;
+            QCoreApplication::quit();
+        });
+        guard.start(5000);
+        QCoreApplication::exec();
+        return !guardFired;
+    }
+
 private Q_SLOTS:
     void firstStartOnAnEmptyHome()
     {
@@ -114,17 +130,7 @@ private Q_SLOTS:
         QCOMPARE(cell(window, "tableTherapyList", 0, 2), QString("Own"));
         QVERIFY(child<QWidget>(window, "Widget_working")->isHidden());
 
-        // The program ends as soon as its event loop runs.
-        bool guardFired = false;
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, this, [&guardFired] {
-            guardFired = true;
-            QCoreApplication::quit();
-        });
-        guard.start(5000);
-        QCoreApplication::exec();
-        QVERIFY(!guardFired);
+        QVERIFY(endsOnceItsLoopRuns());
     }
 
     // A register that is there but damaged is named, left byte for byte as it
@@ -190,16 +196,7 @@ private Q_SLOTS:
             QVERIFY2(box.text.contains(QDir::toNativeSeparators(path)), qPrintable(box.text));
             QVERIFY2(box.text.contains(problem), qPrintable(box.text));
 
-            bool guardFired = false;
-            QTimer guard;
-            guard.setSingleShot(true);
-            connect(&guard, &QTimer::timeout, this, [&guardFired] {
-                guardFired = true;
-                QCoreApplication::quit();
-            });
-            guard.start(5000);
-            QCoreApplication::exec();
-            QVERIFY(!guardFired);
+            QVERIFY(endsOnceItsLoopRuns());
         }
         QCOMPARE(WindowEnvironment::readFile(path), before);
         QVERIFY(!QFileInfo::exists(path + "-journal"));

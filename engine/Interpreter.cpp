@@ -7,14 +7,7 @@
 #include <QDebug>
 #include <QThread>
 
-namespace {
-
-int index(Channel channel)
-{
-    return static_cast<int>(channel);
-}
-
-} // namespace
+#include <utility>
 
 Interpreter::Interpreter(const QStringList &steps) : stepList(steps) {}
 
@@ -39,40 +32,87 @@ bool Interpreter::stopAsked(Channel channel) const
 void Interpreter::run(Channel channel)
 {
     ChannelState &state = channelState(channel);
+    Lane &own = lane(channel);
+    own = Lane();
+    own.running = true;
     const int side = channel == Channel::A ? LeftOnly : RightOnly;
     bool result = false;
     for (const QString &entry : stepList) {
         const SequenceEntry step = SequenceEntry::parse(entry);
-        playingSerial[index(channel)] =
+        own.playingSerial =
             state.publishStep(SequenceEntry::frequencyText(step.frequency), step.runTime);
         if (stopAsked(channel))
             break;
 
-        sound(channel) = new SoundSystem;
+        SoundSystem *playing = new SoundSystem;
+        sound(channel) = playing;
+        // What came while no step was playing acts on this one.
+        if (own.paused)
+            playing->beginSuspended();
+        if (std::exchange(own.stopPending, false)) {
+            // Taken in the step's wait, once its output plays.
+            QMetaObject::invokeMethod(
+                this, [this, channel] { stop(channel); }, Qt::QueuedConnection);
+        }
         qDebug() << "Exec::playSound";
-        sound(channel)->playSound(side, step.frequency, step.runTime, state.volume.load());
+        playing->playSound(side, step.frequency, step.runTime, state.volume.load());
         qDebug() << "Return::playSound";
         // Emptied before the release: the output's teardown processes this
-        // thread's events, and a command taken then must find no step.
-        SoundSystem *ended = sound(channel);
+        // thread's events, and a command taken then is kept for the next step.
         sound(channel) = nullptr;
-        ended->release();
-        delete ended;
+        playing->release();
+        delete playing;
 
         result = true;
         if (stopAsked(channel))
             break;
     }
+    own = Lane();
     if (channel == Channel::A)
         emit resultReady_A(result);
     else
         emit resultReady_B(result);
 }
 
-template <typename Command> void Interpreter::forward(Channel channel, Command command)
+void Interpreter::pause(Channel channel)
+{
+    if (!lane(channel).running)
+        return;
+    lane(channel).paused = true;
+    if (SoundSystem *playing = sound(channel))
+        playing->PauseSound();
+}
+
+void Interpreter::resume(Channel channel)
+{
+    if (!lane(channel).running)
+        return;
+    lane(channel).paused = false;
+    if (SoundSystem *playing = sound(channel))
+        playing->ResumeSound();
+}
+
+void Interpreter::stop(Channel channel)
 {
     if (SoundSystem *playing = sound(channel))
-        command(playing);
+        playing->StopSound();
+    else if (lane(channel).running)
+        lane(channel).stopPending = true;
+}
+
+// Between two steps a volume needs no keeping: the main window stores the
+// channel volume before it sends it, and every step starts towards that.
+void Interpreter::setVolume(Channel channel, double volume)
+{
+    if (SoundSystem *playing = sound(channel))
+        playing->SetVolume(int(volume));
+}
+
+void Interpreter::stopStep(Channel channel, quint64 stepSerial)
+{
+    SoundSystem *playing = sound(channel);
+    if (playing && stepSerial == lane(channel).playingSerial)
+        playing->StopSound();
 }
 
 void Interpreter::doWork_A()
@@ -81,24 +121,23 @@ void Interpreter::doWork_A()
 }
 void Interpreter::PauseSound_A()
 {
-    forward(Channel::A, [](SoundSystem *s) { s->PauseSound(); });
+    pause(Channel::A);
 }
 void Interpreter::ResumeSound_A()
 {
-    forward(Channel::A, [](SoundSystem *s) { s->ResumeSound(); });
+    resume(Channel::A);
 }
 void Interpreter::StopSound_A()
 {
-    forward(Channel::A, [](SoundSystem *s) { s->StopSound(); });
+    stop(Channel::A);
 }
 void Interpreter::SetVolume_A(double volume)
 {
-    forward(Channel::A, [volume](SoundSystem *s) { s->SetVolume(int(volume)); });
+    setVolume(Channel::A, volume);
 }
 void Interpreter::StopStep_A(quint64 stepSerial)
 {
-    if (stepSerial == playingSerial[index(Channel::A)])
-        StopSound_A();
+    stopStep(Channel::A, stepSerial);
 }
 
 void Interpreter::doWork_B()
@@ -107,22 +146,21 @@ void Interpreter::doWork_B()
 }
 void Interpreter::PauseSound_B()
 {
-    forward(Channel::B, [](SoundSystem *s) { s->PauseSound(); });
+    pause(Channel::B);
 }
 void Interpreter::ResumeSound_B()
 {
-    forward(Channel::B, [](SoundSystem *s) { s->ResumeSound(); });
+    resume(Channel::B);
 }
 void Interpreter::StopSound_B()
 {
-    forward(Channel::B, [](SoundSystem *s) { s->StopSound(); });
+    stop(Channel::B);
 }
 void Interpreter::SetVolume_B(double volume)
 {
-    forward(Channel::B, [volume](SoundSystem *s) { s->SetVolume(int(volume)); });
+    setVolume(Channel::B, volume);
 }
 void Interpreter::StopStep_B(quint64 stepSerial)
 {
-    if (stepSerial == playingSerial[index(Channel::B)])
-        StopSound_B();
+    stopStep(Channel::B, stepSerial);
 }

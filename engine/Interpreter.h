@@ -10,8 +10,15 @@ class SoundSystem;
 // Plays one run of one channel: walks its own copy of the step list on the
 // run's worker thread, one SoundSystem per step, and forwards the controller's
 // commands to the step now playing. Declares the slots and signals of both
-// channels; a run uses those of its channel only. Deleted on its thread when
-// the thread finishes.
+// channels; a run uses those of its channel only, and each _A/_B slot is an
+// entry point onto the same code. Deleted on its thread when the thread
+// finishes.
+//
+// A command that arrives between two steps (while one step is being released
+// and the next one set up) is kept for the next step: the run stays paused
+// across steps once paused, so a Pause pressed as a step ends pauses the next
+// step at its start. A countdown's step stop names one step and is dropped
+// once that step has ended.
 class Interpreter : public QObject
 {
     Q_OBJECT
@@ -45,10 +52,25 @@ public Q_SLOTS:
     void StopStep_B(quint64 stepSerial);
 
 private:
+    // What the run of one channel keeps between its steps.
+    struct Lane
+    {
+        bool running = false;      // doWork is walking the list
+        bool paused = false;       // paused by the user: every step begins suspended
+        bool stopPending = false;  // a stop came between two steps
+        quint64 playingSerial = 0; // serial of the step now playing
+    };
+
     void run(Channel channel);
+    void pause(Channel channel);
+    void resume(Channel channel);
+    void stop(Channel channel);
+    void setVolume(Channel channel, double volume);
+    void stopStep(Channel channel, quint64 stepSerial);
+
     bool stopAsked(Channel channel) const;
     SoundSystem *&sound(Channel channel);
-    template <typename Command> void forward(Channel channel, Command command);
+    Lane &lane(Channel channel) { return lanes[static_cast<int>(channel)]; }
 
-    quint64 playingSerial[2] = {0, 0}; // serial of the step now playing, per channel
+    Lane lanes[2];
 };

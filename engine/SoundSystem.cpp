@@ -74,7 +74,14 @@ void SoundSystem::playSound(int side, float frequency, int runTime, int volume)
     connect(audio, &QAudioOutput::stateChanged, this, &SoundSystem::handleAudioStateChanged);
     setOutputVolume(0);
     audio->start(device);
-    startFadeIn(0, volume);
+    if (startSuspended) {
+        if (outputIs(QAudio::ActiveState)) {
+            audio->suspend();
+            qDebug() << "Sound Paused";
+        }
+    } else {
+        startFadeIn(0, volume);
+    }
     waitForEndOfStep();
 }
 
@@ -160,7 +167,16 @@ void SoundSystem::PauseSound()
     emit sendStopFadeIn();
     if (!outputIs(QAudio::ActiveState))
         return;
-    startFadeOut(CurrentVolume);
+    if (!pausing)
+        pauseMark = device->bytesRead();
+    startFadeOut(outputVolume);
+}
+
+// The samples read since the pause began go back to the step, a whole number
+// of cycles so the wave runs on without a jump.
+void SoundSystem::giveBackPauseSamples()
+{
+    device->giveBack(device->bytesRead() - pauseMark);
 }
 
 void SoundSystem::ResumeSound()
@@ -171,6 +187,7 @@ void SoundSystem::ResumeSound()
         // plays: rise again from where the ramp stopped.
         pausing = false;
         if (outputIs(QAudio::ActiveState)) {
+            giveBackPauseSamples();
             startFadeIn(outputVolume, CurrentVolume);
             qDebug() << "sound Resumed";
         }
@@ -194,7 +211,9 @@ void SoundSystem::startFadeIn(int from, int to)
         fadeInTask.waitForFinished();
     }
     fadeIn.running.store(true);
-    connect(&fadeIn, &FadeInEffect::WorkProgress, this, &SoundSystem::SetVolume,
+    // The ramp moves the output only: CurrentVolume stays the level a resume
+    // returns to, whatever the ramp had reached when a pause came.
+    connect(&fadeIn, &FadeInEffect::WorkProgress, this, &SoundSystem::ApplyVolume,
             Qt::UniqueConnection);
     connect(this, &SoundSystem::sendStopFadeIn, &fadeIn, &FadeInEffect::StopWork,
             Qt::UniqueConnection);
@@ -226,7 +245,7 @@ void SoundSystem::finishedSoundEffectFadeIn()
 {
     if (++fadeInEnds != fadeInRuns)
         return; // an earlier, stopped run; the latest one is still under way
-    disconnect(&fadeIn, &FadeInEffect::WorkProgress, this, &SoundSystem::SetVolume);
+    disconnect(&fadeIn, &FadeInEffect::WorkProgress, this, &SoundSystem::ApplyVolume);
     disconnect(this, &SoundSystem::sendStopFadeIn, &fadeIn, &FadeInEffect::StopWork);
     disconnect(&fadeIn, &FadeInEffect::Finished, this, &SoundSystem::finishedSoundEffectFadeIn);
 }
@@ -243,6 +262,7 @@ void SoundSystem::finishedSoundEffectFadeOut()
         return;
     pausing = false;
     audio->suspend();
+    giveBackPauseSamples();
     qDebug() << "Sound Paused";
 }
 

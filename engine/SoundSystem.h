@@ -33,16 +33,26 @@ public:
     // worker thread asked to stop.
     void playSound(int side, float frequency, int runTime, int volume);
 
+    // Before playSound: the step of a paused run starts its output
+    // suspended, silent, and plays once it is resumed.
+    void beginSuspended() { startSuspended = true; }
+
     // After playSound: stops both ramps, waits for their tasks, stops the
     // output. Deletion does the same when it has not been done.
     void release();
 
     // Commands on the step now playing (worker thread).
     void SetVolume(int volume);   // output follows while active; remembered always
-    void ApplyVolume(int volume); // output follows while active
+    void ApplyVolume(int volume); // output follows while active; ramps use it
     void StopSound();             // hard stop: the step ends
-    void PauseSound();            // falling ramp, then suspension
-    void ResumeSound();           // resumption and rising ramp
+    // Falling ramp from the level the output has now, then suspension. The
+    // samples played during the ramp are handed back to the step: the
+    // channel's countdown stops at the Pause, so they must not use up the
+    // step, or the sound would run ahead of the countdown.
+    void PauseSound();
+    // Resumption and rising ramp to the step's volume (the channel volume,
+    // whatever a ramp was doing when the pause came).
+    void ResumeSound();
 
     int currentVolume() const { return CurrentVolume; }
 
@@ -62,6 +72,7 @@ private:
     void startFadeOut(int from);
     void setOutputVolume(int volume);
     bool outputIs(QAudio::State state) const;
+    void giveBackPauseSamples();
 
     ToneDevice *device = nullptr; // owned; deleted after the output
     QAudioFormat format;
@@ -74,7 +85,9 @@ private:
     // run may end the ramp's business (a stopped earlier run reports late).
     int fadeInRuns = 0, fadeInEnds = 0;
     int fadeOutRuns = 0, fadeOutEnds = 0;
-    bool pausing = false;  // a pause's falling ramp is under way
-    int outputVolume = 0;  // the level the output was last given
-    int CurrentVolume = 0; // the step's volume: pause ramps from it, resume to it
+    bool pausing = false;        // a pause's falling ramp is under way
+    qint64 pauseMark = 0;        // bytes of the step read when that ramp began
+    bool startSuspended = false; // see beginSuspended()
+    int outputVolume = 0;        // the level the output was last given
+    int CurrentVolume = 0;       // the step's volume: a resume rises to it
 };

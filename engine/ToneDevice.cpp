@@ -1,6 +1,7 @@
 #include "ToneDevice.h"
 
 #include <algorithm>
+#include <cmath>
 
 ToneDevice::ToneDevice(const ToneRule &rule, QObject *parent) : QIODevice(parent), rule(rule) {}
 
@@ -12,6 +13,17 @@ qint64 ToneDevice::bytesAvailable() const
 void ToneDevice::discardRest()
 {
     position = rule.byteCount();
+}
+
+void ToneDevice::giveBack(qint64 bytes)
+{
+    if (bytes <= 0 || rule.cycles() <= 0)
+        return;
+    const double framesPerCycle = double(rule.frames()) / double(rule.cycles());
+    const double frames = double(bytes / ToneRule::BytesPerFrame);
+    const double cycles = std::round(frames / framesPerCycle);
+    const qint64 back = qint64(std::llround(cycles * framesPerCycle)) * ToneRule::BytesPerFrame;
+    position -= std::min(back, position - position % ToneRule::BytesPerFrame);
 }
 
 qint64 ToneDevice::readData(char *data, qint64 maxSize)

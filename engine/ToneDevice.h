@@ -19,8 +19,15 @@ public:
     qint64 size() const override { return rule.byteCount(); }
     qint64 bytesAvailable() const override;
 
+    // How far the step has been read, in bytes.
+    qint64 bytesRead() const { return position; }
+
     // Drops the samples not yet read: later reads return nothing.
     void discardRest();
+    // Hands back samples already read, so they are read again: as close to
+    // `bytes` as a whole number of the wave's cycles allows (never more than
+    // has been read), so the wave goes on without a jump.
+    void giveBack(qint64 bytes);
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;

@@ -20,17 +20,6 @@ private:
 
     static const QStringList PlayTexts;
 
-    static void addChannelColumn()
-    {
-        QTest::addColumn<int>("channel");
-        QTest::newRow("A") << int(Channel::A);
-        QTest::newRow("B") << int(Channel::B);
-    }
-    static const ChannelUnderTest &fetchChannel()
-    {
-        QFETCH(int, channel);
-        return ChannelUnderTest::of(static_cast<Channel>(channel));
-    }
     static void start(Controller &controller, const ChannelUnderTest &c, const QStringList &steps)
     {
         c.state().steps = steps;
@@ -39,10 +28,10 @@ private:
     }
 
 private Q_SLOTS:
-    void aRunPlaysEveryStepAndReportsOnce_data() { addChannelColumn(); }
+    void aRunPlaysEveryStepAndReportsOnce_data() { ChannelUnderTest::addChannelColumn(); }
     void aRunPlaysEveryStepAndReportsOnce()
     {
-        const ChannelUnderTest &c = fetchChannel();
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
         LogCapture log;
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
@@ -74,59 +63,67 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
     }
 
+    void anEmptyListReportsNothing_data() { ChannelUnderTest::addChannelColumn(); }
     void anEmptyListReportsNothing()
     {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
         LogCapture log;
         Controller controller;
-        QSignalSpy finished(&controller, &Controller::ControllerSideAFinished);
-        start(controller, ChannelUnderTest::of(Channel::A), {});
-        QPointer<QThread> thread = controller.threadA();
-        QTRY_VERIFY(!controller.threadA());
+        QSignalSpy finished(&controller, c.finished);
+        start(controller, c, {});
+        QPointer<QThread> thread = (controller.*c.thread)();
+        QTRY_VERIFY(!(controller.*c.thread)());
         QVERIFY(!thread);
         QCOMPARE(finished.count(), 0);
-        QCOMPARE(log.count("A Finished"), 0);
+        QCOMPARE(log.count(c.finishedLog), 0);
         QCOMPARE(log.count("Exec::playSound"), 0);
     }
 
+    void aStopBeforeTheFirstStepPlaysNothing_data() { ChannelUnderTest::addChannelColumn(); }
     void aStopBeforeTheFirstStepPlaysNothing()
     {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
         LogCapture log;
         Controller controller;
-        QSignalSpy finished(&controller, &Controller::ControllerSideAFinished);
-        TherapySequence_A = QStringList{"440:1000", "880:1000"};
-        controller.initChannelA();
-        StopRequested_A = true;
-        emit controller.startInterpreter_A();
-        QTRY_VERIFY(!controller.threadA());
+        QSignalSpy finished(&controller, c.finished);
+        c.state().steps = QStringList{"440:1000", "880:1000"};
+        (controller.*c.init)();
+        c.state().stopRequested = true;
+        emit(controller.*c.startInterpreter)();
+        QTRY_VERIFY(!(controller.*c.thread)());
         QCOMPARE(log.count("Exec::playSound"), 0);
         QCOMPARE(finished.count(), 0);
         // The interpreter acted on the request and lowered it.
-        QVERIFY(!StopRequested_A);
+        QVERIFY(!c.state().stopRequested);
 
         // The next Start plays from the first step.
-        start(controller, ChannelUnderTest::of(Channel::A), TherapySequence_A);
+        start(controller, c, c.state().steps);
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(log.count("Exec::playSound"), 2);
     }
 
     // Stop while idle (Stop Both with the channel idle), then Start.
+    void aStopRaisedWhileIdleDoesNotEndTheNextRun_data() { ChannelUnderTest::addChannelColumn(); }
     void aStopRaisedWhileIdleDoesNotEndTheNextRun()
     {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
         LogCapture log;
         Controller controller;
-        QSignalSpy finished(&controller, &Controller::ControllerSideBFinished);
-        StopRequested_B = true;
-        start(controller, ChannelUnderTest::of(Channel::B), {"440:1000", "880:1000"});
+        QSignalSpy finished(&controller, c.finished);
+        c.state().stopRequested = true;
+        start(controller, c, {"440:1000", "880:1000"});
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(log.count("Exec::playSound"), 2);
     }
 
+    void aReplacedRunsReportIsDropped_data() { ChannelUnderTest::addChannelColumn(); }
     void aReplacedRunsReportIsDropped()
     {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
         LogCapture log;
         Controller controller;
-        QSignalSpy finished(&controller, &Controller::ControllerSideAFinished);
-        start(controller, ChannelUnderTest::of(Channel::A), {"440:1000"});
+        QSignalSpy finished(&controller, c.finished);
+        start(controller, c, {"440:1000"});
         // Let the first run report while this thread handles no events, so
         // its report waits in the queue when the next Start replaces the run.
         QDeadlineTimer deadline(10000);
@@ -134,58 +131,63 @@ private Q_SLOTS:
             QThread::msleep(5);
         QThread::msleep(200);
 
-        start(controller, ChannelUnderTest::of(Channel::A), {"880:1000", "990:1000"});
-        QTRY_VERIFY(!controller.threadA());
+        start(controller, c, {"880:1000", "990:1000"});
+        QTRY_VERIFY(!(controller.*c.thread)());
         QTest::qWait(100);
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(log.count("A Finished"), 1);
+        QCOMPARE(log.count(c.finishedLog), 1);
         QCOMPARE(log.count("Exec::playSound"), 3);
     }
 
-    void commandsWithoutAStepAreDropped()
+    void commandsBeforeTheRunAreDropped_data() { ChannelUnderTest::addChannelColumn(); }
+    void commandsBeforeTheRunAreDropped()
     {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
         LogCapture log;
         Controller controller;
-        QSignalSpy finished(&controller, &Controller::ControllerSideAFinished);
-        TherapySequence_A = QStringList{"440:1000"};
-        controller.initChannelA();
-        // Taken before the run begins: there is no step yet.
-        emit controller.PauseSound_A();
-        emit controller.ResumeSound_A();
-        emit controller.SetVolume_A(20);
-        emit controller.StopSound_A();
-        emit controller.StopStep_A(channelState(Channel::A).stepSerial());
-        emit controller.startInterpreter_A();
+        QSignalSpy finished(&controller, c.finished);
+        c.state().steps = QStringList{"440:1000"};
+        (controller.*c.init)();
+        // Taken before the run begins: they concern no step of it.
+        emit(controller.*c.pauseSound)();
+        emit(controller.*c.resumeSound)();
+        emit(controller.*c.setVolume)(20);
+        emit(controller.*c.stopSound)();
+        emit(controller.*c.stopStep)(c.state().stepSerial());
+        emit(controller.*c.startInterpreter)();
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(log.count("Exec::playSound"), 1);
     }
 
     // Steps whose frequency gives no frames end at once; the run goes on.
+    void stepsWithoutFramesEndAtOnce_data() { ChannelUnderTest::addChannelColumn(); }
     void stepsWithoutFramesEndAtOnce()
     {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
         LogCapture log;
         Controller controller;
-        QSignalSpy finished(&controller, &Controller::ControllerSideAFinished);
+        QSignalSpy finished(&controller, c.finished);
         const QStringList steps{"nan:1000",   "abc:1000", "0:1000", "-440:1000",
                                 "1e-30:1000", "inf:1000", "440"};
-        start(controller, ChannelUnderTest::of(Channel::A), steps);
+        start(controller, c, steps);
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(log.count("Exec::playSound"), steps.size());
         QCOMPARE(log.count("Return::playSound"), steps.size());
-        QCOMPARE(CurrentFrequencyText_A.get(), QStringLiteral("440 Hz"));
-        QCOMPARE(FrequencyTimeLeft_A.load(), 0);
+        QCOMPARE(c.state().frequencyText.get(), QStringLiteral("440 Hz"));
+        QCOMPARE(c.state().frequencyTimeLeft.load(), 0);
     }
 
+    void destroyingTheControllerEndsItsRun_data() { ChannelUnderTest::addChannelColumn(); }
     void destroyingTheControllerEndsItsRun()
     {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
         auto *controller = new Controller;
-        TherapySequence_A.clear();
+        QStringList steps;
         for (int i = 0; i < 200; ++i)
-            TherapySequence_A.append(QStringLiteral("440:1000"));
-        controller->initChannelA();
-        emit controller->startInterpreter_A();
-        QPointer<QThread> thread = controller->threadA();
-        QPointer<Interpreter> interpreter = controller->interpreterA();
+            steps.append(QStringLiteral("440:1000"));
+        start(*controller, c, steps);
+        QPointer<QThread> thread = (controller->*c.thread)();
+        QPointer<Interpreter> interpreter = (controller->*c.interpreter)();
         delete controller;
         QVERIFY(!thread);
         QVERIFY(!interpreter);

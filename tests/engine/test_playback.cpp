@@ -72,16 +72,10 @@ private Q_SLOTS:
         Volume_B = 100;
     }
 
-    void stepsPlayInOrderOnTheChannelsSide_data()
-    {
-        QTest::addColumn<int>("channel");
-        QTest::newRow("A on the left") << int(Channel::A);
-        QTest::newRow("B on the right") << int(Channel::B);
-    }
+    void stepsPlayInOrderOnTheChannelsSide_data() { ChannelUnderTest::addChannelColumn(); }
     void stepsPlayInOrderOnTheChannelsSide()
     {
-        QFETCH(int, channel);
-        const ChannelUnderTest &c = ChannelUnderTest::of(static_cast<Channel>(channel));
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
         LogCapture log;
         AudioRecorder recorder;
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
@@ -93,14 +87,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
 
-        const bool left = c.channel == Channel::A;
-        const QVector<qint16> &heard = left ? recorder.left() : recorder.right();
-        const QVector<qint16> &silent = left ? recorder.right() : recorder.left();
-        const QVector<double> found = pitches(heard);
+        const QVector<double> found = pitches(c.heard(recorder));
         QVERIFY2(found.size() == 3 && near(found[0], 440) && near(found[1], 1000) &&
                      near(found[2], 2000),
                  qPrintable(describe(found)));
-        QVERIFY(ToneAnalysis::allZero(silent));
+        QVERIFY(ToneAnalysis::allZero(c.otherSide(recorder)));
 
         QCOMPARE(log.only({"Exec::playSound", "Return::playSound", c.finishedLog}),
                  (QStringList{"Exec::playSound", "Return::playSound", "Exec::playSound",
@@ -141,22 +132,24 @@ private Q_SLOTS:
     }
 
     // Stop, then Start at once while the old worker is still in its step.
+    void aStartRightAfterStopEndsTheOldRunFirst_data() { ChannelUnderTest::addChannelColumn(); }
     void aStartRightAfterStopEndsTheOldRunFirst()
     {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
         LogCapture log;
         AudioRecorder recorder;
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
         Controller controller;
-        QSignalSpy finished(&controller, &Controller::ControllerSideAFinished);
+        QSignalSpy finished(&controller, c.finished);
 
-        start(controller, ChannelUnderTest::of(Channel::A), {"440:30000", "550:30000"});
+        start(controller, c, {"440:30000", "550:30000"});
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
         QTest::qWait(700);
-        QPointer<QThread> oldThread = controller.threadA();
+        QPointer<QThread> oldThread = (controller.*c.thread)();
 
-        StopRequested_A = true;
-        emit controller.StopSound_A();
-        start(controller, ChannelUnderTest::of(Channel::A), {"880:600"});
+        c.state().stopRequested = true;
+        emit(controller.*c.stopSound)();
+        start(controller, c, {"880:600"});
         // The old run was ended and joined before the new one began.
         QVERIFY(!oldThread);
 
@@ -165,9 +158,9 @@ private Q_SLOTS:
         QTest::qWait(100);
         // Only the new run reported; the old one played one step.
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(log.count("A Finished"), 1);
+        QCOMPARE(log.count(c.finishedLog), 1);
         QCOMPARE(log.count("Exec::playSound"), 2);
-        const QVector<double> found = pitches(recorder.left());
+        const QVector<double> found = pitches(c.heard(recorder));
         QVERIFY2(found.size() == 2 && near(found[0], 440) && near(found[1], 880),
                  qPrintable(describe(found)));
     }
@@ -193,29 +186,71 @@ private Q_SLOTS:
 
     // The countdown addresses the step it saw: a stop aimed at a step that
     // has already ended must not cut the next one short.
+    void aCountdownStopReachesOnlyItsStep_data() { ChannelUnderTest::addChannelColumn(); }
     void aCountdownStopReachesOnlyItsStep()
     {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
         LogCapture log;
         Controller controller;
-        QSignalSpy finished(&controller, &Controller::ControllerSideAFinished);
-        const quint64 before = channelState(Channel::A).stepSerial();
+        QSignalSpy finished(&controller, c.finished);
+        const quint64 before = c.state().stepSerial();
 
-        start(controller, ChannelUnderTest::of(Channel::A), {"440:100", "880:30000"});
-        QTRY_COMPARE_WITH_TIMEOUT(channelState(Channel::A).stepSerial(), before + 2, 10000);
+        start(controller, c, {"440:100", "880:30000"});
+        QTRY_COMPARE_WITH_TIMEOUT(c.state().stepSerial(), before + 2, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 2, 10000);
 
-        emit controller.StopStep_A(before + 1); // the first step, long over
+        emit(controller.*c.stopStep)(before + 1); // the first step, long over
         // Commands are taken in order: once the pause has acted, the stale
         // stop has been taken too.
-        emit controller.PauseSound_A();
+        emit(controller.*c.pauseSound)();
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
         QCOMPARE(log.count("Return::playSound"), 1);
 
         // Aimed at the step now playing, it ends it, paused as it is.
-        emit controller.StopStep_A(before + 2);
+        emit(controller.*c.stopStep)(before + 2);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QCOMPARE(log.count("sound stopped"), 1);
         QCOMPARE(log.count("Return::playSound"), 2);
+    }
+
+    // A Pause that reaches the worker as a step returns, while that step's
+    // output is being taken down, pauses the next step at its start: the
+    // panel shows the channel paused, so the tones must not play on.
+    void aPauseAsAStepEndsPausesTheNextStep_data() { ChannelUnderTest::addChannelColumn(); }
+    void aPauseAsAStepEndsPausesTheNextStep()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        // Queued on the worker as it logs the first step's return, so the
+        // command waits in its queue while the step is released.
+        log.onFirst(QStringLiteral("Return::playSound"), [&controller, &c] {
+            QMetaObject::invokeMethod((controller.*c.interpreter)(), c.interpreterPause,
+                                      Qt::QueuedConnection);
+        });
+
+        start(controller, c, {"440:500", "660:1000", "880:500"});
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
+        QCOMPARE(log.only({"Exec::playSound", "Return::playSound", "Sound Paused"}),
+                 (QStringList{"Exec::playSound", "Return::playSound", "Exec::playSound",
+                              "Sound Paused"}));
+        // Paused, the second step neither sounds nor ends.
+        QTest::qWait(2000);
+        QCOMPARE(log.count("Return::playSound"), 1);
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(log.count(c.finishedLog), 0);
+
+        emit(controller.*c.resumeSound)();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+        const QVector<Stretch> parts = ToneAnalysis::joinSamePitch(
+            ToneAnalysis::stretches(c.heard(recorder), Rate, 441), c.heard(recorder), Rate);
+        QVERIFY2(parts.size() == 3, qPrintable(describe(pitches(c.heard(recorder)))));
+        // The pause lies between the first step and the second.
+        QVERIFY(parts[1].begin - parts[0].end >= Rate);
     }
 
     // Settings.ini's SampleRate applies to the next step.

@@ -52,6 +52,47 @@ private Q_SLOTS:
         QVERIFY(device.read(100).isEmpty());
     }
 
+    // Handed-back samples are read again, a whole number of cycles of them,
+    // so the stream goes on in phase; never more than was read.
+    void givenBackSamplesAreReadAgainInWholeCycles_data()
+    {
+        QTest::addColumn<float>("frequency");
+        QTest::addColumn<int>("readFrames");
+        QTest::addColumn<int>("givenFrames");
+        QTest::addColumn<int>("rewoundFrames");
+        // 441 Hz: 100 frames a cycle.
+        QTest::newRow("nearest whole cycles") << 441.0f << 1000 << 230 << 200;
+        QTest::newRow("rounded up") << 441.0f << 1000 << 260 << 300;
+        QTest::newRow("less than half a cycle") << 441.0f << 1000 << 40 << 0;
+        QTest::newRow("all that was read") << 441.0f << 1000 << 1000 << 1000;
+        QTest::newRow("more than was read") << 441.0f << 1000 << 5000 << 1000;
+        // 11025 Hz: 4 frames a cycle.
+        QTest::newRow("short cycles") << 11025.0f << 4410 << 4001 << 4000;
+    }
+    void givenBackSamplesAreReadAgainInWholeCycles()
+    {
+        QFETCH(float, frequency);
+        QFETCH(int, readFrames);
+        QFETCH(int, givenFrames);
+        QFETCH(int, rewoundFrames);
+        const ToneRule rule(frequency, 1000, 44100, LeftOnly);
+        ToneDevice device(rule);
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        QCOMPARE(device.read(readFrames * 4).size(), readFrames * 4);
+
+        device.giveBack(qint64(givenFrames) * 4);
+        const qint64 from = qint64(readFrames - rewoundFrames) * 4;
+        QCOMPARE(device.bytesRead(), from);
+        QCOMPARE(device.bytesAvailable(), rule.byteCount() - from);
+        QByteArray expected(400, '\0');
+        rule.render(from, expected.data(), expected.size());
+        QVERIFY(device.read(400) == expected);
+        // A whole number of cycles back, the wave is where it was.
+        QByteArray atRead(400, '\0');
+        rule.render(qint64(readFrames) * 4, atRead.data(), atRead.size());
+        QVERIFY(expected == atRead);
+    }
+
     void stepWithoutFramesIsEmpty()
     {
         ToneDevice device(ToneRule(0.0f, 1000, 44100, LeftOnly));

@@ -24,10 +24,20 @@ void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const
     LogCapture *capture = active;
     if (!capture)
         return;
+    std::function<void()> action;
     {
         QMutexLocker lock(&capture->mutex);
         capture->collected.append(text);
+        for (auto hook = capture->hooks.begin(); hook != capture->hooks.end(); ++hook) {
+            if (hook->text == text) {
+                action = std::move(hook->action);
+                capture->hooks.erase(hook);
+                break;
+            }
+        }
     }
+    if (action)
+        action();
     if (type != QtDebugMsg && type != QtInfoMsg && capture->previous)
         capture->previous(type, context, text);
 }
@@ -53,6 +63,12 @@ QStringList LogCapture::only(const QStringList &texts) const
             found.append(message);
     }
     return found;
+}
+
+void LogCapture::onFirst(const QString &text, std::function<void()> action)
+{
+    QMutexLocker lock(&mutex);
+    hooks.push_back({text, std::move(action)});
 }
 
 void LogCapture::clear()

@@ -26,6 +26,7 @@ struct ControllerSignals
     void (Controller::*setVolume)(int);
     void (Controller::*stopStep)(quint64);
     void (Controller::*finished)();
+    QThread *(Controller::*thread)() const;
 };
 
 const ControllerSignals &signalsOf(Channel channel)
@@ -33,10 +34,10 @@ const ControllerSignals &signalsOf(Channel channel)
     static const ControllerSignals channels[2] = {
         {&Controller::initChannelA, &Controller::startInterpreter_A, &Controller::PauseSound_A,
          &Controller::ResumeSound_A, &Controller::StopSound_A, &Controller::SetVolume_A,
-         &Controller::StopStep_A, &Controller::ControllerSideAFinished},
+         &Controller::StopStep_A, &Controller::ControllerSideAFinished, &Controller::threadA},
         {&Controller::initChannelB, &Controller::startInterpreter_B, &Controller::PauseSound_B,
          &Controller::ResumeSound_B, &Controller::StopSound_B, &Controller::SetVolume_B,
-         &Controller::StopStep_B, &Controller::ControllerSideBFinished},
+         &Controller::StopStep_B, &Controller::ControllerSideBFinished, &Controller::threadB},
     };
     return channels[static_cast<int>(channel)];
 }
@@ -179,14 +180,19 @@ void ChannelDesk::launch(Side &s)
 {
     const ControllerSignals &sig = signalsOf(s.channel);
     s.ChannelRunning = true;
+    // The set-up ends an earlier run without a report.
     (s.controller.*sig.init)();
+    s.replacedRunEnding = false;
     if (!s.finishedConnected) {
         const Channel channel = s.channel;
-        connect(&s.controller, sig.finished, this, [this, channel] { resetAfterRun(channel); });
+        connect(&s.controller, sig.finished, this, [this, channel] {
+            if (!std::exchange(side(channel).replacedRunEnding, false))
+                resetAfterRun(channel);
+        });
         s.finishedConnected = true;
     }
     emit(s.controller.*sig.startInterpreter)();
-    s.timer.start();
+    s.timer.start(CountdownIntervalMs);
 }
 
 void ChannelDesk::start(Channel channel)
@@ -245,6 +251,7 @@ void ChannelDesk::pause(Channel channel)
         return;
     s.ChannelPaused = true;
     emit(s.controller.*signalsOf(channel).pause)();
+    s.untilTickAtPause = s.timer.remainingTime();
     s.timer.stop();
 }
 
@@ -261,7 +268,9 @@ void ChannelDesk::resume(Channel channel)
         return;
     s.ChannelPaused = false;
     emit(s.controller.*signalsOf(channel).resume)();
-    s.timer.start();
+    // The part of the second that had played before the pause counts, or
+    // every pause would put the sound ahead of the countdown.
+    s.timer.start(s.untilTickAtPause >= 0 ? s.untilTickAtPause : CountdownIntervalMs);
 }
 
 void ChannelDesk::resumeBoth()
@@ -322,6 +331,8 @@ void ChannelDesk::stopBeforeReplacing(Side &s)
 {
     if (s.ChannelRunning)
         stop(s.channel);
+    if ((s.controller.*signalsOf(s.channel).thread)())
+        s.replacedRunEnding = true;
 }
 
 void ChannelDesk::resetAfterRun(Channel channel)
@@ -338,6 +349,10 @@ void ChannelDesk::resetAfterRun(Channel channel)
 void ChannelDesk::countdownTick(Channel channel)
 {
     Side &s = side(channel);
+    // The first tick after a Resume came early; the ones after it a second
+    // apart.
+    if (s.timer.interval() != CountdownIntervalMs)
+        s.timer.setInterval(CountdownIntervalMs);
     const ChannelCountdown::Tick tick = s.countdown.tick();
     if (tick.shown)
         s.panel.showTimeLeft(tick.therapyTimeLeft, tick.frequency);

@@ -24,9 +24,10 @@ class MainWindow;
 //
 // A channel's run always stays within reach of Stop: an action that replaces
 // what a playing channel has loaded (a load, a Clone into it, a Swap) stops
-// its run first, as Stop does, and Start Both leaves a channel that already
-// runs alone. Every stop raises the channel's stop request before it ends the
-// tone, so no further step starts.
+// its run first, as Stop does, and the end of that run leaves the panel
+// showing the new list; Start Both leaves a channel that already runs alone.
+// Every stop raises the channel's stop request before it ends the tone, so no
+// further step starts.
 class ChannelDesk : public QObject
 {
     Q_OBJECT
@@ -97,6 +98,11 @@ private:
         QAbstractButton *const cloneInto; // the centre button that loads into this channel
         bool ChannelRunning = false;
         bool ChannelPaused = false;
+        // The time to the next tick when Pause came; Resume waits only that.
+        int untilTickAtPause = -1;
+        // A load, Clone or Swap replaced the list of a run that has not
+        // reported yet: its end must not reset the panel of the new list.
+        bool replacedRunEnding = false;
         int SkippedOverRange = 0;
         int SkippedUnderRange = 0;
         int SkippedDuplicates = 0;

@@ -541,42 +541,55 @@ private Q_SLOTS:
         QVERIFY(!t.timerB.isActive());
     }
 
+    void pauseAndResume_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::newRow("A") << int(Channel::A);
+        QTest::newRow("B") << int(Channel::B);
+    }
     void pauseAndResume()
     {
+        QFETCH(int, channel);
+        const Channel c = channelFrom(channel);
+        const Channel o = c == Channel::A ? Channel::B : Channel::A;
+        const auto pauseSignal = [](Channel x) {
+            return x == Channel::A ? &Controller::PauseSound_A : &Controller::PauseSound_B;
+        };
         DeskUnderTest t;
         addClients(t);
-        t.load(Channel::A, Ann);
-        QSignalSpy paused(&t.controllerA, &Controller::PauseSound_A);
-        QSignalSpy resumed(&t.controllerA, &Controller::ResumeSound_A);
+        t.load(c, Ann);
+        QSignalSpy paused(&t.controller(c), pauseSignal(c));
+        QSignalSpy resumed(&t.controller(c), c == Channel::A ? &Controller::ResumeSound_A
+                                                             : &Controller::ResumeSound_B);
 
-        t.desk.pause(Channel::A); // not playing: ignored
-        t.desk.resume(Channel::A);
+        t.desk.pause(c); // not playing: ignored
+        t.desk.resume(c);
         QCOMPARE(paused.count() + resumed.count(), 0);
 
-        t.desk.start(Channel::A);
-        t.desk.pause(Channel::A);
-        t.desk.pause(Channel::A); // already paused: ignored
+        t.desk.start(c);
+        t.desk.pause(c);
+        t.desk.pause(c); // already paused: ignored
         QCOMPARE(paused.count(), 1);
-        QVERIFY(t.desk.isPaused(Channel::A) && t.desk.isRunning(Channel::A));
-        QVERIFY(!t.timerA.isActive());
+        QVERIFY(t.desk.isPaused(c) && t.desk.isRunning(c));
+        QVERIFY(!t.timer(c).isActive());
 
-        t.desk.resume(Channel::A);
+        t.desk.resume(c);
         QCOMPARE(resumed.count(), 1);
-        QVERIFY(!t.desk.isPaused(Channel::A));
-        QVERIFY(t.timerA.isActive());
+        QVERIFY(!t.desk.isPaused(c));
+        QVERIFY(t.timer(c).isActive());
 
-        // Pause Both with only A playing leaves B alone.
-        QSignalSpy pausedB(&t.controllerB, &Controller::PauseSound_B);
+        // Pause Both with only this channel playing leaves the other alone.
+        QSignalSpy pausedOther(&t.controller(o), pauseSignal(o));
         t.desk.pauseBoth();
         QCOMPARE(paused.count(), 2);
-        QCOMPARE(pausedB.count(), 0);
+        QCOMPARE(pausedOther.count(), 0);
 
         // Pause, then Stop: idle and not paused; Resume does nothing.
-        t.desk.stop(Channel::A);
-        QVERIFY(!t.desk.isPaused(Channel::A) && !t.desk.isRunning(Channel::A));
-        t.desk.resume(Channel::A);
+        t.desk.stop(c);
+        QVERIFY(!t.desk.isPaused(c) && !t.desk.isRunning(c));
+        t.desk.resume(c);
         QCOMPARE(resumed.count(), 1);
-        QVERIFY(!t.timerA.isActive());
+        QVERIFY(!t.timer(c).isActive());
     }
 
     void stopRaisesTheRequestBeforeTheToneEnds_data()
@@ -635,6 +648,53 @@ private Q_SLOTS:
         QCOMPARE(t.ui().label_TherapyClientName_A->text(), QStringLiteral("Bob Baker"));
         QCOMPARE(t.desk.countdown(Channel::A).TherapyTimeLeft, qint64(2000));
         QVERIFY(!t.ui().toolButton_StopTherapyA->isEnabled());
+    }
+
+    // A load, a Clone into the channel or a Swap stops the run that plays
+    // the old list; when that run's end is reported the panel already shows
+    // the new list, and keeps showing it.
+    void theReplacedRunsEndLeavesTheNewListShown_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("a load") << "load";
+        QTest::newRow("Clone B") << "cloneB";
+        QTest::newRow("Swap") << "swap";
+    }
+    void theReplacedRunsEndLeavesTheNewListShown()
+    {
+        QFETCH(QString, action);
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        const quint64 before = channelState(Channel::A).stepSerial();
+        QSignalSpy finished(&t.controllerA, &Controller::ControllerSideAFinished);
+        t.desk.start(Channel::A);
+        // The second step is published once the first has played, so the
+        // run reports its end.
+        QVERIFY(waitForStepSerial(Channel::A, before + 2));
+        t.desk.clear(Channel::B); // Clone B and Swap are reached while A plays
+        t.load(Channel::B, Bob);
+
+        if (action == "load")
+            t.load(Channel::A, Bob);
+        else if (action == "cloneB")
+            t.desk.clone(Channel::B);
+        else if (action == "swap")
+            t.desk.swap();
+        const ChannelSnapshot replaced = snapshot(t, Channel::A);
+        QCOMPARE(replaced.steps, QStringList{"330:2000"});
+        QCOMPARE(replaced.texts.at(2), QStringLiteral("00:00:02"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!t.controllerA.threadA(), 10000);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(snapshot(t, Channel::A).sameAs(replaced));
+        QVERIFY(t.ui().toolButton_StartTherapyA->isEnabled());
+
+        // The new list then plays and ends as any run does.
+        t.desk.start(Channel::A);
+        QTRY_VERIFY_WITH_TIMEOUT(!t.controllerA.threadA(), 10000);
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(t.ui().label_TherapyRunTime_A->text(), QStringLiteral("Finished"));
     }
 
     void stopWhileIdleRaisesTheRequestForTheNextStart()
@@ -722,6 +782,38 @@ private Q_SLOTS:
         QCOMPARE(t.enabledButtons(), buttons);
         QVERIFY(!t.desk.isRunning(Channel::A) && !t.desk.isPaused(Channel::A));
         QVERIFY(!t.timerA.isActive());
+    }
+
+    // The part of a second that had passed when Pause came still counts:
+    // after Resume the next tick comes when the rest of that second has
+    // played, and the ticks after it a second apart. Otherwise every pause
+    // would let the sound run ahead of the countdown.
+    void aPauseKeepsThePartOfTheSecondThatHadPassed()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        t.desk.start(Channel::A);
+        QThread::msleep(600); // no events: the run's end must not reset the channel
+        const int leftAtPause = t.timerA.remainingTime();
+        t.desk.pause(Channel::A);
+        QThread::msleep(300);
+        t.desk.resume(Channel::A);
+        QVERIFY(t.timerA.isActive());
+        QVERIFY2(t.timerA.remainingTime() <= leftAtPause,
+                 qPrintable(QString::number(t.timerA.remainingTime())));
+
+        t.desk.countdownTick(Channel::A);
+        QVERIFY(t.timerA.isActive());
+        QCOMPARE(t.timerA.interval(), 1000);
+        QVERIFY(t.timerA.remainingTime() > leftAtPause);
+
+        // A run started after a pause ticks a whole second after its start.
+        t.desk.pause(Channel::A);
+        t.desk.resume(Channel::A);
+        t.desk.stop(Channel::A);
+        t.desk.start(Channel::A);
+        QCOMPARE(t.timerA.interval(), 1000);
     }
 
     void theCountdownRunsOnlyWhilePlaying()

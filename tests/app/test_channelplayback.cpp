@@ -2,12 +2,14 @@
 #include "MainWindow.h"
 
 #include "AudioRecorder.h"
+#include "ChannelState.h"
 #include "ChannelTestData.h"
 #include "TimeText.h"
 #include "ToneAnalysis.h"
 #include "WindowEnvironment.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -25,6 +27,22 @@ using ToneAnalysis::Stretch;
 namespace {
 
 constexpr int Rate = AudioRecorder::SampleRate;
+
+// The load button of a client's row in the client table ("Send Therapy To A"
+// or "... B"), or null.
+QPushButton *loadButton(QTableWidget *table, qint64 clientId, const QString &text)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *id = table->item(row, 0);
+        if (!id || id->text() != QString::number(clientId))
+            continue;
+        for (QPushButton *button : table->findChildren<QPushButton *>()) {
+            if (button->text() == text && button->property("row").toInt() == row)
+                return button;
+        }
+    }
+    return nullptr;
+}
 
 // The stretches of sound on one side, each with its pitch; a drop-out within
 // a step does not split it.
@@ -111,6 +129,69 @@ private:
     QTimer timer;
 };
 
+// What one channel's panel shows of the step now playing (frequency and step
+// time), sampled every few milliseconds, next to the serial of the step the
+// engine plays at that moment.
+class PanelAndStep : public QObject
+{
+public:
+    struct Sample
+    {
+        quint64 serial;
+        QString frequency;
+        QString stepTime;
+    };
+
+    PanelAndStep(QLabel *frequency, QLabel *stepTime, Channel channel)
+        : frequency(frequency), stepTime(stepTime), channel(channel)
+    {
+        connect(&timer, &QTimer::timeout, this, [this] { sample(); });
+        timer.start(5);
+        sample();
+    }
+    // What the panel showed last while the engine still played an earlier
+    // step than the one with this serial.
+    Sample lastBefore(quint64 serial) const
+    {
+        Sample last{0, QString(), QString()};
+        for (const Sample &s : samples) {
+            if (s.serial >= serial)
+                break;
+            last = s;
+        }
+        return last;
+    }
+
+private:
+    void sample()
+    {
+        const Sample now{channelState(channel).stepSerial(), frequency->text(), stepTime->text()};
+        if (samples.isEmpty() || samples.last().serial != now.serial ||
+            samples.last().frequency != now.frequency || samples.last().stepTime != now.stepTime)
+            samples << now;
+    }
+
+    QLabel *frequency;
+    QLabel *stepTime;
+    Channel channel;
+    QTimer timer;
+    QVector<Sample> samples;
+};
+
+// Waits for the panel's next countdown tick (the step time label changes).
+bool waitForTick(QLabel *stepTime)
+{
+    const QString shown = stepTime->text();
+    QElapsedTimer waited;
+    waited.start();
+    while (stepTime->text() == shown) {
+        if (waited.elapsed() > 5000)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
 } // namespace
 
 // The program's main road: a client's queue of two therapies loaded into
@@ -145,20 +226,8 @@ private Q_SLOTS:
         MainWindow window;
         window.show();
         auto *table = child<QTableWidget>(window, "tableClients");
-        const auto sendButton = [&](qint64 clientId, const QString &text) -> QPushButton * {
-            for (int row = 0; row < table->rowCount(); ++row) {
-                const QTableWidgetItem *id = table->item(row, 0);
-                if (!id || id->text() != QString::number(clientId))
-                    continue;
-                for (QPushButton *button : table->findChildren<QPushButton *>()) {
-                    if (button->text() == text && button->property("row").toInt() == row)
-                        return button;
-                }
-            }
-            return nullptr;
-        };
-        QPushButton *sendAnn = sendButton(clients[0], "Send Therapy To A");
-        QPushButton *sendBob = sendButton(clients[1], "Send Therapy To B");
+        QPushButton *sendAnn = loadButton(table, clients[0], "Send Therapy To A");
+        QPushButton *sendBob = loadButton(table, clients[1], "Send Therapy To B");
         QVERIFY2(sendAnn && sendBob, "the client table offers no load buttons");
         sendAnn->click();
         sendBob->click();
@@ -209,6 +278,62 @@ private Q_SLOTS:
                      QStringLiteral("0 Hz"));
             QVERIFY(!child<QToolButton>(window, "toolButton_StopTherapy" + suffix)->isEnabled());
         }
+    }
+
+    // A step paused and resumed twice: the step heard and the step shown stay
+    // together, so the next step begins when the panel has counted the step
+    // down to its end, not seconds before.
+    void thePanelKeepsPaceWithTheSoundThroughPauses_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::newRow("A") << int(Channel::A);
+        QTest::newRow("B") << int(Channel::B);
+    }
+    void thePanelKeepsPaceWithTheSoundThroughPauses()
+    {
+        QFETCH(int, channel);
+        const Channel c = static_cast<Channel>(channel);
+        const QString side = c == Channel::A ? "A" : "B";
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        const QVector<qint64> therapies = ChannelTestData::writeLibrary(
+            {ChannelTestData::therapy("Long", {"440:8000", "880:2000"})});
+        const QVector<qint64> clients = ChannelTestData::writeClients(
+            {{"Pat", "Pause", "Paused queue", ChannelTestData::photo(Qt::green), {therapies[0]}}});
+
+        MainWindow window;
+        window.show();
+        QPushButton *send = loadButton(child<QTableWidget>(window, "tableClients"), clients[0],
+                                       "Send Therapy To " + side);
+        QVERIFY(send);
+        send->click();
+        auto *stepTime = child<QLabel>(window, "label_FrequencyRunTime_" + side);
+        auto *pauseButton = child<QToolButton>(window, "toolButton_PauseTherapy" + side);
+        auto *resumeButton = child<QToolButton>(window, "toolButton_ResumeTherapy" + side);
+        const quint64 first = channelState(c).stepSerial() + 1;
+        PanelAndStep panel(child<QLabel>(window, "label_CurrentFrequency_" + side), stepTime, c);
+
+        child<QToolButton>(window, "toolButton_StartTherapy" + side)->click();
+        QVERIFY(waitForTick(stepTime)); // 8 s
+        QVERIFY(waitForTick(stepTime)); // 7 s
+        // Halfway between two ticks, each time: a pause that drops the part
+        // of the second already played, or the samples of its fade-out, puts
+        // the sound ahead of the panel.
+        for (int i = 0; i < 2; ++i) {
+            QTest::qWait(500);
+            pauseButton->click();
+            QTest::qWait(1500);
+            resumeButton->click();
+            QVERIFY(waitForTick(stepTime));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(channelState(c).stepSerial() >= first + 1, 15000);
+        const PanelAndStep::Sample shown = panel.lastBefore(first + 1);
+        QCOMPARE(shown.frequency, QStringLiteral("440 Hz"));
+        QVERIFY2(timeTextToMs(shown.stepTime) <= 2000,
+                 qPrintable("the next step began while the panel showed " + shown.stepTime));
+
+        QTRY_VERIFY_WITH_TIMEOUT(
+            child<QToolButton>(window, "toolButton_StartTherapy" + side)->isEnabled(), 15000);
     }
 };
 

@@ -78,7 +78,9 @@ Outcome restore(const QString &backupFolder, const QString &name, const QString 
         out.cancelWriting();
         return Outcome::CopyFailed;
     }
-    if (!out.commit()) {
+    // flush first: commit alone may report success for buffered bytes that
+    // never reached a full disk.
+    if (!out.flush() || !out.commit()) {
         report(error, out.errorString());
         return Outcome::ReplaceFailed;
     }

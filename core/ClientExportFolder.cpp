@@ -10,7 +10,7 @@ namespace ClientExportFolder {
 
 QString root()
 {
-    return ProgramFolder::filePath(QStringLiteral("Exported Therapies"));
+    return ProgramFolder::exportedTherapiesPath();
 }
 
 QString name(const QString &firstName, const QString &lastName)

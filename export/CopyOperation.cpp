@@ -39,7 +39,9 @@ bool CopyOperation::copyFile(const QString &source, const QString &destination)
             break;
         }
     }
-    return out.commit();
+    // flush first: commit alone may report success for buffered bytes that
+    // never reached a full drive.
+    return out.flush() && out.commit();
 }
 
 void CopyOperation::DoWork(QVector<FlashStorage::CopyEntry> Files)

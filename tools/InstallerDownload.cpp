@@ -367,7 +367,7 @@ void InstallerDownload::signatureFinished()
     if (fetched) {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(signature) != signature.size() ||
-            !file.commit())
+            !file.flush() || !file.commit())
             QFile::remove(path);
     }
     signature.clear();

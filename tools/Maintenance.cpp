@@ -64,7 +64,7 @@ void Maintenance::removeAllSnapshots()
 Maintenance::CleanUp Maintenance::cleanWorkingFolders()
 {
     removeFolderTree(ProgramFolder::filePath(QStringLiteral("_Install")));
-    const QString exported = ProgramFolder::filePath(QStringLiteral("Exported Therapies"));
+    const QString exported = ProgramFolder::exportedTherapiesPath();
     const QFileInfo info(exported);
     if (!info.exists() && !info.isSymLink())
         return CleanUp::NothingToClean;

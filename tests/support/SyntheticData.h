@@ -52,7 +52,7 @@ bool writeLibrary(const QString &path, const LibrarySpec &spec, Counts *counts =
                   QString *error = nullptr);
 
 // Clients with names, details, a colour group, a photo and a queue title;
-// their queues in ClientsTherapyQueList; appointments when the spec asks.
+// their queues in ClientsTherapyQueList; appointments when asked for.
 bool writeClients(const QString &path, const ClientSpec &spec, Counts *counts = nullptr,
                   QString *error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "ChildWidget.h"
 #include "ClientDatabase.h"
+#include "DamagedFiles.h"
 #include "Database.h"
 #include "ProgramFolder.h"
 #include "RestoreFromBackup.h"
@@ -198,6 +199,7 @@ private Q_SLOTS:
         QTest::newRow("snapshot is an empty file") << "empty";
         QTest::newRow("snapshot holds no client register") << "library";
         QTest::newRow("register cannot be replaced") << "target";
+        QTest::newRow("disk full at the end of the copy") << "full";
     }
     void aFailedRestoreChangesNothing()
     {
@@ -218,6 +220,17 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(snapshot));
             Database db(snapshot, Database::CreateFile, "TestMake");
             QVERIFY(db.exec("CREATE TABLE Medical (DOCID INTEGER PRIMARY KEY)"));
+        } else if (fault == "full") {
+            // Just over one copy chunk: the last few pages sit in the save
+            // file's buffer until it is flushed, where a full disk shows.
+            Database db(snapshot, Database::ExistingFile, "TestGrow");
+            QSqlQuery q = db.query();
+            for (int pages = 0; pages < 258;) {
+                QVERIFY(db.exec("INSERT INTO Clients (FirstName, Avatar) VALUES ('Pad', ?)",
+                                {QByteArray(3000, 'p')}));
+                QVERIFY(Database::exec(q, "PRAGMA page_count") && q.next());
+                pages = q.value(0).toInt();
+            }
         } else if (fault == "target") {
             // A folder in the register's place cannot be replaced by a file.
             QVERIFY(QFile::remove(live));
@@ -227,7 +240,13 @@ private Q_SLOTS:
         const QByteArray before = fault == "target" ? bytes(live + "/inside") : bytes(live);
         const QStringList entries = programFolderEntries();
 
-        pressRestore(dialog);
+        {
+            // Writes stop a little after the first copy chunk of any file.
+            std::unique_ptr<FullDisk> full;
+            if (fault == "full")
+                full = std::make_unique<FullDisk>((1 << 20) + 2048);
+            pressRestore(dialog);
+        }
         QCOMPARE(status(dialog), Failed);
         QCOMPARE(fault == "target" ? bytes(live + "/inside") : bytes(live), before);
         QCOMPARE(programFolderEntries(), entries);

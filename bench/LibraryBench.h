@@ -5,17 +5,15 @@
 
 #include "ClientQueue.h"
 #include "ProgramFolder.h"
+#include "RunTimes.h"
 #include "SyntheticData.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <vector>
 
 namespace LibraryBench {
 
@@ -61,15 +59,7 @@ private:
 // Runs work `runs` times and returns the median in milliseconds.
 inline double medianMs(int runs, const std::function<void()> &work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return RunTimes::measure(runs, work).median;
 }
 
 inline void report(const char *what, double ms, double goalMs)

@@ -9,6 +9,7 @@
 #include "About.h"
 #include "BenchHome.h"
 #include "ProgramFolder.h"
+#include "RunTimes.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,7 +20,7 @@
 #include <QProcess>
 #include <QTextStream>
 
-#include <algorithm>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
@@ -46,7 +47,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    QVector<qint64> aboutMs, duMs;
+    std::vector<double> aboutMs, duMs;
     QString shown;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
@@ -54,21 +55,20 @@ int main(int argc, char *argv[])
         {
             About about;
             shown = about.findChild<QLabel *>(QStringLiteral("Label_WorkingDirSize"))->text();
-            aboutMs << clock.elapsed();
+            aboutMs.push_back(msSince(clock));
         }
         clock.restart();
         QProcess du;
         du.setStandardOutputFile(QProcess::nullDevice());
         du.start(QStringLiteral("du"), {QStringLiteral("-sb"), ProgramFolder::path()});
         du.waitForFinished(60000);
-        duMs << clock.elapsed();
+        duMs.push_back(msSince(clock));
     }
-    std::sort(aboutMs.begin(), aboutMs.end());
-    std::sort(duMs.begin(), duMs.end());
-    const qint64 about = aboutMs.at(runs / 2), du = duMs.at(runs / 2);
-    out << "about box on " << files << " files (" << shown << "), median of " << runs << ": "
-        << about << " ms (slowest " << aboutMs.last() << ")  goal: under 1000 ms\n";
-    out << "du -sb on the same folder: " << du << " ms; ratio about/du "
-        << QString::number(double(about) / qMax<qint64>(1, du), 'f', 2) << "\n";
+    const RunTimes about = RunTimes::of(aboutMs), du = RunTimes::of(duMs);
+    out << "about box on " << files << " files (" << shown << "), " << runs
+        << " runs: " << about.text(0) << "  goal: under 1000 ms\n";
+    out << "du -sb on the same folder: median " << QString::number(du.median, 'f', 0)
+        << " ms; ratio about/du " << QString::number(about.median / qMax(1.0, du.median), 'f', 2)
+        << "\n";
     return 0;
 }

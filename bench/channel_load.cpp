@@ -13,6 +13,7 @@
 #include "Database.h"
 #include "ProgramFolder.h"
 #include "QueueCompiler.h"
+#include "RunTimes.h"
 #include "SettingsFile.h"
 #include "SyntheticData.h"
 #include "TimeText.h"
@@ -20,15 +21,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
-#include <algorithm>
-#include <functional>
+#include <utility>
 
 namespace {
 
@@ -36,25 +35,6 @@ constexpr int Therapies = 200;
 constexpr int Steps = 20000;
 constexpr int Runs = 9;
 constexpr double GoalMs = 50;
-
-struct Timing
-{
-    double median = 0;
-    double best = 0;
-};
-
-Timing measure(const std::function<void()> &work)
-{
-    QVector<double> ms;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        ms.append(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms.at(ms.size() / 2), ms.first()};
-}
 
 // One client with a photograph whose queue holds every therapy once.
 bool writeClient(QString &error)
@@ -126,9 +106,9 @@ int main(int argc, char *argv[])
     for (int id = 1; id <= Therapies; ++id)
         queue << QString::number(id);
     CompiledQueue compiled;
-    const Timing library =
-        measure([&] { compiled = compileFromLibrary(queue, FilterSettings::from(settings)); });
-    const Timing load = measure([&] { desk.CompileTherapy(Channel::A); });
+    const RunTimes library = RunTimes::measure(
+        Runs, [&] { compiled = compileFromLibrary(queue, FilterSettings::from(settings)); });
+    const RunTimes load = RunTimes::measure(Runs, [&] { desk.CompileTherapy(Channel::A); });
 
     const bool same = channelState(Channel::A).steps == compiled.steps &&
                       desk.countdown(Channel::A).TherapyTotalTime == compiled.totalMs;
@@ -138,9 +118,9 @@ int main(int argc, char *argv[])
         << ui.label_HPF_A_Count->text() << " over, " << ui.label_LPF_A_Count->text() << " under, "
         << ui.label_DUP_A_Count->text() << " duplicates\n\n";
     out << "median (best) in ms\n";
-    const auto row = [&](const char *what, const Timing &t) {
+    const auto row = [&](const char *what, const RunTimes &t) {
         out << qSetFieldWidth(60) << Qt::left << what << qSetFieldWidth(0)
-            << QStringLiteral("%1 (%2)").arg(t.median, 0, 'f', 2).arg(t.best, 0, 'f', 2) << "\n";
+            << QStringLiteral("%1 (%2)").arg(t.median, 0, 'f', 2).arg(t.fastest, 0, 'f', 2) << "\n";
     };
     row("library part (open, read, filter)", library);
     row("whole load (client database, library, filter, panel)", load);

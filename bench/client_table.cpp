@@ -19,6 +19,7 @@
 #include "FakeTrayIcon.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
+#include "RunTimes.h"
 #include "SyntheticData.h"
 
 #include <QApplication>
@@ -37,22 +38,6 @@
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-
-struct Figures
-{
-    double median = 0;
-    double slowest = 0;
-};
-
-Figures summary(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -101,13 +86,10 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-        refills.push_back(clock.nsecsElapsed() / 1e6);
+        refills.push_back(msSince(clock));
     }
-    const Figures refill = summary(refills);
     out << "rows: " << table->rowCount() << "\n";
-    out << QString("refill: median %1 ms, slowest %2 ms (goal < 1500 ms)\n")
-               .arg(refill.median, 0, 'f', 1)
-               .arg(refill.slowest, 0, 'f', 1);
+    out << "refill: " << RunTimes::of(refills).text(1) << " (goal < 1500 ms)\n";
 
     // Selecting another row in view: the side bar reads the client, decodes
     // the photograph and repaints. Then jumps to rows far away, which also
@@ -121,23 +103,19 @@ int main(int argc, char *argv[])
             clock.start();
             table->selectRow(row);
             QApplication::processEvents();
-            ms.push_back(clock.nsecsElapsed() / 1e6);
+            ms.push_back(msSince(clock));
         }
-        return summary(ms);
+        return RunTimes::of(ms);
     };
     table->scrollToTop();
     QApplication::processEvents();
     // The rows at least partly in view: 0 to the last one.
     const int inView = std::max(2, table->rowAt(table->viewport()->height() - 1) + 1);
-    const Figures sideBar = timeSelections([&](int i) { return i % inView; });
+    const RunTimes sideBar = timeSelections([&](int i) { return i % inView; });
     out << "last shown: " << name->text() << "\n";
-    out << QString("side-bar update, row in view: median %1 ms, slowest %2 ms (goal < 20 ms)\n")
-               .arg(sideBar.median, 0, 'f', 2)
-               .arg(sideBar.slowest, 0, 'f', 2);
-    const Figures jump = timeSelections([&](int i) { return (i * 7919) % table->rowCount(); });
-    out << QString("selection of a row far away (scrolls): median %1 ms, slowest %2 ms\n")
-               .arg(jump.median, 0, 'f', 2)
-               .arg(jump.slowest, 0, 'f', 2);
+    out << "side-bar update, row in view: " << sideBar.text(2) << " (goal < 20 ms)\n";
+    const RunTimes jump = timeSelections([&](int i) { return (i * 7919) % table->rowCount(); });
+    out << "selection of a row far away (scrolls): " << jump.text(2) << "\n";
 
     // Adding a client: the dialog runs modally inside the button's slot, so
     // it is filled in and saved from within its own event loop.
@@ -158,7 +136,7 @@ int main(int argc, char *argv[])
             QElapsedTimer clock;
             clock.start();
             dialog->findChild<QPushButton *>("pushButton_2")->click();
-            saved = clock.nsecsElapsed() / 1e6;
+            saved = msSince(clock);
         });
         QElapsedTimer clock;
         clock.start();
@@ -166,18 +144,12 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-        adds.push_back(clock.nsecsElapsed() / 1e6);
+        adds.push_back(msSince(clock));
         saves.push_back(saved);
     }
-    const Figures added = summary(adds);
-    const Figures save = summary(saves);
     out << "rows after adding: " << table->rowCount() << " (" << before + runs << " expected)\n";
-    out << QString("add a client with a 160 px photograph, button to refilled table: median %1 ms, "
-                   "slowest %2 ms (goal < 200 ms)\n")
-               .arg(added.median, 0, 'f', 1)
-               .arg(added.slowest, 0, 'f', 1);
-    out << QString("  of which the save (JPEG and insert): median %1 ms, slowest %2 ms\n")
-               .arg(save.median, 0, 'f', 1)
-               .arg(save.slowest, 0, 'f', 1);
+    out << "add a client with a 160 px photograph, button to refilled table: "
+        << RunTimes::of(adds).text(1) << " (goal < 200 ms)\n";
+    out << "  of which the save (JPEG and insert): " << RunTimes::of(saves).text(1) << "\n";
     return table->rowCount() == before + runs ? 0 : 1;
 }

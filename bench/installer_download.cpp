@@ -14,6 +14,7 @@
 #include "FakeMessageBoxes.h"
 #include "HttpServer.h"
 #include "ProgramFolder.h"
+#include "RunTimes.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -149,12 +151,6 @@ qint64 curl(const QString &url, const QString &target)
     return code == 0 ? ms : -1;
 }
 
-qint64 median(QVector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -184,16 +180,18 @@ int main(int argc, char *argv[])
     const QString origin =
         QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(server.readLine().trimmed()));
 
-    QVector<qint64> dialogMs, curlMs, growth;
+    std::vector<double> dialogMs, curlMs;
+    QVector<qint64> growth;
     bool allComplete = true;
     for (int i = 0; i < runs; ++i) {
         const Run run = download(origin + Whole, size);
         allComplete = allComplete && run.complete;
-        dialogMs << run.ms;
+        dialogMs.push_back(run.ms);
         growth << run.growthKiB;
-        curlMs << curl(origin + Whole + FileName, home.path() + "/curl.bin");
+        curlMs.push_back(curl(origin + Whole + FileName, home.path() + "/curl.bin"));
     }
-    const qint64 dialog = median(dialogMs), reference = median(curlMs);
+    const qint64 dialog = qint64(RunTimes::of(dialogMs).median);
+    const qint64 reference = qint64(RunTimes::of(curlMs).median);
     out << "installer of " << size / (1024 * 1024) << " MiB, " << runs << " runs each (median)\n";
     out << "  download dialog: " << dialog << " ms ("
         << QString::number(double(size) / 1048576.0 / (double(qMax<qint64>(1, dialog)) / 1000), 'f',

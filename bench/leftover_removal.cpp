@@ -7,6 +7,7 @@
 
 #include "BenchHome.h"
 #include "ParvexLeftovers.h"
+#include "RunTimes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,7 +17,7 @@
 #include <QProcess>
 #include <QTextStream>
 
-#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -51,7 +52,7 @@ int main(int argc, char *argv[])
     const QString drive = home.path() + QStringLiteral("/drive/");
     const ParvexLeftovers leftovers(drive, home.path());
     const QString reference = home.path() + QStringLiteral("/reference");
-    QVector<qint64> toolMs, rmMs;
+    std::vector<double> toolMs, rmMs;
     for (int run = 0; run < runs; ++run) {
         if (!makeTree(leftovers.workingDir(), files) || !makeTree(reference, files)) {
             out << "cannot build the trees\n";
@@ -60,21 +61,19 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         const bool removed = leftovers.remove(ParvexLeftovers::WorkingDir);
-        toolMs << clock.elapsed();
+        toolMs.push_back(msSince(clock));
         if (!removed || QFileInfo::exists(leftovers.workingDir())) {
             out << "the removal failed\n";
             return 1;
         }
         clock.restart();
         QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), reference});
-        rmMs << clock.elapsed();
+        rmMs.push_back(msSince(clock));
     }
-    std::sort(toolMs.begin(), toolMs.end());
-    std::sort(rmMs.begin(), rmMs.end());
-    const qint64 tool = toolMs.at(runs / 2), rm = rmMs.at(runs / 2);
-    out << "removal of a " << files << "-file leftover folder, median of " << runs << ": " << tool
-        << " ms; rm -rf: " << rm << " ms; ratio "
-        << QString::number(double(tool) / qMax<qint64>(1, rm), 'f', 2)
+    const double tool = RunTimes::of(toolMs).median, rm = RunTimes::of(rmMs).median;
+    out << "removal of a " << files << "-file leftover folder, median of " << runs << ": "
+        << QString::number(tool, 'f', 0) << " ms; rm -rf: " << QString::number(rm, 'f', 0)
+        << " ms; ratio " << QString::number(tool / qMax(1.0, rm), 'f', 2)
         << "  (goal: at most 2.00)\n";
     return 0;
 }

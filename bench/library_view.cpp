@@ -15,6 +15,7 @@
 #include "FakeTrayIcon.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
+#include "RunTimes.h"
 #include "SyntheticData.h"
 
 #include <QApplication>
@@ -33,15 +34,9 @@
 
 namespace {
 
-struct Figures
-{
-    double median = 0;
-    double slowest = 0;
-};
-
 // Runs step `runs` times; each run is timed from its start until the events
 // it posted (layout, repaint) have been handled.
-Figures measure(int runs, const std::function<void()> &prepare, const std::function<void()> &step)
+RunTimes measure(int runs, const std::function<void()> &prepare, const std::function<void()> &step)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
@@ -51,10 +46,9 @@ Figures measure(int runs, const std::function<void()> &prepare, const std::funct
         clock.start();
         step();
         QApplication::processEvents();
-        ms.push_back(clock.nsecsElapsed() / 1e6);
+        ms.push_back(msSince(clock));
     }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
+    return RunTimes::of(ms);
 }
 
 } // namespace
@@ -96,16 +90,14 @@ int main(int argc, char *argv[])
     auto *search = window.findChild<QLineEdit *>("lineEdit_SearchQueryClient_2");
     QApplication::processEvents();
 
-    const Figures refill = measure(
+    const RunTimes refill = measure(
         runs, [] {},
         [&] {
             window.ClearTherapyListEntries();
             window.QueryDictionaryStartup();
         });
     out << "rows after refill: " << list->rowCount() << "\n";
-    out << QString("refill: median %1 ms, slowest %2 ms (goal < 300 ms)\n")
-               .arg(refill.median, 0, 'f', 1)
-               .arg(refill.slowest, 0, 'f', 1);
+    out << "refill: " << refill.text(1) << " (goal < 300 ms)\n";
 
     // The first letter leaves many rows shown, the next one narrows them,
     // taking it back widens them again, and clearing shows every row and the
@@ -120,17 +112,13 @@ int main(int argc, char *argv[])
                       {"widening", "en", "e"},
                       {"clearing", "e", QString()}};
     for (const auto &k : keystrokes) {
-        const Figures f = measure(
+        const RunTimes keystroke = measure(
             runs, [&] { search->setText(k.before); }, [&] { search->setText(k.after); });
         int shown = 0;
         for (int row = 0; row < list->rowCount(); ++row)
             shown += list->isRowHidden(row) ? 0 : 1;
-        out << QString("search keystroke (%1, %2 rows shown): median %3 ms, slowest %4 ms "
-                       "(goal < 30 ms)\n")
-                   .arg(k.name)
-                   .arg(shown)
-                   .arg(f.median, 0, 'f', 2)
-                   .arg(f.slowest, 0, 'f', 2);
+        out << QString("search keystroke (%1, %2 rows shown): ").arg(k.name).arg(shown)
+            << keystroke.text(2) << " (goal < 30 ms)\n";
     }
     return 0;
 }

@@ -16,13 +16,13 @@
 #include "FakeDesktopOpener.h"
 #include "FakeMessageBoxes.h"
 #include "ProgramFolder.h"
+#include "RunTimes.h"
 #include "SyntheticData.h"
 #include "appointment.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QPainter>
@@ -31,29 +31,8 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <functional>
-#include <vector>
 
 namespace {
-
-struct Figures
-{
-    double median = 0;
-    double slowest = 0;
-};
-
-Figures measure(int runs, const std::function<void()> &work)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
 
 // Marking days the naive way: a date for every appointment, read with the
 // date pattern, and a search of the whole list for each painted cell.
@@ -95,7 +74,7 @@ private:
     QList<QDate> days;
 };
 
-QString line(const QString &what, const Figures &f)
+QString line(const QString &what, const RunTimes &f)
 {
     return QStringLiteral("  %1 %2 ms median, %3 ms slowest\n")
         .arg(what, -34)
@@ -144,7 +123,7 @@ int main(int argc, char *argv[])
             << spec.appointmentDays << " days\n";
 
         int listed = 0;
-        const Figures open = measure(runs, [&] {
+        const RunTimes open = RunTimes::measure(runs, [&] {
             appointment dialog;
             dialog.grab(); // the first paint, calendar and lists included
             listed = dialog.findChild<QTableWidget *>(QStringLiteral("tableWidget_Appointments"))
@@ -156,7 +135,7 @@ int main(int argc, char *argv[])
         dialog.show();
         auto *calendar = dialog.findChild<CalendarManager *>(QStringLiteral("calendarWidget"));
         calendar->grab();
-        const Figures repaint = measure(runs * 3, [&] { calendar->grab(); });
+        const RunTimes repaint = RunTimes::measure(runs * 3, [&] { calendar->grab(); });
         out << line(QStringLiteral("calendar repaint"), repaint);
         out << "  today's list " << listed << " rows, " << calendar->markedDays().size()
             << " days marked\n";
@@ -172,13 +151,13 @@ int main(int argc, char *argv[])
             c->show();
             c->grab();
         }
-        const Figures naiveLoad = measure(runs, [&] {
+        const RunTimes naiveLoad = RunTimes::measure(runs, [&] {
             for (int i = 0; i < 3; ++i)
                 naive.load();
         });
-        const Figures load = measure(runs, [&] { plain.LoadAllAppointmentDays(); });
-        const Figures plainRepaint = measure(runs * 3, [&] { plain.grab(); });
-        const Figures naiveRepaint = measure(runs * 3, [&] { naive.grab(); });
+        const RunTimes load = RunTimes::measure(runs, [&] { plain.LoadAllAppointmentDays(); });
+        const RunTimes plainRepaint = RunTimes::measure(runs * 3, [&] { plain.grab(); });
+        const RunTimes naiveRepaint = RunTimes::measure(runs * 3, [&] { naive.grab(); });
         out << line(QStringLiteral("marks loaded once"), load);
         out << line(QStringLiteral("naive: marks loaded three times"), naiveLoad);
         out << line(QStringLiteral("unstyled calendar repaint"), plainRepaint);
@@ -188,8 +167,8 @@ int main(int argc, char *argv[])
         for (QCalendarWidget *c :
              {static_cast<QCalendarWidget *>(&plain), static_cast<QCalendarWidget *>(&naive)})
             c->setSelectedDate(QDate::currentDate().addYears(3));
-        const Figures plainEmpty = measure(runs * 3, [&] { plain.grab(); });
-        const Figures naiveEmpty = measure(runs * 3, [&] { naive.grab(); });
+        const RunTimes plainEmpty = RunTimes::measure(runs * 3, [&] { plain.grab(); });
+        const RunTimes naiveEmpty = RunTimes::measure(runs * 3, [&] { naive.grab(); });
         out << line(QStringLiteral("unstyled repaint, empty month"), plainEmpty);
         out << line(QStringLiteral("naive: unstyled, empty month"), naiveEmpty);
         out << QStringLiteral("  naive list: %1 dates (%2 valid); opening loads it 3x: %3x the "

@@ -13,6 +13,7 @@
 #include "FakeMessageBoxes.h"
 #include "Maintenance.h"
 #include "ProgramFolder.h"
+#include "RunTimes.h"
 #include "Settings.h"
 #include "SyntheticData.h"
 
@@ -23,24 +24,16 @@
 #include <QFile>
 #include <QTextStream>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
 
-void report(QTextStream &out, const QString &what, std::vector<double> ms, double goal)
+void report(QTextStream &out, const QString &what, const std::vector<double> &ms, double goal)
 {
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
-    out << what << ": median " << QString::number(median, 'f', 2) << " ms, slowest "
-        << QString::number(ms.back(), 'f', 2) << " ms over " << ms.size() << " runs (goal " << goal
-        << " ms: " << (ms.back() < goal ? "met" : "NOT met") << ")\n";
+    const RunTimes times = RunTimes::of(ms);
+    out << what << ": " << times.text(2) << " over " << ms.size() << " runs (goal " << goal
+        << " ms: " << (times.slowest < goal ? "met" : "NOT met") << ")\n";
     out.flush();
-}
-
-double elapsedMs(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -68,7 +61,7 @@ int main(int argc, char *argv[])
             app.processEvents();
             dialog.reject();
         }
-        opens.push_back(elapsedMs(timer));
+        opens.push_back(msSince(timer));
     }
     report(out, "open and close the settings dialog", opens, 50);
 
@@ -86,7 +79,7 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         counted = Maintenance::snapshotCount();
-        counts.push_back(elapsedMs(timer));
+        counts.push_back(msSince(timer));
     }
     report(out, QStringLiteral("count %1 snapshots").arg(counted), counts, 20);
 
@@ -102,7 +95,7 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     const bool reset = Maintenance::resetClientRegister(&error);
-    const double resetMs = elapsedMs(timer);
+    const double resetMs = msSince(timer);
     out << "reset " << made.clients << " clients, " << made.photos << " photos, " << made.queueRows
         << " queue rows (" << bytes / (1024 * 1024)
         << " MiB): " << (reset ? QString::number(resetMs, 'f', 1) + " ms" : "FAILED: " + error)

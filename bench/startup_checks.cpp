@@ -15,6 +15,7 @@
 #include "BenchHome.h"
 #include "DatabaseCheck.h"
 #include "ProgramFolder.h"
+#include "RunTimes.h"
 #include "SettingsFile.h"
 #include "Snapshot.h"
 #include "SyntheticData.h"
@@ -34,38 +35,27 @@
 
 namespace {
 
-struct Figures
-{
-    double first = 0;
-    double median = 0;
-    double slowest = 0;
-};
-
 // Runs work `runs` times; false as soon as one run fails.
-bool measure(int runs, const std::function<bool()> &work, Figures *figures)
+bool measure(int runs, const std::function<bool()> &work, RunTimes *times)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        QElapsedTimer clock;
+        clock.start();
         if (!work())
             return false;
-        ms.push_back(timer.nsecsElapsed() / 1e6);
+        ms.push_back(msSince(clock));
     }
-    figures->first = ms.front();
-    std::sort(ms.begin(), ms.end());
-    figures->median = ms[ms.size() / 2];
-    figures->slowest = ms.back();
+    *times = RunTimes::of(ms);
     return true;
 }
 
-QString line(const QString &what, const Figures &f)
+QString line(const QString &what, const RunTimes &times)
 {
-    return QStringLiteral("%1 median %2 ms, slowest %3 ms, first %4 ms\n")
+    return QStringLiteral("%1 %2, first %3 ms\n")
         .arg(what, -34)
-        .arg(f.median, 0, 'f', 1)
-        .arg(f.slowest, 0, 'f', 1)
-        .arg(f.first, 0, 'f', 1);
+        .arg(times.text(1))
+        .arg(times.first, 0, 'f', 1);
 }
 
 } // namespace
@@ -118,7 +108,7 @@ int main(int argc, char *argv[])
         << QString::number(QFileInfo(library).size() / 1048576.0, 'f', 1) << " MB\n";
     out << "(written in " << made.elapsed() / 1000 << " s)\n\n";
 
-    Figures registerCheck, libraryCheck, settingsRead, settingsRepair;
+    RunTimes registerCheck, libraryCheck, settingsRead, settingsRepair;
     const auto registerUsable = [&] {
         return DatabaseCheck::clientRegister(clients, DatabaseCheck::Access::ReadWrite).usable();
     };
@@ -151,7 +141,7 @@ int main(int argc, char *argv[])
                .arg(total, 0, 'f', 1);
 
     // The snapshot runs once a day; made by SQLite so that it is always whole.
-    Figures snapshot, plainCopy;
+    RunTimes snapshot, plainCopy;
     const QString target = home.path() + QStringLiteral("/snapshot.zvdb");
     const int copies = std::min(runs, 3);
     const auto sqliteCopy = [&] {

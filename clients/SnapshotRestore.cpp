@@ -2,6 +2,7 @@
 
 #include "DatabaseCheck.h"
 #include "FileNames.h"
+#include "Snapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,11 +26,10 @@ void report(QString *error, const QString &text)
 QStringList names(const QString &backupFolder)
 {
     QStringList found;
-    const QStringList files = QDir(backupFolder)
-                                  .entryList({QStringLiteral("*.zvdb")},
-                                             QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString &file : files)
-        found << file.left(file.indexOf(Suffix, 0, Qt::CaseSensitive));
+    for (const QFileInfo &file : Snapshot::files(backupFolder)) {
+        const QString name = file.fileName();
+        found << name.left(name.indexOf(Suffix, 0, Qt::CaseSensitive));
+    }
     return found;
 }
 

@@ -91,7 +91,7 @@ QString programFolderEntry(const QString &name)
 
 QString backupFolder()
 {
-    return ProgramFolder::path() + QStringLiteral("/Backup");
+    return ProgramFolder::backupPath();
 }
 
 QString exportedTherapiesFolder()

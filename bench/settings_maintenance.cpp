@@ -65,7 +65,7 @@ int main(int argc, char *argv[])
     }
     report(out, "open and close the settings dialog", opens, 50);
 
-    const QString backup = Maintenance::backupFolder();
+    const QString backup = ProgramFolder::backupPath();
     QDir().mkpath(backup);
     for (int i = 0; i < parser.value("snapshots").toInt(); ++i) {
         QFile file(

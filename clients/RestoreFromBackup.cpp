@@ -7,15 +7,6 @@
 #include <QListWidgetItem>
 #include <QTimer>
 
-namespace {
-
-QString backupFolder()
-{
-    return ProgramFolder::filePath(QStringLiteral("Backup"));
-}
-
-} // namespace
-
 RestoreFromBackup::RestoreFromBackup(QWidget *parent)
     : QDialog(parent), ui(new Ui::RestoreFromBackup)
 {
@@ -34,7 +25,7 @@ void RestoreFromBackup::GetBackupFiles()
     list->clear();
     // Sorting is on: each name takes its place in text order, and since the
     // names begin with the date, the oldest snapshot stands first.
-    for (const QString &name : SnapshotRestore::names(backupFolder()))
+    for (const QString &name : SnapshotRestore::names(ProgramFolder::backupPath()))
         list->addItem(name);
 }
 
@@ -50,7 +41,7 @@ void RestoreFromBackup::on_pushButton_Restore_clicked()
         return;
     QString error;
     const SnapshotRestore::Outcome outcome = SnapshotRestore::restore(
-        backupFolder(), chosen->text(), ProgramFolder::clientDatabasePath(), &error);
+        ProgramFolder::backupPath(), chosen->text(), ProgramFolder::clientDatabasePath(), &error);
     ui->label_Status->setTextFormat(Qt::RichText);
     if (outcome == SnapshotRestore::Outcome::Restored) {
         ui->label_Status->setText(tr("<font color='#00AA00'>Restore Successful</font>"));

@@ -17,4 +17,6 @@ QString libraryPath() { return filePath(QStringLiteral("iX.zvdb")); }
 
 QString exportedTherapiesPath() { return filePath(QStringLiteral("Exported Therapies")); }
 
+QString backupPath() { return filePath(QStringLiteral("Backup")); }
+
 } // namespace ProgramFolder

@@ -14,5 +14,7 @@ QString libraryPath();
 // The folder the therapy export writes its MP3 files into, one sub-folder
 // per client and "Therapy Export" for library therapies.
 QString exportedTherapiesPath();
+// The folder of the client register's daily snapshots.
+QString backupPath();
 
 } // namespace ProgramFolder

@@ -30,11 +30,6 @@ bool clearLeftover(const QString &path, QString *reason)
 
 } // namespace
 
-QString Maintenance::backupFolder()
-{
-    return ProgramFolder::filePath(QStringLiteral("Backup"));
-}
-
 QString Maintenance::pristineLibraryPath()
 {
     return QDir::current().absoluteFilePath(QStringLiteral("iX.zvdb"));
@@ -42,19 +37,19 @@ QString Maintenance::pristineLibraryPath()
 
 int Maintenance::snapshotCount()
 {
-    return Snapshot::files(backupFolder()).size();
+    return Snapshot::files(ProgramFolder::backupPath()).size();
 }
 
 bool Maintenance::createSnapshotNow(const QDate &today, const QLocale &locale)
 {
-    Snapshot::make(ProgramFolder::clientDatabasePath(), backupFolder(), today, locale);
-    return QFileInfo(QDir(backupFolder()).absoluteFilePath(Snapshot::fileName(today, locale)))
-        .isFile();
+    const QString backup = ProgramFolder::backupPath();
+    Snapshot::make(ProgramFolder::clientDatabasePath(), backup, today, locale);
+    return QFileInfo(QDir(backup).absoluteFilePath(Snapshot::fileName(today, locale))).isFile();
 }
 
 void Maintenance::removeAllSnapshots()
 {
-    for (const QFileInfo &file : Snapshot::files(backupFolder())) {
+    for (const QFileInfo &file : Snapshot::files(ProgramFolder::backupPath())) {
         const QString path = file.absoluteFilePath();
         QFile::remove(path);
         qDebug().noquote() << QStringLiteral("File ") + path + QStringLiteral(" was deleted!");

@@ -15,7 +15,6 @@ class Maintenance
 public:
     virtual ~Maintenance() = default;
 
-    static QString backupFolder();
     static QString pristineLibraryPath(); // iX.zvdb in the working directory
 
     // The number of snapshots in Backup.

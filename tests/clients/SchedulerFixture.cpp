@@ -1,13 +1,12 @@
 #include "SchedulerFixture.h"
 
 #include "AppointmentBook.h"
-#include "ClientDatabase.h"
 #include "Database.h"
 #include "ProgramFolder.h"
+#include "ViewData.h"
 #include "appointment.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableWidget>
@@ -26,19 +25,16 @@ SchedulerFixture::SchedulerFixture()
 
 void SchedulerFixture::createClients(const QStringList &names, bool withAppointments)
 {
-    QFile::remove(ProgramFolder::clientDatabasePath());
-    Database db(ProgramFolder::clientDatabasePath(), Database::CreateFile, Connection);
-    if (!db.isOpen() || !ClientDatabase::createSchema(db.handle()))
+    if (!ViewData::createClientDatabase())
         qFatal("cannot create the client database");
     for (int i = 0; i < names.size(); ++i) {
-        const QString first = names.at(i).section(QLatin1Char(' '), 0, 0);
-        const QString last = names.at(i).section(QLatin1Char(' '), 1);
-        if (!db.exec(QStringLiteral("INSERT INTO Clients (ClientID, FirstName, LastName) VALUES "
-                                    "(?, ?, ?)"),
-                     {i + 1, first, last}))
+        ViewData::Client client;
+        client.FirstName = names.at(i).section(QLatin1Char(' '), 0, 0);
+        client.LastName = names.at(i).section(QLatin1Char(' '), 1);
+        if (!ViewData::addClient(i + 1, client))
             qFatal("cannot add a client");
     }
-    if (withAppointments && !AppointmentBook::createTable(db.handle()))
+    if (withAppointments && !ViewData::createAppointmentsTable())
         qFatal("cannot create the appointments");
 }
 

@@ -36,13 +36,11 @@ void CalendarManager::ClearAppointmentDays()
 
 void CalendarManager::LoadAllAppointmentDays()
 {
-    appointmentDays.clear();
     appointmentDays = readDays([](QSqlDatabase &db) { return AppointmentBook::days(db); });
 }
 
 void CalendarManager::LoadClientAppointmentDays(const QString &clientId)
 {
-    appointmentDays.clear();
     appointmentDays = readDays(
         [&clientId](QSqlDatabase &db) { return AppointmentBook::clientDays(db, clientId); });
 }

@@ -74,7 +74,6 @@ AddNewClientDialog::AddNewClientDialog(const QString &ClientID, QWidget *parent)
         imageCapture = new QCameraImageCapture(camera, this);
     } else {
         ui->pushButton_WebcamCapture->setEnabled(false);
-        ui->pushButton_Snap->setEnabled(false);
     }
 
     fillCountries();

@@ -1,5 +1,6 @@
 #include "DownloadDBUpdate.h"
 
+#include "ChildWidget.h"
 #include "FakeMessageBoxes.h"
 #include "FakeProcessLauncher.h"
 #include "HttpServer.h"
@@ -26,14 +27,6 @@ namespace {
 const QString InstallerPath = QStringLiteral("/current/Zelvan-Installer.exe");
 const QString MirrorPath = QStringLiteral("/mirror/Zelvan-Installer.exe");
 constexpr int Wait = 15000;
-
-template <class T> T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no %s", name);
-    return found;
-}
 
 QByteArray readAll(const QString &path)
 {

@@ -265,6 +265,38 @@ private Q_SLOTS:
         QCOMPARE(readAll(target()), installer);
     }
 
+    // A server that falls silent half-way never leaves the dialog waiting:
+    // the transfer is interrupted with that reason, and the resume asks for
+    // exactly the part that had not arrived.
+    void aSilentServerInterruptsTheTransfer()
+    {
+        server->stallInBody(InstallerPath, installer);
+        server->answer(InstallerPath + ".sig", maker.signatureOf(installer));
+        // Once the first answer has fallen silent, the server answers again.
+        connect(server.get(), &HttpServer::requestReceived, this, [&](const QByteArray &path) {
+            if (path != InstallerPath.toUtf8())
+                return;
+            QTimer::singleShot(0, server.get(), [&] {
+                server->answer(InstallerPath, installer, 200, "application/octet-stream");
+            });
+        });
+        DownloadDBUpdate dialog;
+        dialog.findChild<InstallerDownload *>()->setStallTimeout(500);
+        boxes->answerNext(QMessageBox::Yes);
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().title, QString("Download Interrupted"));
+        QVERIFY2(boxes->last().text.contains("The server sent nothing for 1 seconds"),
+                 qPrintable(boxes->last().text));
+        const auto asked = requestsFor(InstallerPath);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(1).headers.value("range"),
+                 "bytes=" + QByteArray::number(installer.size() / 2) + "-");
+        QCOMPARE(readAll(target()), installer);
+    }
+
     void declinedResumeDeletesThePartialFile()
     {
         server->dropAfter(InstallerPath, installer, 50000);

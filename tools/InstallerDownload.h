@@ -71,14 +71,10 @@ public:
     // After an ending the user does not go on from: closes the file and, when
     // told, deletes it and its signature from disk.
     void discard(bool deleteFromDisk);
-    // Whether the next request asks for the rest of the file (set by resume(),
-    // kept by a cancel, cleared by discard() and by a start from byte 0 that
-    // the server forced).
-    bool resumeRequested() const { return resumeDownload; }
+    // The next request asks for the whole file again.
     void clearResume() { resumeDownload = false; }
 
     bool isRunning() const { return installerReply || signatureReply; }
-    QUrl address() const { return requestUrl; }
 
 signals:
     // Byte counts of the current request, as the network layer reports them.
@@ -118,6 +114,9 @@ private:
     std::unique_ptr<QFile> installerFile;
     QByteArray signature;
 
+    // Whether the next request asks for the rest of the file: set by
+    // resume(), cleared only by clearResume() and by a restart from byte 0
+    // that the server forced.
     bool resumeDownload = false;
     bool cancelling = false;
     int redirects = 0;

@@ -30,8 +30,6 @@ public:
     ExportToFlashDrive(const QString &name, int mode, QWidget *parent = nullptr);
     ~ExportToFlashDrive() override;
 
-    int drivesListed() const { return flashDriveCount; }
-
 signals:
     void SendStop();
 

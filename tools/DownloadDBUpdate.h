@@ -32,7 +32,6 @@ public:
     // <home>/Zelvan/_Install/Zelvan-Installer.exe
     static QString InstallerPath();
     QUrl installerUrl() const { return InstallerUrl; }
-    QString updateSourceUrl() const { return UpdateSourceUrl; }
 
     // How long the program waits after starting the installer before it quits.
     static constexpr int QuitDelayMs = 1000;

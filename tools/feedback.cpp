@@ -12,12 +12,6 @@ feedback::feedback(QWidget *parent) : QDialog(parent), ui(new Ui::feedback)
 {
     ui->setupUi(this);
     DialogStyle::apply(this);
-    // The sender lines travel with every message; the program puts nothing
-    // about the user in them unasked.
-    SenderField1.clear();
-    SenderField2.clear();
-    SenderField3.clear();
-    SenderField4.clear();
 }
 
 feedback::~feedback()

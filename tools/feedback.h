@@ -45,6 +45,8 @@ private:
 
     Ui::feedback *ui;
     QPointer<QTcpSocket> socket;
+    // The sender lines travel with every message; the program puts nothing
+    // about the user in them unasked, so they stay empty.
     QString SenderField1, SenderField2, SenderField3, SenderField4;
     int connectWaitMs = ConnectWaitMs;
     int writeWaitMs = WriteWaitMs;

@@ -12,10 +12,10 @@
 // export level (±29000 on both sides), in bounded chunks so that neither a
 // step nor the file is ever held whole in memory.
 //
-// DoWork runs as a task on the global thread pool; the object itself belongs
-// to the GUI thread, so its signals reach the dialog queued. StopWork, on the
-// GUI thread, clears the running flag: the run stops before its next chunk,
-// closes a valid, shorter file and reports as usual.
+// A run started with start() goes as a task on the global thread pool; the
+// object itself belongs to the GUI thread, so its signals reach the dialog
+// queued. StopWork, on the GUI thread, clears the running flag: the run stops
+// before its next chunk, closes a valid, shorter file and reports as usual.
 class wavCreatorThreadClass : public QObject
 {
     Q_OBJECT

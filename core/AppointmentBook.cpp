@@ -90,15 +90,13 @@ namespace AppointmentBook {
 
 bool createTable(QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    return Database::exec(q, QLatin1String(ClientDatabase::CreateAppointmentsSql));
+    return Database::run(db, QLatin1String(ClientDatabase::CreateAppointmentsSql));
 }
 
 bool book(QSqlDatabase &db, const Booking &booking)
 {
-    QSqlQuery q(db);
-    return Database::exec(
-        q,
+    return Database::run(
+        db,
         QStringLiteral("INSERT INTO Appointments (ClientID, Day, Month, Year, TimeStart, TimeStop, "
                        "TimeStamp) VALUES (:ClientID, :Day, :Month, :Year, :TimeStart, :TimeStop, "
                        ":TimeStamp)"),
@@ -120,36 +118,26 @@ QVector<DayAppointment> ofDay(QSqlDatabase &db, const AppointmentDate &date)
 
 bool remove(QSqlDatabase &db, const DayAppointment &a)
 {
-    QSqlQuery q(db);
-    return Database::exec(q,
-                          QStringLiteral("DELETE FROM Appointments WHERE ClientID = ? AND "
-                                         "TimeStart = ? AND TimeStop = ? AND Day = ? AND "
-                                         "Month = ? AND Year = ?"),
-                          {a.ClientID, a.TimeStart, a.TimeStop, a.Day, a.Month, a.Year});
+    return Database::run(db,
+                         QStringLiteral("DELETE FROM Appointments WHERE ClientID = ? AND "
+                                        "TimeStart = ? AND TimeStop = ? AND Day = ? AND "
+                                        "Month = ? AND Year = ?"),
+                         {a.ClientID, a.TimeStart, a.TimeStop, a.Day, a.Month, a.Year});
 }
 
 bool removeClient(QSqlDatabase &db, const QString &clientId)
 {
-    QSqlQuery q(db);
-    return Database::exec(q, QStringLiteral("DELETE FROM Appointments WHERE ClientID = ?"),
-                          {clientId});
+    return Database::run(db, QStringLiteral("DELETE FROM Appointments WHERE ClientID = ?"),
+                         {clientId});
 }
 
 bool removeAll(QSqlDatabase &db)
 {
-    if (!db.transaction())
-        return false;
-    {
-        QSqlQuery q(db);
-        if (!Database::exec(q, QStringLiteral("DELETE FROM Appointments")) ||
-            !Database::exec(q, QStringLiteral("UPDATE SQLITE_SEQUENCE SET seq = '0' WHERE "
-                                              "name = 'Appointments'"))) {
-            q.finish();
-            db.rollback();
-            return false;
-        }
-    }
-    return db.commit();
+    return Database::inTransaction(db, nullptr, [&db] {
+        return Database::run(db, QStringLiteral("DELETE FROM Appointments")) &&
+               Database::run(db, QStringLiteral("UPDATE SQLITE_SEQUENCE SET seq = '0' WHERE "
+                                                "name = 'Appointments'"));
+    });
 }
 
 QSet<QDate> days(QSqlDatabase &db, const QLocale &locale)

@@ -39,36 +39,6 @@ void report(QString *error, const QString &text)
         *error = text.trimmed();
 }
 
-// Runs statements (each returns whether it worked, reporting its own
-// failure) in one transaction; any failure rolls all of them back.
-template <class Statements>
-bool inTransaction(QSqlDatabase &db, QString *error, Statements statements)
-{
-    if (!db.transaction()) {
-        report(error, db.lastError().text());
-        return false;
-    }
-    if (!statements()) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        report(error, db.lastError().text());
-        db.rollback();
-        return false;
-    }
-    return true;
-}
-
-bool run(QSqlDatabase &db, const char *sql, const QVariantList &values, QString *error)
-{
-    QSqlQuery q(db);
-    if (Database::exec(q, QString::fromLatin1(sql), values))
-        return true;
-    report(error, q.lastError().text());
-    return false;
-}
-
 ClientRecord recordAt(const QSqlQuery &q)
 {
     ClientRecord c;
@@ -171,31 +141,33 @@ bool remove(QSqlDatabase &db, const QString &clientId, QString *error)
     // The scheduler makes the Appointments table the first time it opens; a
     // register without it has no appointments to delete.
     const bool hasAppointments = db.tables().contains(QStringLiteral("Appointments"));
-    return inTransaction(db, error, [&] {
-        return run(db, "DELETE FROM ClientsTherapyQueList WHERE ClientID = ?", {clientId}, error) &&
-               (!hasAppointments ||
-                run(db, "DELETE FROM Appointments WHERE ClientID = ?", {clientId}, error)) &&
-               run(db, "DELETE FROM Clients WHERE ClientID = ?", {clientId}, error);
+    return Database::inTransaction(db, error, [&] {
+        return Database::run(db, "DELETE FROM ClientsTherapyQueList WHERE ClientID = ?", {clientId},
+                             error) &&
+               (!hasAppointments || Database::run(db, "DELETE FROM Appointments WHERE ClientID = ?",
+                                                  {clientId}, error)) &&
+               Database::run(db, "DELETE FROM Clients WHERE ClientID = ?", {clientId}, error);
     });
 }
 
 bool clearQueue(QSqlDatabase &db, const QString &clientId, QString *error)
 {
-    return inTransaction(db, error, [&] {
-        return run(db, "UPDATE Clients SET ClientTherapyName = 'None' WHERE ClientID = ?",
-                   {clientId}, error) &&
-               run(db, "DELETE FROM ClientsTherapyQueList WHERE ClientID = ?", {clientId}, error);
+    return Database::inTransaction(db, error, [&] {
+        return Database::run(db, "UPDATE Clients SET ClientTherapyName = 'None' WHERE ClientID = ?",
+                             {clientId}, error) &&
+               Database::run(db, "DELETE FROM ClientsTherapyQueList WHERE ClientID = ?", {clientId},
+                             error);
     });
 }
 
 bool reset(QSqlDatabase &db, QString *error)
 {
     const bool hasAppointments = db.tables().contains(QStringLiteral("Appointments"));
-    return inTransaction(db, error, [&] {
+    return Database::inTransaction(db, error, [&] {
         const auto empty = [&](const char *deleteAll, const char *table) {
-            return run(db, deleteAll, {}, error) &&
-                   run(db, "UPDATE SQLITE_SEQUENCE SET seq = 0 WHERE name = ?",
-                       {QLatin1String(table)}, error);
+            return Database::run(db, deleteAll, {}, error) &&
+                   Database::run(db, "UPDATE SQLITE_SEQUENCE SET seq = 0 WHERE name = ?",
+                                 {QLatin1String(table)}, error);
         };
         return empty("DELETE FROM ClientsTherapyQueList", "ClientsTherapyQueList") &&
                (!hasAppointments || empty("DELETE FROM Appointments", "Appointments")) &&

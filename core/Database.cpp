@@ -11,6 +11,13 @@ QString errorText(const QSqlError &e)
     return e.text().trimmed();
 }
 
+bool report(QString *error, const QSqlError &e)
+{
+    if (error)
+        *error = errorText(e);
+    return false;
+}
+
 } // namespace
 
 QString Database::defaultConnectionName()
@@ -55,6 +62,29 @@ bool Database::exec(QSqlQuery &query, const QString &sql, const QVariantList &va
     return query.exec();
 }
 
+bool Database::run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
+{
+    QSqlQuery q(db);
+    return exec(q, sql, values) || report(error, q.lastError());
+}
+
+bool Database::inTransaction(QSqlDatabase &db, QString *error,
+                             const std::function<bool()> &statements)
+{
+    if (!db.transaction())
+        return report(error, db.lastError());
+    if (!statements()) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        report(error, db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
 Database::Database(const QString &filePath, OpenMode mode, const QString &connectionName)
 {
     if (!open(db, filePath, mode, connectionName)) {
@@ -72,11 +102,7 @@ Database::~Database()
 
 bool Database::exec(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(db);
-    if (exec(q, sql, values))
-        return true;
-    error = errorText(q.lastError());
-    return false;
+    return run(db, sql, values, &error);
 }
 
 bool Database::transaction()

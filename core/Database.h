@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 // SQLite access the way every part of the program uses it: add a "QSQLITE"
 // database on a connection (the default one unless told otherwise), open its
 // file, run statements with bound values, close it and remove the connection.
@@ -52,6 +54,20 @@ public:
     // Prepares sql on the query's connection, binds values in order (to "?" or to
     // named placeholders in order of appearance) and executes it.
     static bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+
+    // Runs one statement with bound values on db, for statements whose rows
+    // are not read. On failure puts the database's reason in *error (when
+    // given) and returns false.
+    static bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values = {},
+                    QString *error = nullptr);
+
+    // Runs statements (which return whether all of them worked and report
+    // their own failure) in one transaction on db: a failure, or a commit that
+    // fails, rolls every one of them back. A failed begin or commit puts the
+    // database's reason in *error (when given). Queries made by statements
+    // must be gone when it returns.
+    static bool inTransaction(QSqlDatabase &db, QString *error,
+                              const std::function<bool()> &statements);
 
     explicit Database(const QString &filePath, OpenMode mode = ExistingFile,
                       const QString &connectionName = defaultConnectionName());

@@ -122,45 +122,45 @@ Outcome save(const QString &clientId, const QString &title, const QStringList &t
         setError(error, db.lastError());
         return Outcome::CannotOpen;
     }
-    if (!db.transaction()) {
-        setError(error, db.lastError());
-        return Outcome::StatementFailed;
-    }
-    const auto fail = [&](Outcome outcome, const QString &reason) {
-        setError(error, reason);
-        db.rollback();
-        return outcome;
-    };
-    {
-        QSqlQuery q = db.query();
-        if (!Database::exec(q,
-                            QStringLiteral("UPDATE Clients SET ClientTherapyName = ? "
-                                           "WHERE ClientID = ?"),
-                            {title, clientId}))
-            return fail(Outcome::StatementFailed, q.lastError().text());
-        // A queue for a client that does not exist would be rows nobody sees.
-        if (q.numRowsAffected() < 1)
-            return fail(Outcome::UnknownClient,
-                        QStringLiteral("No client has the id %1.").arg(clientId));
-    }
-    if (!db.exec(QStringLiteral("DELETE FROM ClientsTherapyQueList WHERE ClientID = ?"),
-                 {clientId}))
-        return fail(Outcome::StatementFailed, db.lastError());
-    {
+    Outcome failure = Outcome::StatementFailed;
+    const bool saved = Database::inTransaction(db.handle(), error, [&] {
+        {
+            QSqlQuery q = db.query();
+            if (!Database::exec(q,
+                                QStringLiteral("UPDATE Clients SET ClientTherapyName = ? "
+                                               "WHERE ClientID = ?"),
+                                {title, clientId})) {
+                setError(error, q.lastError().text());
+                return false;
+            }
+            // A queue for a client that does not exist would be rows nobody sees.
+            if (q.numRowsAffected() < 1) {
+                failure = Outcome::UnknownClient;
+                setError(error, QStringLiteral("No client has the id %1.").arg(clientId));
+                return false;
+            }
+        }
+        if (!Database::run(db.handle(),
+                           QStringLiteral("DELETE FROM ClientsTherapyQueList WHERE ClientID = ?"),
+                           {clientId}, error))
+            return false;
         QSqlQuery insert = db.query();
         if (!insert.prepare(QStringLiteral(
-                "INSERT INTO ClientsTherapyQueList (ClientID, TherapyID) VALUES (?, ?)")))
-            return fail(Outcome::StatementFailed, insert.lastError().text());
+                "INSERT INTO ClientsTherapyQueList (ClientID, TherapyID) VALUES (?, ?)"))) {
+            setError(error, insert.lastError().text());
+            return false;
+        }
         for (const QString &id : therapyIds) {
             insert.bindValue(0, clientId);
             insert.bindValue(1, id);
-            if (!insert.exec())
-                return fail(Outcome::StatementFailed, insert.lastError().text());
+            if (!insert.exec()) {
+                setError(error, insert.lastError().text());
+                return false;
+            }
         }
-    }
-    if (!db.commit())
-        return fail(Outcome::StatementFailed, db.lastError());
-    return Outcome::Saved;
+        return true;
+    });
+    return saved ? Outcome::Saved : failure;
 }
 
 } // namespace ClientQueue

@@ -38,22 +38,6 @@ bool insertSteps(Database &db, const QString &docId, const QVector<TherapyStep> 
     return true;
 }
 
-// Commits, or rolls back and reports when the commit itself fails.
-LibraryRecords::Outcome commitOrRollBack(Database &db, QString *error)
-{
-    if (db.commit())
-        return LibraryRecords::Outcome::Done;
-    setError(error, db.lastError());
-    db.rollback();
-    return LibraryRecords::Outcome::StatementFailed;
-}
-
-LibraryRecords::Outcome rollBack(Database &db)
-{
-    db.rollback();
-    return LibraryRecords::Outcome::StatementFailed;
-}
-
 } // namespace
 
 namespace LibraryRecords {
@@ -114,37 +98,33 @@ Outcome update(const TherapyRecord &record, QString *error)
         setError(error, db.lastError());
         return Outcome::CannotOpen;
     }
-    if (!db.transaction()) {
-        setError(error, db.lastError());
-        return Outcome::StatementFailed;
-    }
-    {
-        QSqlQuery q = db.query();
-        if (!Database::exec(q,
-                            QStringLiteral("UPDATE Medical SET ItemCode = :ItemCode, "
-                                           "ScientificName = :ScientificName, CommonName = "
-                                           ":CommonName, Description = :Description, "
-                                           "TotalTime = :TotalTime WHERE DOCID = :DOCID"),
-                            {record.ItemCode, record.ScientificName, record.CommonName,
-                             record.Description, record.TotalTime, record.DOCID})) {
-            setError(error, q.lastError().text());
-            return rollBack(db);
+    Outcome failure = Outcome::StatementFailed;
+    const bool done = Database::inTransaction(db.handle(), error, [&] {
+        {
+            QSqlQuery q = db.query();
+            if (!Database::exec(q,
+                                QStringLiteral("UPDATE Medical SET ItemCode = :ItemCode, "
+                                               "ScientificName = :ScientificName, CommonName = "
+                                               ":CommonName, Description = :Description, "
+                                               "TotalTime = :TotalTime WHERE DOCID = :DOCID"),
+                                {record.ItemCode, record.ScientificName, record.CommonName,
+                                 record.Description, record.TotalTime, record.DOCID})) {
+                setError(error, q.lastError().text());
+                return false;
+            }
+            // Writing steps for a key without a record would leave rows no
+            // therapy owns; the caller tells the user instead.
+            if (q.numRowsAffected() < 1) {
+                failure = Outcome::NoRecord;
+                setError(error, QStringLiteral("No therapy has the key %1.").arg(record.DOCID));
+                return false;
+            }
         }
-        // Writing steps for a key without a record would leave rows no
-        // therapy owns; the caller tells the user instead.
-        if (q.numRowsAffected() < 1) {
-            db.rollback();
-            setError(error, QStringLiteral("No therapy has the key %1.").arg(record.DOCID));
-            return Outcome::NoRecord;
-        }
-    }
-    if (!db.exec(QStringLiteral("DELETE FROM RifeSeq WHERE DOCID = ?"), {record.DOCID})) {
-        setError(error, db.lastError());
-        return rollBack(db);
-    }
-    if (!insertSteps(db, record.DOCID, record.steps, error))
-        return rollBack(db);
-    return commitOrRollBack(db, error);
+        return Database::run(db.handle(), QStringLiteral("DELETE FROM RifeSeq WHERE DOCID = ?"),
+                             {record.DOCID}, error) &&
+               insertSteps(db, record.DOCID, record.steps, error);
+    });
+    return done ? Outcome::Done : failure;
 }
 
 Outcome insert(TherapyRecord &record, QString *error)
@@ -154,35 +134,32 @@ Outcome insert(TherapyRecord &record, QString *error)
         setError(error, db.lastError());
         return Outcome::CannotOpen;
     }
-    if (!db.transaction()) {
-        setError(error, db.lastError());
-        return Outcome::StatementFailed;
-    }
     QString docId;
-    {
-        QSqlQuery q = db.query();
-        if (!Database::exec(q,
-                            QStringLiteral("INSERT INTO Medical (ItemCode, ScientificName, "
-                                           "CommonName, Description, TotalTime) VALUES "
-                                           "(:ItemCode, :ScientificName, :CommonName, "
-                                           ":Description, :TotalTime)"),
-                            {record.ItemCode, record.ScientificName, record.CommonName,
-                             record.Description, record.TotalTime})) {
-            setError(error, q.lastError().text());
-            return rollBack(db);
+    const bool done = Database::inTransaction(db.handle(), error, [&] {
+        {
+            QSqlQuery q = db.query();
+            if (!Database::exec(q,
+                                QStringLiteral("INSERT INTO Medical (ItemCode, ScientificName, "
+                                               "CommonName, Description, TotalTime) VALUES "
+                                               "(:ItemCode, :ScientificName, :CommonName, "
+                                               ":Description, :TotalTime)"),
+                                {record.ItemCode, record.ScientificName, record.CommonName,
+                                 record.Description, record.TotalTime})) {
+                setError(error, q.lastError().text());
+                return false;
+            }
+            docId = q.lastInsertId().toString();
         }
-        docId = q.lastInsertId().toString();
-    }
-    if (docId.isEmpty()) {
-        setError(error, QStringLiteral("The library assigned no key to the new therapy."));
-        return rollBack(db);
-    }
-    if (!insertSteps(db, docId, record.steps, error))
-        return rollBack(db);
-    const Outcome outcome = commitOrRollBack(db, error);
-    if (outcome == Outcome::Done)
-        record.DOCID = docId;
-    return outcome;
+        if (docId.isEmpty()) {
+            setError(error, QStringLiteral("The library assigned no key to the new therapy."));
+            return false;
+        }
+        return insertSteps(db, docId, record.steps, error);
+    });
+    if (!done)
+        return Outcome::StatementFailed;
+    record.DOCID = docId;
+    return Outcome::Done;
 }
 
 Deletion deleteTherapy(const QString &docId, QString *error)
@@ -191,17 +168,18 @@ Deletion deleteTherapy(const QString &docId, QString *error)
         return Deletion::NotDeleted;
     {
         Database library(ProgramFolder::libraryPath());
-        if (!library.isOpen() || !library.transaction()) {
+        if (!library.isOpen()) {
             setError(error, library.lastError());
             return Deletion::NotDeleted;
         }
-        if (!library.exec(QStringLiteral("DELETE FROM RifeSeq WHERE DOCID = ?"), {docId}) ||
-            !library.exec(QStringLiteral("DELETE FROM Medical WHERE DOCID = ?"), {docId}) ||
-            !library.commit()) {
-            setError(error, library.lastError());
-            library.rollback();
+        QSqlDatabase &db = library.handle();
+        if (!Database::inTransaction(db, error, [&] {
+                return Database::run(db, QStringLiteral("DELETE FROM RifeSeq WHERE DOCID = ?"),
+                                     {docId}, error) &&
+                       Database::run(db, QStringLiteral("DELETE FROM Medical WHERE DOCID = ?"),
+                                     {docId}, error);
+            }))
             return Deletion::NotDeleted;
-        }
     }
     // The library is closed before the client database opens on the same
     // connection. A first open that fails is tried once more.

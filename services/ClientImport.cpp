@@ -334,20 +334,8 @@ bool ClientImport::write(Mode mode, const Rows &rows, const QString &clientDatab
         *error = db.lastError();
         return false;
     }
-    if (!db.transaction()) {
-        *error = db.lastError();
-        return false;
-    }
-    if (!writeRows(db, mode, rows, error)) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        *error = db.lastError();
-        db.rollback();
-        return false;
-    }
-    return true;
+    return Database::inTransaction(db.handle(), error,
+                                   [&] { return writeRows(db, mode, rows, error); });
 }
 
 bool ClientImport::isSameFile(const QString &a, const QString &b)

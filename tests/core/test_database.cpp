@@ -102,6 +102,52 @@ private Q_SLOTS:
         QVERIFY(!db.exec("INSERT INTO nothing VALUES (1)"));
         QVERIFY(db.lastError().contains("nothing"));
     }
+
+    // All of the statements or none, and the reason of the one that failed.
+    void aTransactionKeepsAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("both work") << "INSERT INTO t VALUES ('b')" << true
+                                   << QStringList{"a", "b"} << QString();
+        QTest::newRow("the second fails") << "INSERT INTO nothing VALUES ('b')" << false
+                                          << QStringList{} << "nothing";
+        QTest::newRow("a trigger aborts the second")
+            << "INSERT INTO t VALUES ('abort')" << false << QStringList{} << "refused";
+    }
+    void aTransactionKeepsAllOrNothing()
+    {
+        QFETCH(QString, second);
+        QFETCH(bool, done);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, reason);
+        TempHome home;
+        home.programFolder();
+        Database db(ProgramFolder::filePath("x.zvdb"), Database::CreateFile);
+        QVERIFY(db.exec("CREATE TABLE t (a TEXT)"));
+        QVERIFY(db.exec("CREATE TRIGGER no BEFORE INSERT ON t WHEN NEW.a = 'abort' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+        QString error;
+        const bool result = Database::inTransaction(db.handle(), &error, [&] {
+            return Database::run(db.handle(), "INSERT INTO t VALUES (?)", {"a"}, &error) &&
+                   Database::run(db.handle(), second, {}, &error);
+        });
+        QCOMPARE(result, done);
+        QVERIFY2(reason.isEmpty() ? error.isEmpty() : error.contains(reason), qPrintable(error));
+
+        QSqlQuery q = db.query();
+        QVERIFY(Database::exec(q, "SELECT a FROM t ORDER BY rowid"));
+        QStringList found;
+        while (q.next())
+            found << q.value(0).toString();
+        QCOMPARE(found, rows);
+        // No transaction is left open: the next one can begin.
+        QVERIFY(db.handle().transaction());
+        QVERIFY(db.handle().rollback());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDatabase)

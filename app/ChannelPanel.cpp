@@ -21,41 +21,27 @@ QString skipped(int count)
 
 ChannelPanel::ChannelPanel(Ui::MainWindow &ui, Channel channel)
 {
-    if (channel == Channel::A) {
-        placeholder = QStringLiteral(":/assets/Side_A.jpg");
-        avatar = ui.UserAvatarChannel_A;
-        name = ui.label_TherapyClientName_A;
-        therapyName = ui.label_TherapyName_A;
-        therapyRunTime = ui.label_TherapyRunTime_A;
-        frequencyRunTime = ui.label_FrequencyRunTime_A;
-        currentFrequency = ui.label_CurrentFrequency_A;
-        overRange = ui.label_HPF_A_Count;
-        underRange = ui.label_LPF_A_Count;
-        duplicates = ui.label_DUP_A_Count;
-        progress = ui.progressBar_A;
-        start = ui.toolButton_StartTherapyA;
-        stop = ui.toolButton_StopTherapyA;
-        scratch = {{ui.label_Temp_A_ClientName, ui.label_Temp_A_TherapyName,
-                    ui.label_Temp_A_TherapyTime, ui.label_Temp_A_TherapyHPF,
-                    ui.label_Temp_A_TherapyLPF, ui.label_Temp_A_TherapyDUP}};
-    } else {
-        placeholder = QStringLiteral(":/assets/Side_B.jpg");
-        avatar = ui.UserAvatarChannel_B;
-        name = ui.label_TherapyClientName_B;
-        therapyName = ui.label_TherapyName_B;
-        therapyRunTime = ui.label_TherapyRunTime_B;
-        frequencyRunTime = ui.label_FrequencyRunTime_B;
-        currentFrequency = ui.label_CurrentFrequency_B;
-        overRange = ui.label_HPF_B_Count;
-        underRange = ui.label_LPF_B_Count;
-        duplicates = ui.label_DUP_B_Count;
-        progress = ui.progressBar_B;
-        start = ui.toolButton_StartTherapyB;
-        stop = ui.toolButton_StopTherapyB;
-        scratch = {{ui.label_Temp_B_ClientName, ui.label_Temp_B_TherapyName,
-                    ui.label_Temp_B_TherapyTime, ui.label_Temp_B_TherapyHPF,
-                    ui.label_Temp_B_TherapyLPF, ui.label_Temp_B_TherapyDUP}};
-    }
+    // Each widget of the panel, of channel A or of channel B.
+    const auto pick = [channel](auto *ofA, auto *ofB) { return channel == Channel::A ? ofA : ofB; };
+    placeholder = pick(":/assets/Side_A.jpg", ":/assets/Side_B.jpg");
+    avatar = pick(ui.UserAvatarChannel_A, ui.UserAvatarChannel_B);
+    name = pick(ui.label_TherapyClientName_A, ui.label_TherapyClientName_B);
+    therapyName = pick(ui.label_TherapyName_A, ui.label_TherapyName_B);
+    therapyRunTime = pick(ui.label_TherapyRunTime_A, ui.label_TherapyRunTime_B);
+    frequencyRunTime = pick(ui.label_FrequencyRunTime_A, ui.label_FrequencyRunTime_B);
+    currentFrequency = pick(ui.label_CurrentFrequency_A, ui.label_CurrentFrequency_B);
+    overRange = pick(ui.label_HPF_A_Count, ui.label_HPF_B_Count);
+    underRange = pick(ui.label_LPF_A_Count, ui.label_LPF_B_Count);
+    duplicates = pick(ui.label_DUP_A_Count, ui.label_DUP_B_Count);
+    progress = pick(ui.progressBar_A, ui.progressBar_B);
+    start = pick(ui.toolButton_StartTherapyA, ui.toolButton_StartTherapyB);
+    stop = pick(ui.toolButton_StopTherapyA, ui.toolButton_StopTherapyB);
+    scratch = {{pick(ui.label_Temp_A_ClientName, ui.label_Temp_B_ClientName),
+                pick(ui.label_Temp_A_TherapyName, ui.label_Temp_B_TherapyName),
+                pick(ui.label_Temp_A_TherapyTime, ui.label_Temp_B_TherapyTime),
+                pick(ui.label_Temp_A_TherapyHPF, ui.label_Temp_B_TherapyHPF),
+                pick(ui.label_Temp_A_TherapyLPF, ui.label_Temp_B_TherapyLPF),
+                pick(ui.label_Temp_A_TherapyDUP, ui.label_Temp_B_TherapyDUP)}};
     // Names and titles are typed by users: shown as they were typed, never
     // read as markup.
     name->setTextFormat(Qt::PlainText);

@@ -15,33 +15,6 @@
 
 namespace {
 
-// What the desk uses of a controller for one channel.
-struct ControllerSignals
-{
-    void (Controller::*init)();
-    void (Controller::*startInterpreter)();
-    void (Controller::*pause)();
-    void (Controller::*resume)();
-    void (Controller::*stopSound)();
-    void (Controller::*setVolume)(int);
-    void (Controller::*stopStep)(quint64);
-    void (Controller::*finished)();
-    QThread *(Controller::*thread)() const;
-};
-
-const ControllerSignals &signalsOf(Channel channel)
-{
-    static const ControllerSignals channels[2] = {
-        {&Controller::initChannelA, &Controller::startInterpreter_A, &Controller::PauseSound_A,
-         &Controller::ResumeSound_A, &Controller::StopSound_A, &Controller::SetVolume_A,
-         &Controller::StopStep_A, &Controller::ControllerSideAFinished, &Controller::threadA},
-        {&Controller::initChannelB, &Controller::startInterpreter_B, &Controller::PauseSound_B,
-         &Controller::ResumeSound_B, &Controller::StopSound_B, &Controller::SetVolume_B,
-         &Controller::StopStep_B, &Controller::ControllerSideBFinished, &Controller::threadB},
-    };
-    return channels[static_cast<int>(channel)];
-}
-
 // The columns of the client table that a load reads.
 constexpr int ClientIdColumn = 0;
 constexpr int FirstNameColumn = 7;
@@ -63,7 +36,8 @@ void showBox(const QString &text, Qt::TextFormat format)
 ChannelDesk::Side::Side(Ui::MainWindow &ui, Channel channel, Controller &controller, QTimer &timer,
                         QAbstractButton *cloneInto)
     : channel(channel), state(channelState(channel)), panel(ui, channel), countdown(state),
-      controller(controller), timer(timer), cloneInto(cloneInto)
+      controller(controller), members(Controller::membersOf(channel)), timer(timer),
+      cloneInto(cloneInto)
 {
 }
 
@@ -178,20 +152,19 @@ void ChannelDesk::CompileTherapy(Channel channel)
 
 void ChannelDesk::launch(Side &s)
 {
-    const ControllerSignals &sig = signalsOf(s.channel);
     s.ChannelRunning = true;
     // The set-up ends an earlier run without a report.
-    (s.controller.*sig.init)();
+    (s.controller.*s.members.init)();
     s.replacedRunEnding = false;
     if (!s.finishedConnected) {
         const Channel channel = s.channel;
-        connect(&s.controller, sig.finished, this, [this, channel] {
+        connect(&s.controller, s.members.finished, this, [this, channel] {
             if (!std::exchange(side(channel).replacedRunEnding, false))
                 resetAfterRun(channel);
         });
         s.finishedConnected = true;
     }
-    emit(s.controller.*sig.startInterpreter)();
+    emit(s.controller.*s.members.startInterpreter)();
     s.timer.start(CountdownIntervalMs);
 }
 
@@ -250,7 +223,7 @@ void ChannelDesk::pause(Channel channel)
     if (!s.ChannelRunning || s.ChannelPaused)
         return;
     s.ChannelPaused = true;
-    emit(s.controller.*signalsOf(channel).pause)();
+    emit(s.controller.*s.members.pauseSound)();
     s.untilTickAtPause = s.timer.remainingTime();
     s.timer.stop();
 }
@@ -267,7 +240,7 @@ void ChannelDesk::resume(Channel channel)
     if (!s.ChannelPaused)
         return;
     s.ChannelPaused = false;
-    emit(s.controller.*signalsOf(channel).resume)();
+    emit(s.controller.*s.members.resumeSound)();
     // The part of the second that had played before the pause counts, or
     // every pause would put the sound ahead of the countdown.
     s.timer.start(s.untilTickAtPause >= 0 ? s.untilTickAtPause : CountdownIntervalMs);
@@ -284,7 +257,7 @@ void ChannelDesk::resumeBoth()
 void ChannelDesk::endTone(Side &s)
 {
     s.state.stopRequested.store(true);
-    emit(s.controller.*signalsOf(s.channel).stopSound)();
+    emit(s.controller.*s.members.stopSound)();
 }
 
 void ChannelDesk::stop(Channel channel)
@@ -331,7 +304,7 @@ void ChannelDesk::stopBeforeReplacing(Side &s)
 {
     if (s.ChannelRunning)
         stop(s.channel);
-    if ((s.controller.*signalsOf(s.channel).thread)())
+    if ((s.controller.*s.members.thread)())
         s.replacedRunEnding = true;
 }
 
@@ -365,11 +338,11 @@ void ChannelDesk::countdownTick(Channel channel)
     if (listEnded)
         s.state.stopRequested.store(true);
     if (tick.stopStep)
-        emit(s.controller.*signalsOf(channel).stopStep)(tick.stepSerial);
+        emit(s.controller.*s.members.stopStep)(tick.stepSerial);
     if (tick.listEnded) {
         s.timer.stop();
         if (listEnded)
-            emit(s.controller.*signalsOf(channel).stopSound)();
+            emit(s.controller.*s.members.stopSound)();
         resetAfterRun(channel);
     }
 }
@@ -381,7 +354,7 @@ void ChannelDesk::setVolume(Channel channel, int value)
     Side &s = side(channel);
     s.state.volume.store(value);
     if (s.ChannelRunning)
-        emit(s.controller.*signalsOf(channel).setVolume)(value);
+        emit(s.controller.*s.members.setVolume)(value);
 }
 
 void ChannelDesk::setBothVolumes(int value)

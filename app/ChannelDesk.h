@@ -3,11 +3,11 @@
 #include "ChannelCountdown.h"
 #include "ChannelPanel.h"
 #include "ChannelState.h"
+#include "Controller.h"
 #include "FrequencyFilter.h"
 
 #include <QObject>
 
-class Controller;
 class QAbstractButton;
 class QTimer;
 struct AppSettings;
@@ -94,6 +94,7 @@ private:
         ChannelPanel panel;
         ChannelCountdown countdown;
         Controller &controller;
+        const Controller::ChannelMembers &members; // the controller's members of this channel
         QTimer &timer;
         QAbstractButton *const cloneInto; // the centre button that loads into this channel
         bool ChannelRunning = false;

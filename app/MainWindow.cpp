@@ -679,22 +679,15 @@ void MainWindow::on_actionQuit_Zelvan_triggered()
     // Both stop requests go up before either tone ends: a worker whose tone
     // ends moves on to its next step unless its stop request is already up,
     // and that step would sound until the program ends.
-    struct Side
-    {
-        Channel channel;
-        Controller *controller;
-        void (Controller::*stopSound)();
-    };
-    const Side sides[] = {{Channel::A, controllerA, &Controller::StopSound_A},
-                          {Channel::B, controllerB, &Controller::StopSound_B}};
+    const Channel channels[] = {Channel::A, Channel::B};
     bool running[2] = {};
-    for (const Side &side : sides) {
-        running[int(side.channel)] = channelDesk->isRunning(side.channel);
-        channelState(side.channel).stopRequested.store(true);
+    for (Channel channel : channels) {
+        running[int(channel)] = channelDesk->isRunning(channel);
+        channelState(channel).stopRequested.store(true);
     }
-    for (const Side &side : sides) {
-        if (running[int(side.channel)])
-            emit(side.controller->*side.stopSound)();
+    for (Channel channel : channels) {
+        if (running[int(channel)])
+            emit(channelDesk->controller(channel).*Controller::membersOf(channel).stopSound)();
     }
     QTimer::singleShot(QuitDelayMs, QCoreApplication::instance(), &QCoreApplication::quit);
 }

@@ -7,18 +7,9 @@
 
 namespace {
 
-// The members of one channel, so the logic below is written once.
-struct ChannelWiring
+// The interpreter's members that one channel's run is wired to.
+struct InterpreterMembers
 {
-    const char *finishedLog;
-    void (Controller::*startInterpreter)();
-    void (Controller::*pauseSound)();
-    void (Controller::*resumeSound)();
-    void (Controller::*stopSound)();
-    void (Controller::*setVolume)(int);
-    void (Controller::*stopStep)(quint64);
-    void (Controller::*finished)();
-    void (Controller::*finalized)(bool);
     void (Interpreter::*doWork)();
     void (Interpreter::*pause)();
     void (Interpreter::*resume)();
@@ -28,26 +19,40 @@ struct ChannelWiring
     void (Interpreter::*resultReady)(bool);
 };
 
-const ChannelWiring &wiring(Channel channel)
+const InterpreterMembers &interpreterMembers(Channel channel)
 {
-    static const ChannelWiring channels[2] = {
-        {"A Finished", &Controller::startInterpreter_A, &Controller::PauseSound_A,
-         &Controller::ResumeSound_A, &Controller::StopSound_A, &Controller::SetVolume_A,
-         &Controller::StopStep_A, &Controller::ControllerSideAFinished,
-         &Controller::stopRunFinalized_A, &Interpreter::doWork_A, &Interpreter::PauseSound_A,
-         &Interpreter::ResumeSound_A, &Interpreter::StopSound_A, &Interpreter::SetVolume_A,
-         &Interpreter::StopStep_A, &Interpreter::resultReady_A},
-        {"B Finished", &Controller::startInterpreter_B, &Controller::PauseSound_B,
-         &Controller::ResumeSound_B, &Controller::StopSound_B, &Controller::SetVolume_B,
-         &Controller::StopStep_B, &Controller::ControllerSideBFinished,
-         &Controller::stopRunFinalized_B, &Interpreter::doWork_B, &Interpreter::PauseSound_B,
-         &Interpreter::ResumeSound_B, &Interpreter::StopSound_B, &Interpreter::SetVolume_B,
-         &Interpreter::StopStep_B, &Interpreter::resultReady_B},
+    static const InterpreterMembers channels[2] = {
+        {&Interpreter::doWork_A, &Interpreter::PauseSound_A, &Interpreter::ResumeSound_A,
+         &Interpreter::StopSound_A, &Interpreter::SetVolume_A, &Interpreter::StopStep_A,
+         &Interpreter::resultReady_A},
+        {&Interpreter::doWork_B, &Interpreter::PauseSound_B, &Interpreter::ResumeSound_B,
+         &Interpreter::StopSound_B, &Interpreter::SetVolume_B, &Interpreter::StopStep_B,
+         &Interpreter::resultReady_B},
     };
     return channels[static_cast<int>(channel)];
 }
 
+const char *finishedLog(Channel channel)
+{
+    return channel == Channel::A ? "A Finished" : "B Finished";
+}
+
 } // namespace
+
+const Controller::ChannelMembers &Controller::membersOf(Channel channel)
+{
+    static const ChannelMembers channels[2] = {
+        {&Controller::initChannelA, &Controller::startInterpreter_A, &Controller::PauseSound_A,
+         &Controller::ResumeSound_A, &Controller::StopSound_A, &Controller::SetVolume_A,
+         &Controller::StopStep_A, &Controller::ControllerSideAFinished,
+         &Controller::stopRunFinalized_A, &Controller::threadA},
+        {&Controller::initChannelB, &Controller::startInterpreter_B, &Controller::PauseSound_B,
+         &Controller::ResumeSound_B, &Controller::StopSound_B, &Controller::SetVolume_B,
+         &Controller::StopStep_B, &Controller::ControllerSideBFinished,
+         &Controller::stopRunFinalized_B, &Controller::threadB},
+    };
+    return channels[static_cast<int>(channel)];
+}
 
 Controller::Controller() = default;
 
@@ -103,20 +108,21 @@ void Controller::initChannel(Channel channel)
     current.interpreter = new Interpreter(state.steps);
     const quint64 number = ++current.number;
 
-    const ChannelWiring &w = wiring(channel);
+    const ChannelMembers &own = membersOf(channel);
+    const InterpreterMembers &its = interpreterMembers(channel);
     Interpreter *interpreter = current.interpreter;
     connect(current.thread, &QThread::finished, interpreter, &QObject::deleteLater);
-    connect(this, w.startInterpreter, interpreter, w.doWork);
+    connect(this, own.startInterpreter, interpreter, its.doWork);
     // The report carries the run's number: one of a replaced run is dropped.
-    connect(interpreter, w.resultReady, this, [this, channel, number](bool result) {
+    connect(interpreter, its.resultReady, this, [this, channel, number](bool result) {
         if (run(channel).number == number && run(channel).thread)
-            (this->*wiring(channel).finalized)(result);
+            (this->*membersOf(channel).finalized)(result);
     });
-    connect(this, w.pauseSound, interpreter, w.pause);
-    connect(this, w.resumeSound, interpreter, w.resume);
-    connect(this, w.stopSound, interpreter, w.stop);
-    connect(this, w.setVolume, interpreter, w.volume);
-    connect(this, w.stopStep, interpreter, w.stepStop);
+    connect(this, own.pauseSound, interpreter, its.pause);
+    connect(this, own.resumeSound, interpreter, its.resume);
+    connect(this, own.stopSound, interpreter, its.stop);
+    connect(this, own.setVolume, interpreter, its.volume);
+    connect(this, own.stopStep, interpreter, its.stepStop);
 
     interpreter->moveToThread(current.thread);
     current.thread->start();
@@ -142,8 +148,8 @@ void Controller::finalize(Channel channel, bool result)
         return; // nothing left of that run
     const quint64 number = current.number;
     if (result) {
-        qDebug() << wiring(channel).finishedLog;
-        emit(this->*wiring(channel).finished)();
+        qDebug() << finishedLog(channel);
+        emit(this->*membersOf(channel).finished)();
         // A slot of the finished signal may have started the next run already.
         if (current.number != number || !current.thread)
             return;

@@ -35,6 +35,23 @@ public:
     Controller();
     ~Controller() override;
 
+    // The members of one channel, so that code serving both channels is
+    // written once.
+    struct ChannelMembers
+    {
+        void (Controller::*init)();
+        void (Controller::*startInterpreter)();
+        void (Controller::*pauseSound)();
+        void (Controller::*resumeSound)();
+        void (Controller::*stopSound)();
+        void (Controller::*setVolume)(int);
+        void (Controller::*stopStep)(quint64);
+        void (Controller::*finished)();
+        void (Controller::*finalized)(bool);
+        QThread *(Controller::*thread)() const;
+    };
+    static const ChannelMembers &membersOf(Channel channel);
+
     // The worker thread and interpreter of the channel's current run; null
     // before the first run and once a run has been finalised.
     QThread *threadA() const;

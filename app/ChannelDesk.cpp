@@ -2,11 +2,13 @@
 #include "ui_MainWindow.h"
 
 #include "ChannelClient.h"
+#include "ClientTable.h"
 #include "Controller.h"
 #include "MainPages.h"
 #include "MessageBoxes.h"
 #include "QueueCompiler.h"
 #include "SettingsFile.h"
+#include "TableSearch.h"
 #include "WindowText.h"
 
 #include <QTimer>
@@ -14,12 +16,6 @@
 #include <utility>
 
 namespace {
-
-// The columns of the client table that a load reads.
-constexpr int ClientIdColumn = 0;
-constexpr int FirstNameColumn = 7;
-constexpr int LastNameColumn = 8;
-constexpr int QueueTitleColumn = 14;
 
 constexpr int CountdownIntervalMs = 1000;
 constexpr int BoxPictureSize = 50;
@@ -74,8 +70,7 @@ FilterCounts ChannelDesk::skipped(Channel channel) const
 
 QString ChannelDesk::clientCell(int row, int column) const
 {
-    const QTableWidgetItem *item = ui.tableClients->item(row, column);
-    return item ? item->text() : QString();
+    return TableSearch::itemText(ui.tableClients, row, column);
 }
 
 // ---- Loading ---------------------------------------------------------------
@@ -85,8 +80,8 @@ void ChannelDesk::loadSelectedClient(Channel channel)
     const int row = ui.tableClients->currentRow();
     if (row < 0)
         return;
-    const QString firstName = clientCell(row, FirstNameColumn);
-    const QString title = clientCell(row, QueueTitleColumn);
+    const QString firstName = clientCell(row, ClientTable::FirstNameColumn);
+    const QString title = clientCell(row, ClientTable::TherapyNameColumn);
     if (!title.isEmpty() && title != QLatin1String("None")) {
         CompileTherapy(channel);
         ui.MainStackWidget->setCurrentIndex(MainPages::ControlPage);
@@ -123,9 +118,9 @@ void ChannelDesk::CompileTherapy(Channel channel)
     const int row = ui.tableClients->currentRow();
     if (row < 0)
         return;
-    const QString clientId = clientCell(row, ClientIdColumn);
-    s.panel.showClientName(clientCell(row, FirstNameColumn) + QLatin1Char(' ') +
-                           clientCell(row, LastNameColumn));
+    const QString clientId = clientCell(row, ClientTable::IdColumn);
+    s.panel.showClientName(clientCell(row, ClientTable::FirstNameColumn) + QLatin1Char(' ') +
+                           clientCell(row, ClientTable::LastNameColumn));
 
     ChannelClient client;
     if (clientId.isEmpty() || !ChannelClient::read(clientId, client))

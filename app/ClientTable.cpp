@@ -48,12 +48,6 @@ QTableWidgetItem *textItem(const QString &text)
     return new QTableWidgetItem(text);
 }
 
-QString itemText(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
 } // namespace
 
 ClientTable::ClientTable(Ui::MainWindow &ui, QObject *parent) : QObject(parent), ui(ui)
@@ -331,16 +325,13 @@ ClientTable::Selected ClientTable::selected() const
 {
     Selected s;
     const QTableWidget *table = ui.tableClients;
-    s.row = table->currentIndex().isValid() ? table->currentIndex().row() : -1;
-    // A row the search hides is never acted on.
-    if (s.row < 0 || table->isRowHidden(s.row)) {
-        s.row = -1;
+    s.row = TableSearch::currentShownRow(table);
+    if (s.row < 0)
         return s;
-    }
-    s.ClientID = itemText(table, s.row, IdColumn);
-    s.FirstName = itemText(table, s.row, FirstNameColumn);
-    s.LastName = itemText(table, s.row, LastNameColumn);
-    s.ClientTherapyName = itemText(table, s.row, TherapyNameColumn);
+    s.ClientID = TableSearch::itemText(table, s.row, IdColumn);
+    s.FirstName = TableSearch::itemText(table, s.row, FirstNameColumn);
+    s.LastName = TableSearch::itemText(table, s.row, LastNameColumn);
+    s.ClientTherapyName = TableSearch::itemText(table, s.row, TherapyNameColumn);
     return s;
 }
 

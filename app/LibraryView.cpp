@@ -35,12 +35,6 @@ const ColumnLayout ListColumns[LibraryView::ColumnCount] = {{10, QHeaderView::In
                                                             {350, QHeaderView::Stretch},
                                                             {90, QHeaderView::Fixed}};
 
-QString itemText(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
 } // namespace
 
 const QColor LibraryView::PassBackground(0x00, 0xFF, 0x00);
@@ -110,17 +104,14 @@ LibraryView::Selected LibraryView::selected() const
 {
     Selected s;
     const QTableWidget *list = ui.tableTherapyList;
-    s.row = list->currentIndex().isValid() ? list->currentIndex().row() : -1;
-    // A row the search hides is never acted on.
-    if (s.row < 0 || list->isRowHidden(s.row)) {
-        s.row = -1;
+    s.row = TableSearch::currentShownRow(list);
+    if (s.row < 0)
         return s;
-    }
-    s.DOCID = itemText(list, s.row, IdColumn);
-    s.ItemCode = itemText(list, s.row, ItemCodeColumn);
-    s.ScientificName = itemText(list, s.row, ScientificNameColumn);
-    s.CommonName = itemText(list, s.row, CommonNameColumn);
-    s.TotalTime = itemText(list, s.row, TotalTimeColumn);
+    s.DOCID = TableSearch::itemText(list, s.row, IdColumn);
+    s.ItemCode = TableSearch::itemText(list, s.row, ItemCodeColumn);
+    s.ScientificName = TableSearch::itemText(list, s.row, ScientificNameColumn);
+    s.CommonName = TableSearch::itemText(list, s.row, CommonNameColumn);
+    s.TotalTime = TableSearch::itemText(list, s.row, TotalTimeColumn);
     return s;
 }
 

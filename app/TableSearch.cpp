@@ -31,6 +31,20 @@ void apply(QTableWidget *table, const QString &text, int firstColumn, int lastCo
     table->setUpdatesEnabled(updates);
 }
 
+int currentShownRow(const QTableWidget *table)
+{
+    const QModelIndex current = table->currentIndex();
+    if (!current.isValid() || table->isRowHidden(current.row()))
+        return -1;
+    return current.row();
+}
+
+QString itemText(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
 int firstShownRow(const QTableWidget *table)
 {
     for (int row = 0; row < table->rowCount(); ++row) {

@@ -21,6 +21,13 @@ bool rowMatches(const QTableWidget *table, int row, const QString &text, int fir
 // stays quick. A current row that the search hides is no longer current.
 void apply(QTableWidget *table, const QString &text, int firstColumn, int lastColumn);
 
+// The current row when the user can see it; -1 when no row is current or
+// the search hides it. The actions of both tables act on this row only.
+int currentShownRow(const QTableWidget *table);
+
+// The text of a cell; empty when the cell has no item.
+QString itemText(const QTableWidget *table, int row, int column);
+
 // The first row (or column) the user can see; -1 when there is none.
 int firstShownRow(const QTableWidget *table);
 int firstShownColumn(const QTableWidget *table);

@@ -1,6 +1,8 @@
 #include "LibraryPdfCollection.h"
 
 #include "LibraryPdfDocument.h"
+#include "LibraryView.h"
+#include "TableSearch.h"
 #include "WindowText.h"
 
 #include <QCoreApplication>
@@ -12,12 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString cell(const QTableWidget &list, int row, int column)
-{
-    const QTableWidgetItem *item = list.item(row, column);
-    return item ? item->text() : QString();
-}
 
 // Label, bar and button stacked with room between them, at a fixed size.
 void setUp(QProgressDialog &progress, int rows)
@@ -62,11 +58,12 @@ std::optional<QString> LibraryPdfCollection::collect(const QTableWidget &list, Q
     LibraryPdfDocument document;
     for (int row = 0; row < rows; ++row) {
         LibraryPdfTherapy therapy;
-        therapy.docId = cell(list, row, 0).toLongLong();
-        therapy.itemCode = cell(list, row, 1);
-        therapy.scientificName = cell(list, row, 2);
-        therapy.otherNames = cell(list, row, 3);
-        therapy.totalTime = cell(list, row, 4);
+        therapy.docId = TableSearch::itemText(&list, row, LibraryView::IdColumn).toLongLong();
+        therapy.itemCode = TableSearch::itemText(&list, row, LibraryView::ItemCodeColumn);
+        therapy.scientificName =
+            TableSearch::itemText(&list, row, LibraryView::ScientificNameColumn);
+        therapy.otherNames = TableSearch::itemText(&list, row, LibraryView::CommonNameColumn);
+        therapy.totalTime = TableSearch::itemText(&list, row, LibraryView::TotalTimeColumn);
         if (reader.isReady() && !reader.read(therapy))
             qWarning("No details for therapy %lld in the library PDF: %s", therapy.docId,
                      qPrintable(reader.lastError()));

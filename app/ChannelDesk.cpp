@@ -183,11 +183,7 @@ void ChannelDesk::start(Channel channel)
         return;
     launch(s);
     s.ChannelPaused = false;
-    ui.toolButton_Center_Clone_A->setEnabled(false);
-    ui.toolButton_Center_Clone_B->setEnabled(false);
-    ui.toolButton_Center_SwapChannels->setEnabled(false);
-    ui.toolButton_Center_StartBoth->setEnabled(false);
-    ui.toolButton_Center_StopBoth->setEnabled(true);
+    showCentreIdle(false);
     s.panel.showRunning(true);
 }
 
@@ -278,9 +274,6 @@ void ChannelDesk::stopBoth()
     for (Side *s : {&a, &b}) {
         if (s->ChannelRunning) {
             endTone(*s);
-            s->timer.stop();
-            s->countdown.rewind();
-            s->panel.showRunning(false);
             resetAfterRun(s->channel);
         } else {
             s->state.stopRequested.store(true);
@@ -288,11 +281,16 @@ void ChannelDesk::stopBoth()
         s->ChannelRunning = false;
         s->ChannelPaused = false;
     }
-    ui.toolButton_Center_Clone_A->setEnabled(true);
-    ui.toolButton_Center_Clone_B->setEnabled(true);
-    ui.toolButton_Center_SwapChannels->setEnabled(true);
-    ui.toolButton_Center_StartBoth->setEnabled(true);
-    ui.toolButton_Center_StopBoth->setEnabled(false);
+    showCentreIdle(true);
+}
+
+void ChannelDesk::showCentreIdle(bool idle)
+{
+    ui.toolButton_Center_Clone_A->setEnabled(idle);
+    ui.toolButton_Center_Clone_B->setEnabled(idle);
+    ui.toolButton_Center_SwapChannels->setEnabled(idle);
+    ui.toolButton_Center_StartBoth->setEnabled(idle);
+    ui.toolButton_Center_StopBoth->setEnabled(!idle);
 }
 
 void ChannelDesk::stopBeforeReplacing(Side &s)
@@ -365,17 +363,8 @@ void ChannelDesk::clear(Channel channel)
     Side &s = side(channel);
     if (s.ChannelRunning)
         endTone(s);
-    s.state.steps.clear();
-    s.panel.showEmpty();
-    s.ChannelRunning = false;
-    s.ChannelPaused = false;
-    s.timer.stop();
-    ui.toolButton_Center_Clone_A->setEnabled(true);
-    ui.toolButton_Center_Clone_B->setEnabled(true);
-    ui.toolButton_Center_SwapChannels->setEnabled(true);
-    ui.toolButton_Center_StartBoth->setEnabled(true);
-    ui.toolButton_Center_StopBoth->setEnabled(false);
-    s.panel.showRunning(false);
+    empty(s);
+    showCentreIdle(true);
 }
 
 void ChannelDesk::clearBoth()
@@ -384,19 +373,19 @@ void ChannelDesk::clearBoth()
         if (s->ChannelRunning)
             endTone(*s);
     }
-    for (Side *s : {&a, &b}) {
-        s->state.steps.clear();
-        s->panel.showEmpty();
-        s->ChannelRunning = false;
-        s->ChannelPaused = false;
-        s->timer.stop();
-        s->panel.showRunning(false);
-    }
-    ui.toolButton_Center_Clone_A->setEnabled(true);
-    ui.toolButton_Center_Clone_B->setEnabled(true);
-    ui.toolButton_Center_SwapChannels->setEnabled(true);
-    ui.toolButton_Center_StartBoth->setEnabled(true);
-    ui.toolButton_Center_StopBoth->setEnabled(false);
+    empty(a);
+    empty(b);
+    showCentreIdle(true);
+}
+
+void ChannelDesk::empty(Side &s)
+{
+    s.state.steps.clear();
+    s.panel.showEmpty();
+    s.ChannelRunning = false;
+    s.ChannelPaused = false;
+    s.timer.stop();
+    s.panel.showRunning(false);
 }
 
 void ChannelDesk::clone(Channel from)

@@ -117,6 +117,11 @@ private:
     void launch(Side &s);
     void endTone(Side &s);
     void stopBeforeReplacing(Side &s);
+    // Clear of one channel: no list, the empty panel, idle.
+    void empty(Side &s);
+    // The centre buttons of two idle channels: Clone, Swap and Start Both
+    // enabled, Stop Both disabled; the other way round when not idle.
+    void showCentreIdle(bool idle);
     QString clientCell(int row, int column) const;
 
     Ui::MainWindow &ui;

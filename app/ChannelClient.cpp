@@ -1,9 +1,8 @@
 #include "ChannelClient.h"
 
+#include "ClientRegister.h"
 #include "Database.h"
 #include "QueueCompiler.h"
-
-#include <QVariant>
 
 bool ChannelClient::read(const QString &clientId, ChannelClient &client, const QString &path)
 {
@@ -11,18 +10,10 @@ bool ChannelClient::read(const QString &clientId, ChannelClient &client, const Q
     Database db(path);
     if (!db.isOpen())
         return false;
-    {
-        QSqlQuery q = db.query();
-        q.setForwardOnly(true);
-        if (Database::exec(
-                q,
-                QStringLiteral("SELECT Avatar, ClientTherapyName FROM Clients WHERE ClientID = ?"),
-                {clientId}) &&
-            q.next()) {
-            // The format is recognised from the data.
-            client.picture = QImage::fromData(q.value(0).toByteArray());
-            client.title = q.value(1).toString();
-        }
+    if (const std::optional<ClientRecord> record = ClientRegister::find(db.handle(), clientId)) {
+        // The format is recognised from the data.
+        client.picture = QImage::fromData(record->Avatar);
+        client.title = record->ClientTherapyName;
     }
     client.therapyIds = readClientQueue(db.handle(), clientId);
     return true;

@@ -31,6 +31,7 @@
 #include "ProgramFolder.h"
 #include "RemoveParvexTMX.h"
 #include "RestoreFromBackup.h"
+#include "SchedulePdf.h"
 #include "Settings.h"
 #include "SleepInhibitor.h"
 #include "Snapshot.h"
@@ -84,27 +85,24 @@ constexpr int OtherProductBalloonMs = 100000;
 constexpr int QuitDelayMs = 500;
 const QString LibraryPdfFile = QStringLiteral("DOZU.pdf");
 
-QString programFolderEntry(const QString &name)
-{
-    return ProgramFolder::path() + QLatin1Char('/') + name + QLatin1Char('/');
-}
-
 QString backupFolder()
 {
     return ProgramFolder::backupPath();
 }
 
+// The export folders as the folder menu opens them, named by the code that
+// writes into each.
 QString exportedTherapiesFolder()
 {
-    return programFolderEntry(QStringLiteral("Exported Therapies"));
+    return ProgramFolder::exportedTherapiesPath() + QLatin1Char('/');
 }
 QString exportedDocumentsFolder()
 {
-    return programFolderEntry(QStringLiteral("Exported Documents"));
+    return ExportToPDFClass::outputFolder() + QLatin1Char('/');
 }
 QString exportedAppointmentsFolder()
 {
-    return programFolderEntry(QStringLiteral("Exported Appointments"));
+    return SchedulePdf::outputFolder() + QLatin1Char('/');
 }
 
 void addDropShadow(QWidget *target, QObject *owner, qreal blurRadius)
@@ -588,7 +586,7 @@ void MainWindow::CheckForDocumentation()
 {
     ui->actionDocumentation->setVisible(QFileInfo::exists(UserGuide));
     ui->actionDOZU_Codex->setVisible(
-        QFileInfo::exists(exportedDocumentsFolder() + QStringLiteral("DOZU.pdf")));
+        QFileInfo::exists(ExportToPDFClass::outputPath(LibraryPdfFile)));
 }
 
 // ---- Background notices ----------------------------------------------------
@@ -873,11 +871,7 @@ void MainWindow::on_button_EditTherapy_clicked()
 
 void MainWindow::on_action_Options_triggered()
 {
-    {
-        Settings dialog(nullptr);
-        dialog.setModal(true);
-        dialog.exec();
-    }
+    runModal<Settings>();
     // The dialog may have rewritten Settings.ini, reset the register, put back
     // the library or cleaned the export folders. The settings come first: the
     // therapy list marks its rows by the frequency limits.
@@ -913,9 +907,7 @@ void MainWindow::on_Button_EditClientTreatment_clicked()
 
 void MainWindow::on_Button_Appointments_clicked()
 {
-    appointment dialog(nullptr);
-    dialog.setModal(true);
-    dialog.exec();
+    runModal<appointment>();
     LoadAppointments();
     // The scheduler may have written PDF files into "Exported Appointments".
     InitOpenMenuElements();
@@ -1008,9 +1000,7 @@ void MainWindow::on_actionClear_Selected_Clients_Therapy_List_triggered()
 
 void MainWindow::on_actionRestore_From_Backup_triggered()
 {
-    RestoreFromBackup dialog(nullptr);
-    dialog.setModal(true);
-    dialog.exec();
+    runModal<RestoreFromBackup>();
     // Everything the clients page shows comes from the register, which may
     // now be another one.
     ReadClientData();

@@ -5,7 +5,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QMap>
 #include <QSaveFile>
 #include <QSettings>
@@ -28,32 +27,46 @@ enum class Kind
     Text
 };
 
-const QHash<QString, Kind> &kinds()
+struct Key
 {
-    static const QHash<QString, Kind> table = {
-        {QStringLiteral("UseHPF"), Kind::Boolean},
-        {QStringLiteral("HPFValue"), Kind::Decimal},
-        {QStringLiteral("UseLPF"), Kind::Boolean},
-        {QStringLiteral("LPFValue"), Kind::Decimal},
-        {QStringLiteral("UseSHS"), Kind::Boolean},
-        {QStringLiteral("OpenFlashDrive"), Kind::Boolean},
-        {QStringLiteral("ShowOnlyClientsTherapyInList"), Kind::Boolean},
-        {QStringLiteral("UsingVisualFilters"), Kind::Boolean},
-        {QStringLiteral("WinSleepOverride"), Kind::Boolean},
-        {QStringLiteral("startFullScreen"), Kind::Boolean},
-        {QStringLiteral("ShowRifeTable"), Kind::Boolean},
-        {QStringLiteral("SampleRate"), Kind::Whole},
-        {QStringLiteral("SampleSize"), Kind::Whole},
-        {QStringLiteral("Amplitude"), Kind::Whole},
-        {QStringLiteral("EncoderMode"), Kind::Whole},
-        {QStringLiteral("EncoderKBPS"), Kind::Whole},
-        {QStringLiteral("SnapshotDays"), Kind::Days},
-        {QStringLiteral("Prefix"), Kind::Text},
-        {QStringLiteral("AutoIncrementPrefix"), Kind::Boolean},
-        {QStringLiteral("NotifyDiskUsage"), Kind::Boolean},
-        {QStringLiteral("DiskSize"), Kind::Whole},
-    };
-    return table;
+    const char *name;
+    const char *defaultText;
+    Kind kind;
+};
+
+// The 21 keys in the order they are written, with their defaults and kinds.
+const Key Keys[] = {
+    {"UseHPF", "true", Kind::Boolean},
+    {"HPFValue", "20000", Kind::Decimal},
+    {"UseLPF", "true", Kind::Boolean},
+    {"LPFValue", "20", Kind::Decimal},
+    {"UseSHS", "true", Kind::Boolean},
+    {"OpenFlashDrive", "true", Kind::Boolean},
+    {"ShowOnlyClientsTherapyInList", "true", Kind::Boolean},
+    {"UsingVisualFilters", "true", Kind::Boolean},
+    {"WinSleepOverride", "true", Kind::Boolean},
+    {"startFullScreen", "true", Kind::Boolean},
+    {"ShowRifeTable", "true", Kind::Boolean},
+    {"SampleRate", "44100", Kind::Whole},
+    {"SampleSize", "16", Kind::Whole},
+    {"Amplitude", "100", Kind::Whole},
+    {"EncoderMode", "1", Kind::Whole},
+    {"EncoderKBPS", "256", Kind::Whole},
+    {"SnapshotDays", "15", Kind::Days},
+    {"Prefix", "C", Kind::Text},
+    {"AutoIncrementPrefix", "true", Kind::Boolean},
+    {"NotifyDiskUsage", "true", Kind::Boolean},
+    {"DiskSize", "3", Kind::Whole},
+};
+
+// The entry of one of the 21 keys; null for any other key.
+const Key *keyNamed(const QString &name)
+{
+    for (const Key &key : Keys) {
+        if (name == QLatin1String(key.name))
+            return &key;
+    }
+    return nullptr;
 }
 
 constexpr int MaxSnapshotDays = 999;
@@ -207,48 +220,28 @@ bool SettingsFile::exists()
 
 const QList<QPair<QString, QString>> &SettingsFile::defaults()
 {
-    static const QList<QPair<QString, QString>> keys = {
-        {QStringLiteral("UseHPF"), QStringLiteral("true")},
-        {QStringLiteral("HPFValue"), QStringLiteral("20000")},
-        {QStringLiteral("UseLPF"), QStringLiteral("true")},
-        {QStringLiteral("LPFValue"), QStringLiteral("20")},
-        {QStringLiteral("UseSHS"), QStringLiteral("true")},
-        {QStringLiteral("OpenFlashDrive"), QStringLiteral("true")},
-        {QStringLiteral("ShowOnlyClientsTherapyInList"), QStringLiteral("true")},
-        {QStringLiteral("UsingVisualFilters"), QStringLiteral("true")},
-        {QStringLiteral("WinSleepOverride"), QStringLiteral("true")},
-        {QStringLiteral("startFullScreen"), QStringLiteral("true")},
-        {QStringLiteral("ShowRifeTable"), QStringLiteral("true")},
-        {QStringLiteral("SampleRate"), QStringLiteral("44100")},
-        {QStringLiteral("SampleSize"), QStringLiteral("16")},
-        {QStringLiteral("Amplitude"), QStringLiteral("100")},
-        {QStringLiteral("EncoderMode"), QStringLiteral("1")},
-        {QStringLiteral("EncoderKBPS"), QStringLiteral("256")},
-        {QStringLiteral("SnapshotDays"), QStringLiteral("15")},
-        {QStringLiteral("Prefix"), QStringLiteral("C")},
-        {QStringLiteral("AutoIncrementPrefix"), QStringLiteral("true")},
-        {QStringLiteral("NotifyDiskUsage"), QStringLiteral("true")},
-        {QStringLiteral("DiskSize"), QStringLiteral("3")},
-    };
+    static const QList<QPair<QString, QString>> keys = [] {
+        QList<QPair<QString, QString>> list;
+        for (const Key &key : Keys)
+            list.append({QLatin1String(key.name), QLatin1String(key.defaultText)});
+        return list;
+    }();
     return keys;
 }
 
 QString SettingsFile::defaultText(const QString &key)
 {
-    for (const auto &entry : defaults()) {
-        if (entry.first == key)
-            return entry.second;
-    }
-    return QString();
+    const Key *entry = keyNamed(key);
+    return entry ? QString::fromLatin1(entry->defaultText) : QString();
 }
 
 bool SettingsFile::isReadable(const QString &key, const QString &text)
 {
-    const auto kind = kinds().constFind(key);
-    if (kind == kinds().constEnd())
+    const Key *entry = keyNamed(key);
+    if (!entry)
         return true;
     bool ok = false;
-    switch (*kind) {
+    switch (entry->kind) {
     case Kind::Boolean:
         // Every spelling counts, but an empty text is what a cut-off line leaves.
         return !text.isEmpty();

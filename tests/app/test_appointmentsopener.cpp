@@ -27,10 +27,7 @@ private Q_SLOTS:
     {
         WindowEnvironment environment;
         QVERIFY(ViewData::createClientDatabase());
-        ViewData::Client anna;
-        anna.FirstName = "Anna";
-        anna.LastName = "Kay";
-        QVERIFY(ViewData::addClient(1, anna));
+        QVERIFY(ViewData::addClient(1, ViewData::named("Anna", "Kay")));
         MainWindow window;
         auto *today = child<QTableWidget>(window, "list_appointments");
         QCOMPARE(today->rowCount(), 0);

@@ -107,9 +107,7 @@ void writeFile(const QString &path)
 
 ViewData::Client named(const QString &first, const QString &last)
 {
-    ViewData::Client c;
-    c.FirstName = first;
-    c.LastName = last;
+    ViewData::Client c = ViewData::named(first, last);
     c.ClientTherapyName = "Queue of " + first;
     return c;
 }

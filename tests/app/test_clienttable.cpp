@@ -88,21 +88,13 @@ private:
         return QTest::qWaitForWindowExposed(&window);
     }
 
-    static ViewData::Client named(const QString &first, const QString &last)
-    {
-        ViewData::Client c;
-        c.FirstName = first;
-        c.LastName = last;
-        return c;
-    }
-
     // Inserted in an order that is neither the id order nor the name order;
     // ids whose text order differs from their number order.
     static QVector<Expected> unsortedClients()
     {
         auto make = [](int id, const QString &first, const QString &last, const QString &rating,
                        const QColor &photo) {
-            Expected e{id, named(first, last), photo};
+            Expected e{id, ViewData::named(first, last), photo};
             e.client.Gender = QStringLiteral("G%1").arg(id);
             e.client.Birthday = QStringLiteral("1980-01-%1").arg(id);
             e.client.BornCity = QStringLiteral("Born %1").arg(first);
@@ -212,9 +204,9 @@ private Q_SLOTS:
         QVERIFY(ViewData::removeClient(10));
         clients.erase(std::find_if(clients.begin(), clients.end(),
                                    [](const Expected &e) { return e.id == 10; }));
-        Expected early{7, named("Aaron", "First"), QColor(Qt::cyan)};
+        Expected early{7, ViewData::named("Aaron", "First"), QColor(Qt::cyan)};
         early.client.Avatar = ViewData::photo(early.photo);
-        const Expected late{55, named("Yves", "Last"), QColor()};
+        const Expected late{55, ViewData::named("Yves", "Last"), QColor()};
         for (const Expected &e : {early, late}) {
             QVERIFY(ViewData::addClient(e.id, e.client));
             clients.append(e);
@@ -257,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(!t->currentIndex().isValid());
 
         // The first client fills the page.
-        QVERIFY(ViewData::addClient(1, named("Ida", "Ray")));
+        QVERIFY(ViewData::addClient(1, ViewData::named("Ida", "Ray")));
         window.ReadClientData();
         QVERIFY(!t->isHidden());
         QVERIFY(welcome->isHidden());
@@ -299,18 +291,18 @@ private Q_SLOTS:
 
         WindowEnvironment environment;
         QVERIFY(ViewData::createClientDatabase());
-        ViewData::Client anna = named("Anna", "Kay");
-        ViewData::Client bob = named("Bob", "Ode");
+        ViewData::Client anna = ViewData::named("Anna", "Kay");
+        ViewData::Client bob = ViewData::named("Bob", "Ode");
         bob.Information = "Met JOANNA at the fair";
         bob.ContactNo = "0172-555";
-        ViewData::Client carl = named("Carl", "Pym");
+        ViewData::Client carl = ViewData::named("Carl", "Pym");
         carl.ClientTherapyName = "ANNA protocol";
         carl.Country = "Norland";
-        ViewData::Client dana = named("Dana", "Roe");
+        ViewData::Client dana = ViewData::named("Dana", "Roe");
         dana.Gender = "nonbinary";
         dana.Birthday = "1977-02-03";
         dana.BornCity = "Harbour";
-        ViewData::Client eve = named("Eve", "Smith");
+        ViewData::Client eve = ViewData::named("Eve", "Smith");
         eve.CurrentCity = "Hilltown";
         QVERIFY(ViewData::addClient(1, anna));
         QVERIFY(ViewData::addClient(2, bob));
@@ -329,9 +321,9 @@ private Q_SLOTS:
     {
         WindowEnvironment environment;
         QVERIFY(ViewData::createClientDatabase());
-        QVERIFY(ViewData::addClient(1, named("Anna", "A")));
-        QVERIFY(ViewData::addClient(2, named("Bob", "B")));
-        QVERIFY(ViewData::addClient(3, named("Cleo", "C")));
+        QVERIFY(ViewData::addClient(1, ViewData::named("Anna", "A")));
+        QVERIFY(ViewData::addClient(2, ViewData::named("Bob", "B")));
+        QVERIFY(ViewData::addClient(3, ViewData::named("Cleo", "C")));
         MainWindow window;
         QTableWidget *t = table(window);
         auto *box = child<QLineEdit>(window, "lineEdit_SearchQueryClient");
@@ -358,16 +350,16 @@ private Q_SLOTS:
     {
         WindowEnvironment environment;
         QVERIFY(ViewData::createClientDatabase());
-        QVERIFY(ViewData::addClient(1, named("Anna", "A")));
-        QVERIFY(ViewData::addClient(2, named("Bob", "B")));
-        QVERIFY(ViewData::addClient(3, named("Cleo", "Banks")));
+        QVERIFY(ViewData::addClient(1, ViewData::named("Anna", "A")));
+        QVERIFY(ViewData::addClient(2, ViewData::named("Bob", "B")));
+        QVERIFY(ViewData::addClient(3, ViewData::named("Cleo", "Banks")));
         MainWindow window;
         QTableWidget *t = table(window);
         child<QLineEdit>(window, "lineEdit_SearchQueryClient")->setText("b");
         QCOMPARE(visibleFirstNames(t), (QStringList{"Bob", "Cleo"}));
 
         // A new first row moves every client down one row.
-        QVERIFY(ViewData::addClient(4, named("Abe", "Nobody")));
+        QVERIFY(ViewData::addClient(4, ViewData::named("Abe", "Nobody")));
         window.ReadClientData();
         QCOMPARE(visibleFirstNames(t), (QStringList{"Abe", "Bob", "Cleo"}));
         QVERIFY(t->isRowHidden(1)); // Anna
@@ -399,7 +391,7 @@ private Q_SLOTS:
     {
         WindowEnvironment environment;
         QVERIFY(ViewData::createClientDatabase());
-        ViewData::Client c = named("Ola", "N");
+        ViewData::Client c = ViewData::named("Ola", "N");
         c.Rating = "x";
         QVERIFY(ViewData::addClient(1, c));
         MainWindow window;
@@ -425,9 +417,9 @@ private Q_SLOTS:
 
         WindowEnvironment environment;
         QVERIFY(ViewData::createClientDatabase());
-        QVERIFY(ViewData::addClient(1, named("Anna", "A")));
-        QVERIFY(ViewData::addClient(2, named("Bob", "B")));
-        ViewData::Client cleo = named("Cleo", "C");
+        QVERIFY(ViewData::addClient(1, ViewData::named("Anna", "A")));
+        QVERIFY(ViewData::addClient(2, ViewData::named("Bob", "B")));
+        ViewData::Client cleo = ViewData::named("Cleo", "C");
         cleo.ClientTherapyName = "Evening queue";
         cleo.ContactNo = "555-3";
         QVERIFY(ViewData::addClient(3, cleo));
@@ -476,7 +468,7 @@ private Q_SLOTS:
         WindowEnvironment environment;
         QVERIFY(ViewData::createClientDatabase());
         for (int id = 1; id <= 60; ++id) {
-            ViewData::Client c = named(QString("N%1").arg(id, 2, 10, QChar('0')), "X");
+            ViewData::Client c = ViewData::named(QString("N%1").arg(id, 2, 10, QChar('0')), "X");
             c.Information = id % 20 == 0 ? "twentieth" : "";
             QVERIFY(ViewData::addClient(id, c));
         }
@@ -537,7 +529,8 @@ private Q_SLOTS:
         WindowEnvironment environment;
         QVERIFY(ViewData::createClientDatabase());
         for (int id = 1; id <= 30; ++id)
-            QVERIFY(ViewData::addClient(id, named(QString("N%1").arg(id, 2, 10, QChar('0')), "X")));
+            QVERIFY(ViewData::addClient(
+                id, ViewData::named(QString("N%1").arg(id, 2, 10, QChar('0')), "X")));
         MainWindow window;
         QTableWidget *t = table(window);
         t->setCurrentCell(0, 0);
@@ -561,9 +554,9 @@ private Q_SLOTS:
         QFETCH(QString, action);
         WindowEnvironment environment;
         QVERIFY(ViewData::createClientDatabase());
-        ViewData::Client anna = named("Anna", "Kay");
+        ViewData::Client anna = ViewData::named("Anna", "Kay");
         anna.ClientTherapyName = "Morning queue";
-        ViewData::Client bob = named("Bob", "Ode");
+        ViewData::Client bob = ViewData::named("Bob", "Ode");
         bob.ClientTherapyName = "Evening queue";
         QVERIFY(ViewData::addClient(1, anna));
         QVERIFY(ViewData::addClient(2, bob));
@@ -596,8 +589,8 @@ private Q_SLOTS:
     {
         WindowEnvironment environment;
         QVERIFY(ViewData::createClientDatabase());
-        ViewData::Client c =
-            named("<h1 style=color:red>URGENT</h1>", "<a href='https://x.example/'>link</a>");
+        ViewData::Client c = ViewData::named("<h1 style=color:red>URGENT</h1>",
+                                             "<a href='https://x.example/'>link</a>");
         c.ContactNo = "<b>555</b>";
         c.CurrentCity = "<font color=red>Town</font>";
         QVERIFY(ViewData::addClient(1, c));
@@ -618,7 +611,7 @@ private Q_SLOTS:
     {
         WindowEnvironment environment;
         QVERIFY(ViewData::createClientDatabase());
-        QVERIFY(ViewData::addClient(1, named("Anna", "A")));
+        QVERIFY(ViewData::addClient(1, ViewData::named("Anna", "A")));
         MainWindow window;
         QVERIFY(environment.boxes.shown().isEmpty());
         QVERIFY(QFile::remove(ProgramFolder::clientDatabasePath()));

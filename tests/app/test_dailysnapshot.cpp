@@ -55,18 +55,14 @@ private Q_SLOTS:
         const QDate day(2026, 12, 15);
         FakeClock clock(QDateTime(day, QTime(8, 0)));
         QVERIFY(ViewData::createClientDatabase());
-        ViewData::Client anna;
-        anna.FirstName = "Anna";
-        QVERIFY(ViewData::addClient(1, anna));
+        QVERIFY(ViewData::addClient(1, ViewData::named("Anna")));
         {
             MainWindow window;
         }
         const QByteArray morning = WindowEnvironment::readFile(snapshotOf(day));
         QCOMPARE(firstNames(snapshotOf(day)), QStringList{"Anna"});
 
-        ViewData::Client bob;
-        bob.FirstName = "Bob";
-        QVERIFY(ViewData::addClient(2, bob));
+        QVERIFY(ViewData::addClient(2, ViewData::named("Bob")));
         clock.setNow(QDateTime(day, QTime(16, 0)));
         {
             MainWindow window;

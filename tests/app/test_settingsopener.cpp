@@ -55,11 +55,8 @@ private Q_SLOTS:
         output = std::make_unique<FakeAudioCapabilities>(QList<int>{44100}, QList<int>{16});
         env->writeDefaultSettingsWith({{"UsingVisualFilters", "true"}});
         QVERIFY(ViewData::createClientDatabase());
-        ViewData::Client ada, bo;
-        ada.FirstName = "Ada";
-        bo.FirstName = "Bo";
-        QVERIFY(ViewData::addClient(1, ada));
-        QVERIFY(ViewData::addClient(2, bo));
+        QVERIFY(ViewData::addClient(1, ViewData::named("Ada")));
+        QVERIFY(ViewData::addClient(2, ViewData::named("Bo")));
         writeLibrary("C001", {{"1000", 60000}, {"300", 60000}});
     }
 

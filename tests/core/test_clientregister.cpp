@@ -49,14 +49,6 @@ ClientRecord record(const QString &first, const QString &last, int rating = 2)
     return c;
 }
 
-ViewData::Client named(const QString &first, const QString &last)
-{
-    ViewData::Client c;
-    c.FirstName = first;
-    c.LastName = last;
-    return c;
-}
-
 } // namespace
 
 // The client register's writes: the client dialog's insert and update, the
@@ -80,8 +72,8 @@ private Q_SLOTS:
     {
         home = std::make_unique<TempHome>();
         QVERIFY(ViewData::createClientDatabase());
-        QVERIFY(ViewData::addClient(1, named("Ann", "Archer")));
-        QVERIFY(ViewData::addClient(2, named("Bob", "Baker")));
+        QVERIFY(ViewData::addClient(1, ViewData::named("Ann", "Archer")));
+        QVERIFY(ViewData::addClient(2, ViewData::named("Bob", "Baker")));
         QVERIFY(ViewData::createAppointmentsTable());
         for (int id : {1, 2}) {
             QVERIFY(run(QString("INSERT INTO ClientsTherapyQueList (ClientID, TherapyID) VALUES "

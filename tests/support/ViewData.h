@@ -7,10 +7,10 @@
 #include <QString>
 #include <QVector>
 
-// Client databases and libraries for the views' tests, written with the
-// program's own table statements into the program folder of the temporary
-// home. Each helper opens its own connection and closes it again, so a
-// running main window's default connection is never disturbed.
+// Client databases and libraries for tests, written with the program's own
+// table statements into the program folder of the temporary home. Each
+// helper opens its own connection and closes it again, so a running main
+// window's default connection is never disturbed.
 namespace ViewData {
 
 struct Client
@@ -28,6 +28,9 @@ struct Client
     QString Rating = QStringLiteral("0");
     QString ClientTherapyName;
 };
+
+// A client with these names and every other column empty.
+Client named(const QString &firstName, const QString &lastName = QString());
 
 // A new clients.zvdb with the program's schema (replacing any earlier file).
 bool createClientDatabase();

@@ -17,6 +17,14 @@ const QString Connection = QStringLiteral("view-data");
 
 namespace ViewData {
 
+Client named(const QString &firstName, const QString &lastName)
+{
+    Client c;
+    c.FirstName = firstName;
+    c.LastName = lastName;
+    return c;
+}
+
 bool createClientDatabase()
 {
     QDir().mkpath(ProgramFolder::path());

@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "MainWindow.h"
 #include "RedPixels.h"
+#include "TableTexts.h"
 #include "ViewData.h"
 #include "WindowEnvironment.h"
 
@@ -17,16 +18,6 @@ class TestClientSideBar : public QObject
     Q_OBJECT
 
 private:
-    static QStringList rowTexts(const QTableWidget *t, int row)
-    {
-        QStringList texts;
-        for (int column = 0; column < t->columnCount(); ++column) {
-            const QTableWidgetItem *item = t->item(row, column);
-            texts << (item ? item->text() : QStringLiteral("<none>"));
-        }
-        return texts;
-    }
-
     static ViewData::Client client(const QString &first, const QString &last,
                                    const QString &contact, const QString &notes,
                                    const QColor &photo = QColor())

@@ -2,6 +2,7 @@
 #include "LibraryView.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
+#include "TableTexts.h"
 #include "ViewData.h"
 #include "WindowEnvironment.h"
 
@@ -30,16 +31,6 @@ private:
     static QTableWidget *steps(const MainWindow &window)
     {
         return child<QTableWidget>(window, "tableWidget_RifeCodes");
-    }
-
-    static QStringList rowTexts(const QTableWidget *t, int row)
-    {
-        QStringList texts;
-        for (int column = 0; column < t->columnCount(); ++column) {
-            const QTableWidgetItem *item = t->item(row, column);
-            texts << (item ? item->text() : QStringLiteral("<none>"));
-        }
-        return texts;
     }
 
     static QStringList visibleCodes(const QTableWidget *t)

@@ -2,7 +2,7 @@
 
 #include "ClientRegister.h"
 #include "Database.h"
-#include "FolderTree.h"
+#include "FileRemover.h"
 #include "ProgramFolder.h"
 #include "Snapshot.h"
 
@@ -58,12 +58,12 @@ void Maintenance::removeAllSnapshots()
 
 Maintenance::CleanUp Maintenance::cleanWorkingFolders()
 {
-    removeFolderTree(ProgramFolder::filePath(QStringLiteral("_Install")));
+    FileRemover::instance().removeTree(ProgramFolder::filePath(QStringLiteral("_Install")));
     const QString exported = ProgramFolder::exportedTherapiesPath();
     const QFileInfo info(exported);
     if (!info.exists() && !info.isSymLink())
         return CleanUp::NothingToClean;
-    return removeFolderTree(exported) ? CleanUp::Cleaned : CleanUp::Failed;
+    return FileRemover::instance().removeTree(exported) ? CleanUp::Cleaned : CleanUp::Failed;
 }
 
 bool Maintenance::resetClientRegister(QString *error)

@@ -50,12 +50,10 @@ LibraryView::LibraryView(Ui::MainWindow &ui, QWidget *window)
 void LibraryView::fill(const QVector<TherapyListRow> &rows)
 {
     QTableWidget *list = ui.tableTherapyList;
-    list->setColumnCount(ColumnCount);
+    setColumnWidths();
     QHeaderView *header = list->horizontalHeader();
-    for (int column = 0; column < ColumnCount; ++column) {
-        list->setColumnWidth(column, ListColumns[column].width);
+    for (int column = 0; column < ColumnCount; ++column)
         header->setSectionResizeMode(column, ListColumns[column].mode);
-    }
 
     const bool updates = list->updatesEnabled();
     list->setUpdatesEnabled(false);
@@ -74,6 +72,14 @@ void LibraryView::fill(const QVector<TherapyListRow> &rows)
     // Rows hidden by an earlier search may now hold other therapies.
     filter(ui.lineEdit_SearchQueryClient_2->text());
     list->setUpdatesEnabled(updates);
+}
+
+void LibraryView::setColumnWidths()
+{
+    QTableWidget *list = ui.tableTherapyList;
+    list->setColumnCount(ColumnCount);
+    for (int column = 0; column < ColumnCount; ++column)
+        list->setColumnWidth(column, ListColumns[column].width);
 }
 
 void LibraryView::makeFirstRowCurrent()

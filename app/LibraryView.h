@@ -57,6 +57,8 @@ public:
     // Sets the list's columns and appends the rows in the order given; the
     // search in the field is applied to them. Makes no row current.
     void fill(const QVector<TherapyListRow> &rows);
+    // The list's five columns at their starting widths.
+    void setColumnWidths();
     // Makes the first row the search shows current, which shows its details;
     // with every row hidden no row is current and no details are shown.
     void makeFirstRowCurrent();

@@ -74,7 +74,6 @@ constexpr int WideLibraryMinWidth = 1280;
 constexpr int TallDescriptionMinHeight = 780;
 constexpr int TallDescriptionHeight = 133;
 constexpr int ShortDescriptionHeight = 121;
-constexpr int LibraryColumnWidths[] = {10, 90, 350, 350, 90};
 
 // Delays of the checks armed at start, so they do not slow the first paint.
 constexpr int DiskUsageCheckDelayMs = 10000;
@@ -449,10 +448,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
     ui->widget_UserSideBar->setVisible(size.width() >= SideBarMinWidth);
 
+    libraryView->setColumnWidths();
     QTableWidget *library = ui->tableTherapyList;
-    library->setColumnCount(5);
-    for (int column = 0; column < 5; ++column)
-        library->setColumnWidth(column, LibraryColumnWidths[column]);
     QHeaderView *header = library->horizontalHeader();
     // Neither branch undoes the other's stretch, and column 0 (DOCID) stays
     // as the library view left it.

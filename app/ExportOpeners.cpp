@@ -7,6 +7,7 @@
 #include "LibraryView.h"
 #include "MainPages.h"
 #include "MessageBoxes.h"
+#include "ModalDialog.h"
 
 namespace {
 
@@ -59,12 +60,8 @@ void ExportOpeners::exportSelectedClient()
         notice(tr("Select a client first from the list..."));
         return;
     }
-    {
-        ExportToWaveFile dialog(client.ClientID, client.ClientTherapyName, displayName(client),
-                                client.ClientTherapyName, 0, 0, 0, nullptr);
-        dialog.setModal(true);
-        dialog.exec();
-    }
+    runModal<ExportToWaveFile>(client.ClientID, client.ClientTherapyName, displayName(client),
+                               client.ClientTherapyName, 0, 0, 0);
     rebuildFolderMenu();
 }
 
@@ -75,12 +72,8 @@ void ExportOpeners::exportSelectedTherapy()
         notice(tr("Select a therapy first from the list..."));
         return;
     }
-    {
-        ExportToWaveFile dialog(therapy.DOCID, therapy.ItemCode, therapy.ScientificName,
-                                shortOtherName(therapy.CommonName), 1, 0, 0, nullptr);
-        dialog.setModal(true);
-        dialog.exec();
-    }
+    runModal<ExportToWaveFile>(therapy.DOCID, therapy.ItemCode, therapy.ScientificName,
+                               shortOtherName(therapy.CommonName), 1, 0, 0);
     rebuildFolderMenu();
 }
 
@@ -126,16 +119,12 @@ void ExportOpeners::sendClientToFlash()
         notice(tr("Select a client first from the list..."));
         return;
     }
-    ExportToFlashDrive dialog(displayName(client), 0, nullptr);
-    dialog.setModal(true);
-    dialog.exec();
+    runModal<ExportToFlashDrive>(displayName(client), 0);
 }
 
 void ExportOpeners::sendTherapiesToFlash()
 {
-    ExportToFlashDrive dialog(TherapyExportName, 1, nullptr);
-    dialog.setModal(true);
-    dialog.exec();
+    runModal<ExportToFlashDrive>(TherapyExportName, 1);
 }
 
 void ExportOpeners::exportFromMenu()

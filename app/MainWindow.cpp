@@ -28,6 +28,7 @@
 #include "LibraryView.h"
 #include "MenuStyle.h"
 #include "MessageBoxes.h"
+#include "ModalDialog.h"
 #include "ProgramFolder.h"
 #include "RemoveParvexTMX.h"
 #include "RestoreFromBackup.h"
@@ -125,15 +126,6 @@ void showWebSiteLink(QLabel *label)
                        "us at <a href=\"%1\"><span style=\" font-weight:400; text-decoration: "
                        "underline; color:#0894ff;\">%1</span></a></p></body></html>")
             .arg(address));
-}
-
-// Runs a dialog of the tool subsystems the way every one is opened: without a
-// parent, modal, its result not looked at.
-template <class Dialog> void runModal()
-{
-    Dialog dialog;
-    dialog.setModal(true);
-    dialog.exec();
 }
 
 // A plain box without title or picture.
@@ -894,10 +886,8 @@ void MainWindow::on_Button_EditClientTreatment_clicked()
         MessageBoxes::instance().information(box);
         return;
     }
-    AddEditClientTherapyQue dialog(client.ClientID,
-                                   client.FirstName + QLatin1Char(' ') + client.LastName, nullptr);
-    dialog.setModal(true);
-    dialog.exec();
+    runModal<AddEditClientTherapyQue>(client.ClientID,
+                                      client.FirstName + QLatin1Char(' ') + client.LastName);
     // The queue title in the client's row may have changed.
     ReadClientData();
 }
@@ -922,9 +912,7 @@ bool MainWindow::clientsPageWasShown()
 
 void MainWindow::openClientDialog(const QString &clientId)
 {
-    AddNewClientDialog dialog(clientId, nullptr);
-    dialog.setModal(true);
-    dialog.exec();
+    runModal<AddNewClientDialog>(clientId);
 }
 
 void MainWindow::on_pushButton_AddClient_clicked()

@@ -323,11 +323,16 @@ void ClientTable::searchFor(const QString &text)
 
 ClientTable::Selected ClientTable::selected() const
 {
+    return at(TableSearch::currentShownRow(ui.tableClients));
+}
+
+ClientTable::Selected ClientTable::at(int row) const
+{
     Selected s;
     const QTableWidget *table = ui.tableClients;
-    s.row = TableSearch::currentShownRow(table);
-    if (s.row < 0)
+    if (row < 0 || row >= table->rowCount())
         return s;
+    s.row = row;
     s.ClientID = TableSearch::itemText(table, s.row, IdColumn);
     s.FirstName = TableSearch::itemText(table, s.row, FirstNameColumn);
     s.LastName = TableSearch::itemText(table, s.row, LastNameColumn);

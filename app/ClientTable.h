@@ -88,6 +88,9 @@ public:
     void searchFor(const QString &text);
 
     Selected selected() const;
+    // The client of a row whether the search shows it or not; row -1 and
+    // empty texts for a row outside the table.
+    Selected at(int row) const;
 
 public slots:
     // Makes the row of the button that sent the signal current, before that

@@ -83,7 +83,8 @@ void ExportOpeners::exportEveryClient()
     const int count = ui.tableClients->rowCount();
     ui.tableClients->setCurrentCell(0, 0);
     for (int i = 0; i < count; ++i) {
-        const ClientTable::Selected client = clients.selected();
+        // Row i is current, but the search may hide it: read it as it is.
+        const ClientTable::Selected client = clients.at(i);
         ExportToWaveFile dialog(client.ClientID, client.ClientTherapyName, displayName(client),
                                 client.ClientTherapyName, 2, count, i, nullptr);
         dialog.setModal(true);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -296,6 +297,21 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(exported() + "/Bo Ray/Bo Ray-(Noon)-00-00-00.mp3").size() > 0);
         QVERIFY(!QDir(exported() + "/Cy Fox").exists());
         QCOMPARE(child<QTableWidget>(window, "tableClients")->currentRow(), 0);
+    }
+
+    // The batch goes over every client, also those the search hides.
+    void batchReachesClientsTheSearchHides()
+    {
+        MainWindow window;
+        showPage(window, MainPages::ClientsPage);
+        child<QLineEdit>(window, "lineEdit_SearchQueryClient")->setText("Bo");
+        env->boxes.answerNext(QMessageBox::Yes);
+        trigger(window, "actionExport_All_Clients_Therapies_Batch_Export");
+
+        QVERIFY(QFileInfo(exported() + "/Ann Lee/Ann Lee-(Morning)-00-00-00.mp3").size() > 0);
+        QVERIFY(QFileInfo(exported() + "/Bo Ray/Bo Ray-(Noon)-00-00-00.mp3").size() > 0);
+        QVERIFY(QFileInfo(exported() + "/Cy Fox/Cy Fox-(Evening)-00-00-00.mp3").size() > 0);
+        QCOMPARE(env->boxes.count(), 1); // the confirmation only
     }
 
     void batchNeedsAYes()

@@ -119,8 +119,8 @@ void SoundSystem::release()
     // connections left, and its task has ended anyway.
     fadeIn.StopWork();
     fadeOut.StopWork();
-    fadeInTask.waitForFinished();
-    fadeOutTask.waitForFinished();
+    rising.task.waitForFinished();
+    falling.task.waitForFinished();
     if (audio && audio->state() != QAudio::StoppedState)
         audio->stop();
 }
@@ -202,63 +202,55 @@ void SoundSystem::ResumeSound()
     qDebug() << "sound Resumed";
 }
 
-void SoundSystem::startFadeIn(int from, int to)
+void SoundSystem::startRamp(Ramp &ramp, std::function<void()> work)
 {
     // A stopped run of the ramp may still be in its last pause: let it end
     // first, or raising the flag again would revive it.
-    if (fadeInTask.isRunning()) {
-        fadeIn.StopWork();
-        fadeInTask.waitForFinished();
+    if (ramp.task.isRunning()) {
+        ramp.effect.StopWork();
+        ramp.task.waitForFinished();
     }
-    fadeIn.running.store(true);
-    // The ramp moves the output only: CurrentVolume stays the level a resume
-    // returns to, whatever the ramp had reached when a pause came.
-    connect(&fadeIn, &FadeInEffect::WorkProgress, this, &SoundSystem::ApplyVolume,
+    ramp.effect.running.store(true);
+    // The ramps move the output only: CurrentVolume stays the level a resume
+    // returns to, whatever a ramp had reached when a pause came.
+    connect(&ramp.effect, &FadeEffect::WorkProgress, this, &SoundSystem::ApplyVolume,
             Qt::UniqueConnection);
-    connect(this, &SoundSystem::sendStopFadeIn, &fadeIn, &FadeInEffect::StopWork,
-            Qt::UniqueConnection);
-    connect(&fadeIn, &FadeInEffect::Finished, this, &SoundSystem::finishedSoundEffectFadeIn,
-            Qt::UniqueConnection);
-    ++fadeInRuns;
-    fadeInTask.start([this, from, to] { fadeIn.DoWorkFrom(from, to); });
+    connect(this, ramp.stopSignal, &ramp.effect, &FadeEffect::StopWork, Qt::UniqueConnection);
+    connect(&ramp.effect, &FadeEffect::Finished, this, ramp.finished, Qt::UniqueConnection);
+    ++ramp.runs;
+    ramp.task.start(std::move(work));
+}
+
+bool SoundSystem::latestRunEnded(Ramp &ramp)
+{
+    if (++ramp.ends != ramp.runs)
+        return false; // an earlier, stopped run; the latest one is still under way
+    disconnect(&ramp.effect, &FadeEffect::WorkProgress, this, &SoundSystem::ApplyVolume);
+    disconnect(this, ramp.stopSignal, &ramp.effect, &FadeEffect::StopWork);
+    disconnect(&ramp.effect, &FadeEffect::Finished, this, ramp.finished);
+    return true;
+}
+
+void SoundSystem::startFadeIn(int from, int to)
+{
+    startRamp(rising, [this, from, to] { fadeIn.DoWorkFrom(from, to); });
 }
 
 void SoundSystem::startFadeOut(int from)
 {
-    if (fadeOutTask.isRunning()) {
-        fadeOut.StopWork();
-        fadeOutTask.waitForFinished();
-    }
     pausing = true;
-    fadeOut.running.store(true);
-    connect(&fadeOut, &FadeOutEffect::WorkProgress, this, &SoundSystem::ApplyVolume,
-            Qt::UniqueConnection);
-    connect(this, &SoundSystem::sendStopFadeOut, &fadeOut, &FadeOutEffect::StopWork,
-            Qt::UniqueConnection);
-    connect(&fadeOut, &FadeOutEffect::Finished, this, &SoundSystem::finishedSoundEffectFadeOut,
-            Qt::UniqueConnection);
-    ++fadeOutRuns;
-    fadeOutTask.start([this, from] { fadeOut.DoWork(from); });
+    startRamp(falling, [this, from] { fadeOut.DoWork(from); });
 }
 
 void SoundSystem::finishedSoundEffectFadeIn()
 {
-    if (++fadeInEnds != fadeInRuns)
-        return; // an earlier, stopped run; the latest one is still under way
-    disconnect(&fadeIn, &FadeInEffect::WorkProgress, this, &SoundSystem::ApplyVolume);
-    disconnect(this, &SoundSystem::sendStopFadeIn, &fadeIn, &FadeInEffect::StopWork);
-    disconnect(&fadeIn, &FadeInEffect::Finished, this, &SoundSystem::finishedSoundEffectFadeIn);
+    latestRunEnded(rising);
 }
 
 void SoundSystem::finishedSoundEffectFadeOut()
 {
-    if (++fadeOutEnds != fadeOutRuns)
-        return;
-    disconnect(&fadeOut, &FadeOutEffect::WorkProgress, this, &SoundSystem::ApplyVolume);
-    disconnect(this, &SoundSystem::sendStopFadeOut, &fadeOut, &FadeOutEffect::StopWork);
-    disconnect(&fadeOut, &FadeOutEffect::Finished, this, &SoundSystem::finishedSoundEffectFadeOut);
     // A resume during the ramp has cleared pausing: the channel plays on.
-    if (!pausing || !outputIs(QAudio::ActiveState))
+    if (!latestRunEnded(falling) || !pausing || !outputIs(QAudio::ActiveState))
         return;
     pausing = false;
     audio->suspend();

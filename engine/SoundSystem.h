@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 
 class QAudioOutput;
 class ToneDevice;
@@ -77,14 +78,27 @@ private:
     ToneDevice *device = nullptr; // owned; deleted after the output
     QAudioFormat format;
     QAudioOutput *audio = nullptr; // child of this sound system
+    // One of the two ramps with the pool task that runs it. Each run ends
+    // with one Finished; only the one of the latest run may end the ramp's
+    // business (a stopped earlier run reports late).
+    struct Ramp
+    {
+        FadeEffect &effect;
+        void (SoundSystem::*stopSignal)();
+        void (SoundSystem::*finished)();
+        RampTask task;
+        int runs = 0;
+        int ends = 0;
+    };
+    void startRamp(Ramp &ramp, std::function<void()> work);
+    // Counts an end of the ramp; true for the latest run's, whose end also
+    // cuts the ramp's connections.
+    bool latestRunEnded(Ramp &ramp);
+
     FadeInEffect fadeIn;
     FadeOutEffect fadeOut;
-    RampTask fadeInTask;
-    RampTask fadeOutTask;
-    // Each run of a ramp ends with one Finished; only the one of the latest
-    // run may end the ramp's business (a stopped earlier run reports late).
-    int fadeInRuns = 0, fadeInEnds = 0;
-    int fadeOutRuns = 0, fadeOutEnds = 0;
+    Ramp rising{fadeIn, &SoundSystem::sendStopFadeIn, &SoundSystem::finishedSoundEffectFadeIn};
+    Ramp falling{fadeOut, &SoundSystem::sendStopFadeOut, &SoundSystem::finishedSoundEffectFadeOut};
     bool pausing = false;        // a pause's falling ramp is under way
     qint64 pauseMark = 0;        // bytes of the step read when that ramp began
     bool startSuspended = false; // see beginSuspended()

@@ -393,7 +393,7 @@ void MainWindow::checkLibrary()
                   "used as usual. The file was left as it is.")
                    .arg(QDir::toNativeSeparators(path), check.problem);
     box.textFormat = Qt::PlainText;
-    box.picture = QStringLiteral(":/assets/Warning.png");
+    box.picture = MessageBoxes::warningPicture();
     box.pictureSize = 128;
     MessageBoxes::instance().warning(box);
 }
@@ -786,7 +786,7 @@ void MainWindow::finishedPrinting(bool printed)
         MessageBoxes::Box box(QString(),
                               tr("Exporting DOZU to PDF failed...\n\nZelvan could not write the "
                                  "file DOZU.pdf in the folder Exported Documents."),
-                              QStringLiteral(":/assets/Warning.png"), 64);
+                              MessageBoxes::warningPicture(), 64);
         box.textFormat = Qt::PlainText;
         MessageBoxes::instance().warning(box);
     }

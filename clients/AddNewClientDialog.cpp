@@ -209,7 +209,7 @@ void AddNewClientDialog::on_pushButton_2_clicked()
         MessageBoxes::Box box(QString(),
                               tr("Required fields are empty, please verify all information "
                                  "before trying again..."),
-                              QStringLiteral(":/assets/Warning.png"), 128);
+                              MessageBoxes::warningPicture(), 128);
         MessageBoxes::instance().information(box);
         return;
     }

@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString WarningPicture = QStringLiteral(":/assets/Warning.png");
 // The one text the warnings name as valid, and what an untouched time edit shows.
 const QString UnsetTime = QStringLiteral("00:00");
 
@@ -236,8 +235,8 @@ void appointment::on_Button_ClearAllAppointments_clicked()
                           tr("<b>Are you sure you want to clear all appoientments ?</b><br><br>All "
                              "appointment information will be purged<br>this action cannot be "
                              "undone...<br>"),
-                          WarningPicture, 128);
-    box.windowIcon = WarningPicture;
+                          MessageBoxes::warningPicture(), 128);
+    box.windowIcon = MessageBoxes::warningPicture();
     if (!MessageBoxes::instance().question(box, QMessageBox::No))
         return;
     {
@@ -261,8 +260,8 @@ void appointment::clearOnlySelectedclientsAppointments()
                              "</b><br><br>All appointment information will be purged<br>this "
                              "action cannot be undone...<br>")
                               .arg(firstName.toHtmlEscaped()),
-                          WarningPicture, 128);
-    box.windowIcon = WarningPicture;
+                          MessageBoxes::warningPicture(), 128);
+    box.windowIcon = MessageBoxes::warningPicture();
     box.textFormat = Qt::RichText;
     if (!MessageBoxes::instance().question(box, QMessageBox::No))
         return;
@@ -385,8 +384,8 @@ void appointment::exportSchedule(ScheduleDocument document, const QString &clien
                                      "not write the file %1 in the folder Exported "
                                      "Appointments.")
                                       .arg(fileName),
-                                  WarningPicture, 128);
-            box.windowIcon = WarningPicture;
+                                  MessageBoxes::warningPicture(), 128);
+            box.windowIcon = MessageBoxes::warningPicture();
             box.textFormat = Qt::PlainText;
             MessageBoxes::instance().warning(box);
         }
@@ -418,7 +417,7 @@ void appointment::warnNoClient()
 
 void appointment::warn(const QString &title, const QString &text)
 {
-    MessageBoxes::Box box(title, text, WarningPicture, 128);
-    box.windowIcon = WarningPicture;
+    MessageBoxes::Box box(title, text, MessageBoxes::warningPicture(), 128);
+    box.windowIcon = MessageBoxes::warningPicture();
     MessageBoxes::instance().warning(box);
 }

@@ -97,8 +97,9 @@ private:
 
     FadeInEffect fadeIn;
     FadeOutEffect fadeOut;
-    Ramp rising{fadeIn, &SoundSystem::sendStopFadeIn, &SoundSystem::finishedSoundEffectFadeIn};
-    Ramp falling{fadeOut, &SoundSystem::sendStopFadeOut, &SoundSystem::finishedSoundEffectFadeOut};
+    Ramp rising{fadeIn, &SoundSystem::sendStopFadeIn, &SoundSystem::finishedSoundEffectFadeIn, {}};
+    Ramp falling{
+        fadeOut, &SoundSystem::sendStopFadeOut, &SoundSystem::finishedSoundEffectFadeOut, {}};
     bool pausing = false;        // a pause's falling ramp is under way
     qint64 pauseMark = 0;        // bytes of the step read when that ramp began
     bool startSuspended = false; // see beginSuspended()

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString WarningPicture = QStringLiteral(":/assets/Warning.png");
-
 } // namespace
 
 ExportToFlashDrive::ExportToFlashDrive(const QString &name, int mode, QWidget *parent)
@@ -191,7 +189,7 @@ void ExportToFlashDrive::on_button_DeleteSelected_clicked()
 
 void ExportToFlashDrive::refuse(const QString &text)
 {
-    MessageBoxes::Box box(QString(), text, WarningPicture, 50);
+    MessageBoxes::Box box(QString(), text, MessageBoxes::warningPicture(), 50);
     box.textFormat = Qt::RichText;
     MessageBoxes::instance().information(box);
 }

@@ -19,7 +19,6 @@
 
 namespace {
 
-const QString WarningPicture = QStringLiteral(":/assets/Warning.png");
 const QString NotificationSound = QStringLiteral("qrc:/assets/notify.mp3");
 
 // A status label's text in red. The text is the program's own, never a name.
@@ -172,7 +171,8 @@ void ExportToWaveFile::compile(const CompiledQueue &compiled)
                      "sequence for %1 first.")
                 : tr("<b>%1</b> has no therapy sequence to export...<br/><br/>Please compile a "
                      "therapy sequence for %1 first.");
-        MessageBoxes::Box box(tr("No therapy available"), text.arg(name), WarningPicture, 50);
+        MessageBoxes::Box box(tr("No therapy available"), text.arg(name),
+                              MessageBoxes::warningPicture(), 50);
         box.textFormat = Qt::RichText;
         MessageBoxes::instance().warning(box);
     }

@@ -9,7 +9,6 @@
 namespace {
 
 const char *const BinPicture = ":/assets/bin.png";
-const char *const WarningPicture = ":/assets/Warning.png";
 constexpr int PictureSize = 50;
 
 QString tr(const char *text)
@@ -55,7 +54,7 @@ bool deleteTherapy(const std::optional<SelectedTherapy> &selected)
     if (result != LibraryRecords::Deletion::Deleted) {
         MessageBoxes::Box failure(
             QString(), tr("Something went wrong when Zelvan tried to delete the entry..."),
-            QLatin1String(WarningPicture), PictureSize);
+            MessageBoxes::warningPicture(), PictureSize);
         MessageBoxes::instance().warning(failure);
     }
     // Once the library lost the therapy the list must show it, even when some

@@ -55,6 +55,8 @@ public:
     virtual ~MessageBoxes() = default;
 
     static QString logo() { return QStringLiteral(":/assets/Zelvan.png"); }
+    // The picture of warnings and destructive confirmations.
+    static QString warningPicture() { return QStringLiteral(":/assets/Warning.png"); }
 
     void information(Box box);
     void warning(Box box);

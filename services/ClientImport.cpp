@@ -356,7 +356,7 @@ ClientImport::Outcome ClientImport::run(Mode mode)
 
     MessageBoxes::Box confirm;
     confirm.title = tr("Confirm Client Database Import");
-    confirm.picture = QStringLiteral(":/assets/Warning.png");
+    confirm.picture = MessageBoxes::warningPicture();
     confirm.pictureSize = 64;
     confirm.textFormat = Qt::RichText;
     confirm.text =

@@ -24,7 +24,6 @@
 namespace {
 
 const QString UpdatePicture = QStringLiteral(":/assets/update.png");
-const QString WarningPicture = QStringLiteral(":/assets/Warning.png");
 const QString SuccessPicture = QStringLiteral(":/assets/success.png");
 constexpr int PictureSize = 128;
 constexpr int ChangeLogTimeoutMs = 30000;
@@ -340,8 +339,8 @@ void DownloadDBUpdate::startVerifiedInstaller()
                                  "be verified as the maker's.<br><br><b>REASON:</b> %1<br><br>"
                                  "The file has been deleted.")
                                   .arg(verdict.reason.toHtmlEscaped()),
-                              WarningPicture, PictureSize);
-        box.windowIcon = WarningPicture;
+                              MessageBoxes::warningPicture(), PictureSize);
+        box.windowIcon = MessageBoxes::warningPicture();
         box.textFormat = Qt::RichText;
         MessageBoxes::instance().warning(box);
         return;
@@ -355,8 +354,8 @@ void DownloadDBUpdate::startVerifiedInstaller()
         MessageBoxes::Box box(tr("Installer Not Started"),
                               tr("The installer could not be started. It stays in\n%1")
                                   .arg(QDir::toNativeSeparators(installer)),
-                              WarningPicture, PictureSize);
-        box.windowIcon = WarningPicture;
+                              MessageBoxes::warningPicture(), PictureSize);
+        box.windowIcon = MessageBoxes::warningPicture();
         box.textFormat = Qt::PlainText;
         MessageBoxes::instance().warning(box);
         return;
@@ -391,8 +390,8 @@ void DownloadDBUpdate::on_pushButton_warning_clicked()
            "<b>UpdateSource.txt</b><br><br>Should you have issues with updating from the "
            "unsupported server ...")
             .arg(UpdateSourceUrl.toHtmlEscaped()),
-        WarningPicture, PictureSize);
-    box.windowIcon = WarningPicture;
+        MessageBoxes::warningPicture(), PictureSize);
+    box.windowIcon = MessageBoxes::warningPicture();
     box.textFormat = Qt::RichText;
     MessageBoxes::instance().warning(box);
 }

@@ -124,7 +124,7 @@ bool RemoveParvexTMX::confirm()
                              "<br><br>%1<br><br>%2 in all.<br><br><b>Do you want to delete them "
                              "now ?</b>")
                               .arg(lines.join(QStringLiteral("<br>")), formatSize(total)),
-                          QStringLiteral(":/assets/Warning.png"), 128);
+                          MessageBoxes::warningPicture(), 128);
     box.textFormat = Qt::RichText;
     return MessageBoxes::instance().question(box, QMessageBox::No);
 }

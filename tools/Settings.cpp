@@ -19,7 +19,6 @@
 
 namespace {
 
-const QString WarningPicture = QStringLiteral(":/assets/Warning.png");
 const QString SuccessPicture = QStringLiteral(":/assets/success.png");
 constexpr int PictureSize = 128;
 
@@ -242,7 +241,7 @@ void Settings::on_pushButton_Save_clicked()
             tr("The settings could not be saved to\n%1\n\n(%2)\n\nNothing was changed; your "
                "choices are still shown in this window.")
                 .arg(SettingsFile::path(), error),
-            WarningPicture);
+            MessageBoxes::warningPicture());
         box.textFormat = Qt::PlainText;
         MessageBoxes::instance().warning(box);
         return;
@@ -259,8 +258,8 @@ void Settings::on_pushButton_cancel_clicked()
 
 bool Settings::confirm(const QString &title, const QString &text)
 {
-    return MessageBoxes::instance().question(boxWithPicture(title, text, WarningPicture),
-                                             QMessageBox::No);
+    return MessageBoxes::instance().question(
+        boxWithPicture(title, text, MessageBoxes::warningPicture()), QMessageBox::No);
 }
 
 void Settings::markButton(QWidget *button, bool success)
@@ -316,7 +315,7 @@ void Settings::on_toolButton_clearWorkingDir_clicked()
             tr("Clean-up Failed"),
             tr("Couldnt clear working directory at this time ! \n\nPlease try again later or close "
                "Zelvan then remove some files manually"),
-            WarningPicture));
+            MessageBoxes::warningPicture()));
     }
 }
 
@@ -339,7 +338,7 @@ void Settings::on_pushButton_resetClientDB_clicked()
             tr("Database Reset Failed"),
             tr("The client database\n%1\ncould not be reset; nothing was removed.\n\n(%2)")
                 .arg(ProgramFolder::clientDatabasePath(), error),
-            WarningPicture);
+            MessageBoxes::warningPicture());
         box.textFormat = Qt::PlainText;
         MessageBoxes::instance().warning(box);
         return;
@@ -365,7 +364,7 @@ void Settings::on_pushButton_RestoreDOZUDatabase_clicked()
                            tr("The therapy library could not be restored; the previous one is "
                               "still in use.\n\n%1")
                                .arg(error),
-                           WarningPicture);
+                           MessageBoxes::warningPicture());
         box.textFormat = Qt::PlainText;
         MessageBoxes::instance().warning(box);
     }

@@ -248,6 +248,29 @@ private Q_SLOTS:
                  QStringList{"2|09:00|10:00|Bob Ode|5|Dec|2026"});
     }
 
+    // The clicked row leaves the list only when its rows left the database.
+    void aDeletionTheDatabaseRefusesLeavesTheRowShown()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay"});
+        f.book(1, today, "09:00", "10:00");
+        f.book(1, today, "11:00", "12:00");
+        {
+            Database db(ProgramFolder::clientDatabasePath(), Database::ExistingFile, "TestWrite");
+            QVERIFY(db.exec("CREATE TRIGGER refuse BEFORE DELETE ON Appointments "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        }
+        appointment dialog;
+        auto *list = child<QTableWidget>(dialog, "tableWidget_Appointments");
+        list->setCurrentCell(0, 1);
+        emit list->doubleClicked(list->currentIndex());
+
+        QCOMPARE(appointmentsOf(), QString("1|5|Dec|2026|09:00|10:00;1|5|Dec|2026|11:00|12:00"));
+        QCOMPARE(f.tableRows(dialog, "tableWidget_Appointments"),
+                 (QStringList{"1|09:00|10:00|Anna Kay|5|Dec|2026",
+                              "1|11:00|12:00|Anna Kay|5|Dec|2026"}));
+    }
+
     void clearingEverythingAsksAndStartsTheKeysAgain()
     {
         SchedulerFixture f;

@@ -20,6 +20,7 @@ ClientSideBar::ClientSideBar(Ui::MainWindow &ui) : ui(ui)
 
 void ClientSideBar::show(const ClientRecord &client)
 {
+    shownId = client.ClientID;
     QPixmap photo;
     if (client.Avatar.isEmpty() || !photo.loadFromData(client.Avatar))
         photo = QPixmap(QLatin1String(EmptyPhotograph));

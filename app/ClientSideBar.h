@@ -3,6 +3,7 @@
 #include "AppointmentBook.h"
 #include "ClientRegister.h"
 
+#include <QString>
 #include <QVector>
 
 namespace Ui {
@@ -31,6 +32,9 @@ public:
     // A client without a photograph (or a missing client, an empty record)
     // gets the empty photograph the page starts with.
     void show(const ClientRecord &client);
+    // The id of the client shown; empty when it shows no one (or the form's
+    // own texts).
+    QString shownClientId() const { return shownId; }
 
     // Empties the day's list without a selection change per row.
     void clearAppointments();
@@ -39,4 +43,5 @@ public:
 
 private:
     Ui::MainWindow &ui;
+    QString shownId;
 };

@@ -103,6 +103,7 @@ void ClientTable::fill(const QVector<ClientRecord> &clients)
     showRegisterState(!clients.isEmpty());
 
     QTableWidget *table = ui.tableClients;
+    const int previousRow = table->currentRow();
     const bool updates = table->updatesEnabled();
     table->setUpdatesEnabled(false);
     // The rows' widgets are replaced; deleting them here, before the row
@@ -140,6 +141,11 @@ void ClientTable::fill(const QVector<ClientRecord> &clients)
 
     // Rows hidden by an earlier search now hold other clients.
     filter(ui.lineEdit_SearchQueryClient->text());
+    // A row current before the refill keeps a client current (a deletion of
+    // the last row leaves the one above it), once every row holds its client.
+    const int lastRow = clients.size() - 1;
+    if (previousRow > lastRow && lastRow >= 0 && !table->isRowHidden(lastRow))
+        TableSearch::makeCurrent(table, lastRow);
     buildRowsInView();
     table->setUpdatesEnabled(updates);
 }
@@ -324,6 +330,27 @@ void ClientTable::searchFor(const QString &text)
 ClientTable::Selected ClientTable::selected() const
 {
     return at(TableSearch::currentShownRow(ui.tableClients));
+}
+
+QStringList ClientTable::clientIds() const
+{
+    QStringList ids;
+    ids.reserve(records.size());
+    for (const ClientRecord &c : records)
+        ids << c.ClientID;
+    return ids;
+}
+
+void ClientTable::makeClientCurrent(const QString &clientId)
+{
+    const int row = clientIds().indexOf(clientId);
+    if (row < 0)
+        return;
+    if (ui.tableClients->isRowHidden(row)) {
+        ui.lineEdit_SearchQueryClient->clear();
+        filter(QString());
+    }
+    TableSearch::makeCurrent(ui.tableClients, row);
 }
 
 ClientTable::Selected ClientTable::at(int row) const

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace Ui {
@@ -72,7 +73,8 @@ public:
 
     // Rebuilds every row from clients, in the order given, and sets the page's
     // empty or filled state. The current row index stays current unless the
-    // text in the search box, applied to the new rows, hides it.
+    // text in the search box, applied to the new rows, hides it; when the
+    // rows now end above it, the last row becomes current.
     void fill(const QVector<ClientRecord> &clients);
     // Shows the page's empty state (no client) or its filled state.
     void showRegisterState(bool filled);
@@ -88,6 +90,11 @@ public:
     void searchFor(const QString &text);
 
     Selected selected() const;
+    // The ids of the clients in the rows, in row order.
+    QStringList clientIds() const;
+    // Makes the client's row current, emptying the search box first when the
+    // search hides that row; nothing when no row holds the client.
+    void makeClientCurrent(const QString &clientId);
     // The client of a row whether the search shows it or not; row -1 and
     // empty texts for a row outside the table.
     Selected at(int row) const;

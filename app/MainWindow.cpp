@@ -53,6 +53,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QSet>
 #include <QSqlError>
 #include <QTimer>
 
@@ -917,8 +918,17 @@ void MainWindow::openClientDialog(const QString &clientId)
 
 void MainWindow::on_pushButton_AddClient_clicked()
 {
+    const QStringList before = clientTable->clientIds();
+    const QSet<QString> known(before.begin(), before.end());
     openClientDialog(QString());
     ReadClientData();
+    // The client the dialog added becomes the current row.
+    for (const QString &id : clientTable->clientIds()) {
+        if (!known.contains(id)) {
+            clientTable->makeClientCurrent(id);
+            break;
+        }
+    }
 }
 
 void MainWindow::on_pushButton_EditClient_clicked()
@@ -1081,6 +1091,15 @@ void MainWindow::ReadClientData()
     const QVector<ClientRecord> clients = ClientRegister::readAll(clientDb);
     CloseClientDb();
     clientTable->fill(clients);
+    // The refill puts other clients under the same row indexes without a
+    // selection change, so the side bar is set from the current row here. With
+    // no row current it keeps its client only while the register holds it.
+    const ClientTable::Selected current = clientTable->selected();
+    if (current.row >= 0)
+        clientSideBar->show(clients.at(current.row));
+    else if (!clientSideBar->shownClientId().isEmpty() &&
+             !clientTable->clientIds().contains(clientSideBar->shownClientId()))
+        clientSideBar->show(ClientRecord());
 }
 
 QString MainWindow::GetGoupIDName(int DBVAL)

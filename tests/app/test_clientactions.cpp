@@ -81,6 +81,18 @@ QStringList todaysNames(const MainWindow &window)
     return names;
 }
 
+QString sideBarName(const MainWindow &window)
+{
+    return child<QLabel>(window, "client_label_Name")->text();
+}
+
+// "First Last" of a row of the client table.
+QString rowName(const MainWindow &window, int row)
+{
+    const auto *table = child<QTableWidget>(window, "tableClients");
+    return table->item(row, 7)->text() + ' ' + table->item(row, 8)->text();
+}
+
 QPushButton *rowButton(const MainWindow &window, int row, const QString &text)
 {
     for (QPushButton *button :
@@ -419,6 +431,96 @@ private Q_SLOTS:
         child<QToolButton>(window, "pushButton_AddClient")->click();
         QCOMPARE(seen->className, QString("AddNewClientDialog"));
         QCOMPARE(firstNames(window), (QStringList{"Ann", "Bea", "Bob", "Cleo"}));
+    }
+
+    // Whichever row a change leaves current, the side bar shows its client.
+    void afterADeletionTheSideBarShowsTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 1;
+        QTest::newRow("last") << 2;
+    }
+    void afterADeletionTheSideBarShowsTheCurrentRow()
+    {
+        QFETCH(int, selected);
+        MainWindow window;
+        select(window, selected);
+        const QString deleted = sideBarName(window);
+        env->boxes.answerNext(QMessageBox::Yes);
+        child<QToolButton>(window, "pushButton_DeleteClient")->click();
+
+        QCOMPARE(firstNames(window).size(), 2);
+        const int current = child<QTableWidget>(window, "tableClients")->currentRow();
+        QVERIFY(current >= 0);
+        QVERIFY(sideBarName(window) != deleted);
+        QCOMPARE(sideBarName(window), rowName(window, current));
+    }
+
+    void afterTheLastClientIsDeletedTheSideBarShowsNoOne()
+    {
+        for (int id : {1, 2})
+            QVERIFY(ViewData::removeClient(id));
+        MainWindow window;
+        QCOMPARE(sideBarName(window), QString("Cleo Cole"));
+        env->boxes.answerNext(QMessageBox::Yes);
+        child<QToolButton>(window, "pushButton_DeleteClient")->click();
+        QVERIFY(firstNames(window).isEmpty());
+        QCOMPARE(sideBarName(window), QString(" "));
+        QVERIFY(child<QLabel>(window, "client_Label_Notes")->text().isEmpty());
+    }
+
+    // The new client becomes the current row, wherever its name sorts and
+    // whichever row was current, and the menu's actions then act on it.
+    void anAddedClientBecomesTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("search");
+        QTest::newRow("first row current") << 0 << QString();
+        QTest::newRow("last row current") << 2 << QString();
+        QTest::newRow("search hides the new client") << 2 << QString("Cleo");
+    }
+    void anAddedClientBecomesTheCurrentRow()
+    {
+        QFETCH(int, selected);
+        QFETCH(QString, search);
+        MainWindow window;
+        child<QStackedWidget>(window, "MainStackWidget")->setCurrentIndex(MainPages::ClientsPage);
+        child<QLineEdit>(window, "lineEdit_SearchQueryClient")->setText(search);
+        select(window, selected);
+        whenDialogRuns([](QDialog &dialog) {
+            child<QLineEdit>(dialog, "input_FirstName")->setText("Bea");
+            child<QLineEdit>(dialog, "input_LastName")->setText("Brook");
+            child<QPushButton>(dialog, "pushButton_2")->click();
+        });
+        child<QToolButton>(window, "pushButton_AddClient")->click();
+
+        auto *table = child<QTableWidget>(window, "tableClients");
+        QCOMPARE(firstNames(window), (QStringList{"Ann", "Bea", "Bob", "Cleo"}));
+        QCOMPARE(table->currentRow(), 1);
+        QVERIFY(!table->isRowHidden(1));
+        QCOMPARE(sideBarName(window), QString("Bea Brook"));
+
+        // Edit Selected Client opens the new client's record.
+        QString edited;
+        whenDialogRuns([&edited](QDialog &dialog) {
+            edited = child<QLineEdit>(dialog, "input_FirstName")->text();
+        });
+        child<QAction>(window, "actionEdit_Selected_Client")->trigger();
+        QCOMPARE(edited, QString("Bea"));
+    }
+
+    // A client added elsewhere (here: by a merge of another register) moves
+    // rows under the current index; the side bar follows the row.
+    void aRefillThatMovesTheCurrentRowsClientMovesTheSideBar()
+    {
+        MainWindow window;
+        select(window, 1);
+        QCOMPARE(sideBarName(window), QString("Bob Baker"));
+        QVERIFY(ViewData::addClient(4, named("Abe", "Adams")));
+        window.ReadClientData();
+        QCOMPARE(child<QTableWidget>(window, "tableClients")->currentRow(), 1);
+        QCOMPARE(sideBarName(window), QString("Ann Archer"));
     }
 
     void anEditedClientMovesAndTheSideBarFollowsTheCurrentRow()

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace ChannelTestData {
@@ -81,6 +83,20 @@ QImage photo(const QColor &colour)
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+QPushButton *loadButton(QTableWidget *table, qint64 clientId, const QString &text)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *id = table->item(row, 0);
+        if (!id || id->text() != QString::number(clientId))
+            continue;
+        for (QPushButton *button : table->findChildren<QPushButton *>()) {
+            if (button->text() == text && button->property("row").toInt() == row)
+                return button;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace ChannelTestData

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVector>
 
+class QPushButton;
+class QTableWidget;
+
 // A therapy library and a client database written into the program folder
 // with the program's own schemas, for the tests that load clients into the
 // playback channels.
@@ -31,5 +34,9 @@ QVector<qint64> writeClients(const QVector<Client> &clients);
 
 // A photograph of one colour that survives JPEG coding recognisably.
 QImage photo(const QColor &colour);
+
+// The load button of a client's row in the main window's client table ("Send
+// Therapy To A" or "... B"), or null.
+QPushButton *loadButton(QTableWidget *table, qint64 clientId, const QString &text);
 
 } // namespace ChannelTestData

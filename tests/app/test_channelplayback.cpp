@@ -28,22 +28,6 @@ namespace {
 
 constexpr int Rate = AudioRecorder::SampleRate;
 
-// The load button of a client's row in the client table ("Send Therapy To A"
-// or "... B"), or null.
-QPushButton *loadButton(QTableWidget *table, qint64 clientId, const QString &text)
-{
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem *id = table->item(row, 0);
-        if (!id || id->text() != QString::number(clientId))
-            continue;
-        for (QPushButton *button : table->findChildren<QPushButton *>()) {
-            if (button->text() == text && button->property("row").toInt() == row)
-                return button;
-        }
-    }
-    return nullptr;
-}
-
 // The stretches of sound on one side, each with its pitch; a drop-out within
 // a step does not split it.
 QVector<Stretch> tones(const QVector<qint16> &samples)
@@ -226,8 +210,8 @@ private Q_SLOTS:
         MainWindow window;
         window.show();
         auto *table = child<QTableWidget>(window, "tableClients");
-        QPushButton *sendAnn = loadButton(table, clients[0], "Send Therapy To A");
-        QPushButton *sendBob = loadButton(table, clients[1], "Send Therapy To B");
+        QPushButton *sendAnn = ChannelTestData::loadButton(table, clients[0], "Send Therapy To A");
+        QPushButton *sendBob = ChannelTestData::loadButton(table, clients[1], "Send Therapy To B");
         QVERIFY2(sendAnn && sendBob, "the client table offers no load buttons");
         sendAnn->click();
         sendBob->click();
@@ -303,8 +287,8 @@ private Q_SLOTS:
 
         MainWindow window;
         window.show();
-        QPushButton *send = loadButton(child<QTableWidget>(window, "tableClients"), clients[0],
-                                       "Send Therapy To " + side);
+        QPushButton *send = ChannelTestData::loadButton(child<QTableWidget>(window, "tableClients"),
+                                                        clients[0], "Send Therapy To " + side);
         QVERIFY(send);
         send->click();
         auto *stepTime = child<QLabel>(window, "label_FrequencyRunTime_" + side);

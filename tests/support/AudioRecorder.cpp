@@ -55,6 +55,16 @@ bool AudioRecorder::stop()
     return readWav();
 }
 
+qint64 AudioRecorder::mark() const
+{
+    return QFileInfo(path).size();
+}
+
+qint64 AudioRecorder::sampleAt(qint64 mark) const
+{
+    return qMax<qint64>(0, (mark - dataOffset) / 4);
+}
+
 bool AudioRecorder::readWav()
 {
     QFile file(path);
@@ -75,6 +85,7 @@ bool AudioRecorder::readWav()
         const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + pos + 4);
         pos += 8;
         if (id == "data") {
+            dataOffset = pos;
             const qint64 available = bytes.size() - pos;
             const qint64 length = qMin<qint64>(size, available) / 4 * 4;
             leftSamples.resize(int(length / 4));

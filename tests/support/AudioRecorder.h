@@ -30,6 +30,12 @@ public:
     // Lets the sink's last samples arrive, ends the recording and reads it.
     bool stop();
 
+    // How far the recording has got, to mark a moment (a click) while it
+    // runs; after stop(), the sample index of that moment. The mark trails
+    // what the sink plays by the recorder's own latency (about 20 ms).
+    qint64 mark() const;
+    qint64 sampleAt(qint64 mark) const;
+
     const QVector<qint16> &left() const { return leftSamples; }
     const QVector<qint16> &right() const { return rightSamples; }
     QString errorText() const { return error; }
@@ -40,6 +46,7 @@ private:
     QTemporaryDir dir;
     QString path;
     QProcess parecord;
+    qint64 dataOffset = 0; // of the samples in the file, known once read
     QVector<qint16> leftSamples;
     QVector<qint16> rightSamples;
     QString error;

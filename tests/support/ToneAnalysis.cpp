@@ -1,5 +1,6 @@
 #include "ToneAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -68,6 +69,61 @@ QVector<Stretch> joinSamePitch(const QVector<Stretch> &parts, const QVector<qint
         }
     }
     return joined;
+}
+
+namespace {
+
+// The parts of one stretch between the rising edges where the mean period of
+// the cycles after an edge differs most from that of the cycles before it.
+QVector<Stretch> splitAtPitchChanges(const QVector<qint16> &samples, int sampleRate,
+                                     const Stretch &whole)
+{
+    // A few cycles on each side average out the period's rounding to whole
+    // samples (up to 7 % a cycle at 3 kHz) and a cycle cut in two by the join.
+    constexpr int Window = 3;
+    constexpr double Change = 1.2;
+    const QVector<qint64> edges = risingEdges(samples, whole.begin, whole.end);
+    const auto change = [&edges](int k) {
+        const double before = double(edges[k] - edges[k - Window]);
+        const double after = double(edges[k + Window] - edges[k]);
+        return std::max(before / after, after / before);
+    };
+    QVector<qint64> cuts;
+    int k = Window;
+    while (k + Window < edges.size()) {
+        if (change(k) <= Change) {
+            ++k;
+            continue;
+        }
+        int best = k;
+        for (; k + Window < edges.size() && change(k) > Change; ++k) {
+            if (change(k) > change(best))
+                best = k;
+        }
+        cuts.append(edges[best]);
+    }
+    QVector<Stretch> parts;
+    qint64 begin = whole.begin;
+    cuts.append(whole.end);
+    for (qint64 cut : cuts) {
+        Stretch part;
+        part.begin = begin;
+        part.end = cut;
+        part.pitch = pitch(samples, sampleRate, begin, cut);
+        parts.append(part);
+        begin = cut;
+    }
+    return parts;
+}
+
+} // namespace
+
+QVector<Stretch> tones(const QVector<qint16> &samples, int sampleRate, int minGap)
+{
+    QVector<Stretch> parts;
+    for (const Stretch &stretch : stretches(samples, sampleRate, minGap))
+        parts += splitAtPitchChanges(samples, sampleRate, stretch);
+    return joinSamePitch(parts, samples, sampleRate);
 }
 
 int peak(const QVector<qint16> &samples, qint64 begin, qint64 end)

@@ -32,6 +32,13 @@ QVector<Stretch> stretches(const QVector<qint16> &samples, int sampleRate, int m
 QVector<Stretch> joinSamePitch(const QVector<Stretch> &parts, const QVector<qint16> &samples,
                                int sampleRate);
 
+// The stretches of stretches(), each split further where the pitch changes by
+// more than a fifth of itself within a few cycles (two tones that follow each
+// other without a gap), and the parts of one pitch joined as joinSamePitch
+// does: the tones heard, in order. A split lies on the first rising edge of
+// the new tone, to within a cycle.
+QVector<Stretch> tones(const QVector<qint16> &samples, int sampleRate, int minGap);
+
 // The largest absolute sample value in [begin, end).
 int peak(const QVector<qint16> &samples, qint64 begin, qint64 end);
 

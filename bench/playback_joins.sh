@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Plays 100 steps of 1 s on channel A through the main window's Start with
+# playback_joins, offscreen, in a temporary home folder, into a private
+# PulseAudio null sink that it starts, and prints the join silences, the
+# steps' shortfalls and the first step's delay. With --stress the same run
+# happens while stress-ng keeps 8 CPU workers busy (installed when missing).
+#
+#     bench/playback_joins.sh [--stress] [--list] [path/to/playback_joins]
+#                             (default build/bin/playback_joins)
+# --list prints every step's start, length and the silence before it. The
+# program's debug log goes to playback_joins.log in the temporary folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+stress=false
+list=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --stress) stress=true ;;
+    --list) list=(--list) ;;
+    *) break ;;
+    esac
+    shift
+done
+PROGRAM=$(realpath -m "${1:-build/bin/playback_joins}")
+[ -x "$PROGRAM" ] || { echo "no $PROGRAM: build first" >&2; exit 1; }
+
+if $stress && ! command -v stress-ng >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get install -y stress-ng >/dev/null
+fi
+
+export QT_QPA_PLATFORM=offscreen
+export HOME
+HOME=$(mktemp -d)
+unset PULSE_SERVER
+stress_pid=""
+cleanup() {
+    [ -n "$stress_pid" ] && kill "$stress_pid" 2>/dev/null
+    [ -n "${ZELVAN_PULSE_PID:-}" ] && kill "$ZELVAN_PULSE_PID" 2>/dev/null
+    wait 2>/dev/null || true
+    rm -rf "$HOME"
+}
+trap cleanup EXIT
+# shellcheck source=scripts/pulse-null-sink.sh
+source scripts/pulse-null-sink.sh
+
+if $stress; then
+    stress-ng --cpu 8 --quiet &
+    stress_pid=$!
+    sleep 2
+    echo "under stress-ng --cpu 8"
+else
+    echo "quiet machine (load average $(cut -d' ' -f1 /proc/loadavg))"
+fi
+# The program's working directory holds the install folder's files.
+log="${TMPDIR:-/tmp}/playback_joins.log"
+(cd "$(dirname "$PROGRAM")" && "$PROGRAM" "${list[@]}" 2>"$log")

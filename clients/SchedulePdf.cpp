@@ -1,6 +1,7 @@
 #include "SchedulePdf.h"
 
 #include "FileNames.h"
+#include "NewFile.h"
 #include "ProgramFolder.h"
 
 #include <QDir>
@@ -103,6 +104,8 @@ bool write(const QString &html, const QString &fileName, const RichTextPdf::Obse
     QPrinter printer(QPrinter::HighResolution);
     if (!RichTextPdf::print(printer, html, part.fileName(), observer))
         return false;
+    // The temporary file was private; the schedule is not.
+    QFile::setPermissions(part.fileName(), NewFile::permissions());
     if (QFile::exists(target) && !QFile::remove(target))
         return false;
     if (!QFile::rename(part.fileName(), target))

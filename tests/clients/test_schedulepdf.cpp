@@ -180,6 +180,23 @@ private Q_SLOTS:
         QCOMPARE(f.desktop.opened().size(), 2);
     }
 
+    // The schedule is printed under a private temporary name; in place it is
+    // readable as a file written directly into the folder would be.
+    void theScheduleGetsTheUsualPermissions()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay"});
+        f.book(1, QDate(2026, 12, 20), "09:00", "10:00");
+        appointment dialog;
+        dialog.ExportAllClientSchedules();
+        const QString direct = folder() + "/direct.txt";
+        QFile written(direct);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.close();
+        QCOMPARE(QFile::permissions(folder() + "/Complete_Schedule.pdf"),
+                 QFile::permissions(direct));
+    }
+
     void aMissingFolderIsMadeAgain()
     {
         SchedulerFixture f;

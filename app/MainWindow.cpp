@@ -20,6 +20,7 @@
 #include "DesktopOpener.h"
 #include "DiskUsage.h"
 #include "DownloadDBUpdate.h"
+#include "ExportLeftovers.h"
 #include "ExportOpeners.h"
 #include "ExportToPDFClass.h"
 #include "LibraryActions.h"
@@ -199,6 +200,8 @@ MainWindow::MainWindow(QWidget *parent)
     ui->MainStackWidget->setCurrentIndex(MainPages::WelcomePage);
 
     QDir().mkpath(ProgramFolder::path() + QLatin1Char('/'));
+    // An export the last session never finished is not offered as one.
+    ExportLeftovers::removeAll();
     if (clientDatabaseUsable && !QFileInfo::exists(ProgramFolder::clientDatabasePath()))
         CreateNewClientDb();
     // The user's library is never replaced by the shipped one here; a failed

@@ -3,10 +3,12 @@
 
 #include "EncoderCommand.h"
 #include "ExportCompilation.h"
+#include "ExportLeftovers.h"
 #include "FileNames.h"
 #include "HelperPrograms.h"
 #include "MessageBoxes.h"
 #include "Mp3Naming.h"
+#include "NewFile.h"
 #include "ProgramFolder.h"
 #include "TimeText.h"
 
@@ -45,8 +47,7 @@ QString wavFailureText(wavCreatorThreadClass::Outcome outcome)
 ExportToWaveFile::ExportToWaveFile(const QString &recordId, const QString &code,
                                    const QString &displayName, const QString &otherName, int mode,
                                    int batchCount, int batchIndex, QWidget *parent)
-    : QDialog(parent), ui(new Ui::ExportToWaveFile),
-      wavPath(ProgramFolder::filePath(QStringLiteral("temp.wav")))
+    : QDialog(parent), ui(new Ui::ExportToWaveFile), wavPath(ExportLeftovers::temporaryWavPath())
 {
     ui->setupUi(this);
     // A title bar only: the dialog ends through its own buttons (or Escape).
@@ -192,6 +193,8 @@ void ExportToWaveFile::on_toolButton_StartExportOperation_clicked()
         return;
     setDoneBorder("rgb(168, 168, 168);");
     QDir().mkpath(ProgramFolder::exportedTherapiesPath());
+    // What an export that never ended left behind goes before this one.
+    ExportLeftovers::removeAll();
     generatorTask = generator.start(wavPath, stepList);
     wavGenerating = true;
     exportCancelled = false;
@@ -279,9 +282,9 @@ void ExportToWaveFile::CreateMP3WithLAME()
         showEncodingFailure(tr("ERROR: Encoding Failed..."));
         return;
     }
-    // An earlier export of the same name goes first, so that a file found
-    // afterwards is this encoding's.
-    QFile::remove(mp3FilePath);
+    // The encoder writes beside the export; an earlier export of the same
+    // name stays until this one has succeeded and takes its place.
+    QFile::remove(partialMp3Path());
 
     encoderProcess = new QProcess(this);
     encoderProcess->setWorkingDirectory(QDir::currentPath());
@@ -290,7 +293,7 @@ void ExportToWaveFile::CreateMP3WithLAME()
     connect(encoderProcess, &QProcess::stateChanged, this, &ExportToWaveFile::LAMEHasFinished);
     connect(encoderProcess, &QProcess::readyReadStandardError, this,
             &ExportToWaveFile::GetLAMECallbackProgress);
-    encoderProcess->start(encoder, EncoderCommand::arguments(settings, wavPath, mp3FilePath),
+    encoderProcess->start(encoder, EncoderCommand::arguments(settings, wavPath, partialMp3Path()),
                           QIODevice::ReadWrite);
 }
 
@@ -317,12 +320,17 @@ void ExportToWaveFile::encodingProgressHelper(QString MAX, QString CURRENT)
     ui->progressBar_LAMECallback->setValue(CURRENT.toInt(nullptr, 10));
 }
 
+QString ExportToWaveFile::partialMp3Path() const
+{
+    return mp3FilePath.isEmpty() ? QString() : Mp3Naming::partialPath(mp3FilePath);
+}
+
 bool ExportToWaveFile::encoded() const
 {
     if (!encoderProcess || encoderProcess->exitStatus() != QProcess::NormalExit ||
         encoderProcess->exitCode() != 0)
         return false;
-    const QFileInfo mp3(mp3FilePath);
+    const QFileInfo mp3(partialMp3Path());
     return mp3.isFile() && mp3.size() > 0;
 }
 
@@ -338,13 +346,16 @@ void ExportToWaveFile::LAMEHasFinished(QProcess::ProcessState state)
         break;
     case QProcess::NotRunning:
         disconnect(encoderProcess, nullptr, this, nullptr);
-        if (encoded()) {
+        if (!encoded()) {
+            showEncodingFailure(tr("ERROR: Encoding Failed..."));
+        } else if (QString reason; !NewFile::putInPlace(partialMp3Path(), mp3FilePath, &reason)) {
+            qWarning().noquote() << reason;
+            showEncodingFailure(tr("ERROR: The MP3 file could not be saved..."));
+        } else {
             ui->Label_MP3Processing->setText(tr("Finished Encoding Therapy..."));
             ui->statusTotalTime->clear();
             ui->statusRunTime->clear();
             endEncoding(true);
-        } else {
-            showEncodingFailure(tr("ERROR: Encoding Failed..."));
         }
         break;
     }
@@ -357,7 +368,7 @@ void ExportToWaveFile::showEncodingFailure(const QString &text)
     ui->statusTotalTime->clear();
     ui->statusRunTime->clear();
     if (!mp3FilePath.isEmpty())
-        QFile::remove(mp3FilePath);
+        QFile::remove(partialMp3Path());
     endEncoding(false);
 }
 
@@ -412,7 +423,7 @@ void ExportToWaveFile::stopEncoder()
     qDebug() << "LAME Is active";
     encoderProcess->close();
     if (!mp3FilePath.isEmpty())
-        QFile::remove(mp3FilePath);
+        QFile::remove(partialMp3Path());
 }
 
 void ExportToWaveFile::on_button_Cancel_clicked()
@@ -451,8 +462,9 @@ void ExportToWaveFile::on_button_Cancel_clicked()
     ui->button_Done->setEnabled(true);
     setDoneBorder("#FF0000;");
     cleanUp();
-    if (!mp3FilePath.isEmpty() && QFileInfo::exists(mp3FilePath))
-        QFile::remove(mp3FilePath);
+    // The unfinished encoding goes; an earlier export of the same name stays.
+    if (!mp3FilePath.isEmpty())
+        QFile::remove(partialMp3Path());
 }
 
 void ExportToWaveFile::on_button_Done_clicked()

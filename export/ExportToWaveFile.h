@@ -70,6 +70,9 @@ private:
     void showEncodingFailure(const QString &text);
     void endEncoding(bool succeeded);
     void stopEncoder();
+    // Where the encoder writes until it has succeeded; empty before the
+    // first encoding.
+    QString partialMp3Path() const;
     bool encoded() const;
     // Closes the dialog as soon as its own event loop runs.
     void closeSoon();

@@ -4,6 +4,7 @@
 #include "ProgramFolder.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace Mp3Naming {
@@ -34,6 +35,22 @@ QString MP3NameCompiler(const QString &DirtyName)
     name = FileNames::component(name) + QStringLiteral(".mp3");
     qDebug() << name;
     return name;
+}
+
+namespace {
+const QString PartialSuffix = QStringLiteral(".mp3.part");
+}
+
+QString partialPath(const QString &mp3Path)
+{
+    const QFileInfo mp3(mp3Path);
+    return mp3.path() + QStringLiteral("/.") + mp3.completeBaseName() + PartialSuffix;
+}
+
+bool isPartialName(const QString &fileName)
+{
+    return fileName.startsWith(QLatin1Char('.')) && fileName.endsWith(PartialSuffix) &&
+           fileName.size() > PartialSuffix.size() + 1;
 }
 
 } // namespace Mp3Naming

@@ -20,4 +20,11 @@ QString dirtyName(int exportMode, const QString &code, const QString &shownName,
 // "Jane Doe-(Detox Plan)-01:23:45" gives "Jane Doe-(Detox Plan)-01-23-45.mp3".
 QString MP3NameCompiler(const QString &DirtyName);
 
+// Where the encoder writes: a hidden name beside the MP3 file that does not
+// end in ".mp3", so that nothing lists an unfinished file as an export. The
+// file takes its own name only once the encoder has succeeded.
+QString partialPath(const QString &mp3Path);
+// Whether a file name is that of an encoding that never finished.
+bool isPartialName(const QString &fileName);
+
 } // namespace Mp3Naming

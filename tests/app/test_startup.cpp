@@ -167,6 +167,28 @@ private Q_SLOTS:
         QCOMPARE(clients.column("SELECT COUNT(*) FROM ClientsTherapyQueList"), QStringList{"0"});
         QCOMPARE(environment.boxes.count(), 0);
     }
+
+    // An export the last session never finished (the program killed while
+    // encoding) leaves temp.wav and a hidden unfinished encoding; the start
+    // removes them and keeps every finished export.
+    void leftoversOfAnUnfinishedExportGo()
+    {
+        WindowEnvironment environment;
+        const QString folder = ProgramFolder::exportedTherapiesPath() + "/Ann Lee/";
+        const QString wav = ProgramFolder::filePath("temp.wav");
+        const QString partial = folder + ".Ann Lee-(Plan)-00-30-09.mp3.part";
+        const QString finished = folder + "Ann Lee-(Plan)-00-10-00.mp3";
+        for (const QString &path : {wav, partial, finished}) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            WindowEnvironment::writeFile(path, "x");
+        }
+        {
+            MainWindow window;
+        }
+        QVERIFY(!QFileInfo::exists(wav));
+        QVERIFY(!QFileInfo::exists(partial));
+        QCOMPARE(WindowEnvironment::readFile(finished), QByteArray("x"));
+    }
 };
 
 QTEST_MAIN(TestStartup)

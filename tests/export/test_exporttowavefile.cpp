@@ -2,7 +2,9 @@
 #include "ExportFixture.h"
 #include "ExportToWaveFile.h"
 #include "FakeMessageBoxes.h"
+#include "FlashStorage.h"
 #include "LibraryFixture.h"
+#include "Mp3Naming.h"
 #include "ProgramFolder.h"
 #include "TempHome.h"
 
@@ -17,6 +19,19 @@
 #include <cmath>
 
 namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
 
 QString text(const QDialog &dialog, const QString &label)
 {
@@ -352,16 +367,92 @@ private Q_SLOTS:
         child<QToolButton>(dialog, "toolButton_Notify")->setChecked(true);
         child<QToolButton>(dialog, "toolButton_StartExportOperation")->click();
         const QString mp3 = exported() + "/Bo Ray/Bo Ray-(Evening)-00-00-00.mp3";
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mp3), 30000);
+        const QString partial = Mp3Naming::partialPath(mp3);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(partial), 30000);
         QCOMPARE(text(dialog, "Label_MP3Processing"), QString("Encoding Therapy..."));
 
         child<QPushButton>(dialog, "button_Cancel")->click();
         QCOMPARE(text(dialog, "Label_MP3Processing"), QString("Cancelled Encoding..."));
+        QVERIFY(!QFileInfo::exists(partial));
         QVERIFY(!QFileInfo::exists(mp3));
         QVERIFY(!QFileInfo::exists(tempWav()));
         QVERIFY(child<QPushButton>(dialog, "button_Done")->isEnabled());
         QVERIFY(child<QToolButton>(dialog, "toolButton_StartExportOperation")->isEnabled());
         QCOMPARE(dialog.findChildren<QMediaPlayer *>().size(), 0);
+    }
+
+    // Until the encoder has succeeded, nothing lies under the export's name:
+    // an export killed part-way leaves no short file that the flash dialog
+    // would offer, and an earlier export of the same name stays until the
+    // new one takes its place.
+    void anUnfinishedEncodingNeverTakesTheExportsName_data()
+    {
+        QTest::addColumn<QByteArray>("encoder");
+        QTest::addColumn<QByteArray>("finalContent");
+        QTest::newRow("still encoding")
+            << QByteArray("for last; do :; done; echo partial > \"$last\"; exec sleep 30")
+            << QByteArray("earlier export\n");
+        QTest::newRow("encoder fails half-way")
+            << QByteArray("for last; do :; done; echo partial > \"$last\"; exit 1")
+            << QByteArray("earlier export\n");
+        QTest::newRow("encoder succeeds")
+            << QByteArray("for last; do :; done; echo whole > \"$last\"; exit 0")
+            << QByteArray("whole\n");
+    }
+    void anUnfinishedEncodingNeverTakesTheExportsName()
+    {
+        QFETCH(QByteArray, encoder);
+        QFETCH(QByteArray, finalContent);
+        const QString install = home->path() + "/install";
+        ExportFixture::ProgramSurroundings surroundings(install,
+                                                        QString::fromLocal8Bit(qgetenv("PATH")));
+        QVERIFY(ExportFixture::writeEncoderScript(install, encoder));
+        const QString mp3 = exported() + "/Bo Ray/Bo Ray-(Evening)-00-00-00.mp3";
+        const QString partial = Mp3Naming::partialPath(mp3);
+        QVERIFY(write(mp3, "earlier export\n"));
+
+        {
+            ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening", 0, 0, 0);
+            auto *done = child<QPushButton>(dialog, "button_Done");
+            child<QToolButton>(dialog, "toolButton_StartExportOperation")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(partial) || done->isEnabled(), 30000);
+            if (QFileInfo::exists(partial)) {
+                // Mid-encoding: the export's own name still holds the earlier
+                // file, and the flash dialog offers nothing unfinished.
+                QCOMPARE(contentOf(mp3), QByteArray("earlier export\n"));
+                QCOMPARE(FlashStorage::findMp3Files(exported()), QStringList{mp3});
+            }
+            // A stuck encoder is ended as the dialog goes.
+            if (!encoder.contains("sleep"))
+                QTRY_VERIFY_WITH_TIMEOUT(done->isEnabled(), 30000);
+        }
+        QCOMPARE(contentOf(mp3), finalContent);
+        QVERIFY(!QFileInfo::exists(partial));
+        QVERIFY(!QFileInfo::exists(tempWav()));
+    }
+
+    // A killed export leaves temp.wav and an unfinished encoding; the next
+    // export removes both, and nothing else.
+    void theNextExportRemovesWhatAKilledOneLeft()
+    {
+        const QString ann = exported() + "/Ann Lee/";
+        const QStringList leftovers{tempWav(), ann + ".Ann Lee-(Morning)-00-30-09.mp3.part",
+                                    exported() + "/.Dot Kim/.-Dot Kim-(Night)-00-01-00.mp3.part",
+                                    exported() + "/Therapy Export/.(C1)-X-00-01-00.mp3.part"};
+        const QStringList kept{ann + "Ann Lee-(Morning)-00-30-09.mp3", ann + "notes.part",
+                               ann + ".mp3.part", home->path() + "/elsewhere/.x.mp3.part"};
+        for (const QString &path : leftovers + kept)
+            QVERIFY(write(path, "x"));
+        // A link to a folder outside: nothing is removed through it.
+        QVERIFY(QFile::link(home->path() + "/elsewhere", exported() + "/Linked"));
+
+        ExportToWaveFile dialog(therapies.at(2), "C003", "Short", "Short", 1, 0, 0);
+        exportAndWait(dialog);
+        QVERIFY(QFileInfo(exported() + "/Therapy Export/(C003)-Short-00-00-00.mp3").size() > 0);
+        for (const QString &path : leftovers)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        for (const QString &path : kept)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     }
 
     // Closing the dialog mid-run waits for the generator and leaves nothing.

@@ -109,6 +109,18 @@ private Q_SLOTS:
         QCOMPARE(Mp3Naming::folder(mode, displayName), exported() + "/" + folder + "/");
     }
 
+    // An unfinished encoding: hidden, beside the export, never named *.mp3.
+    void partialNames()
+    {
+        const QString mp3 = exported() + "/Jane Doe/Jane Doe-(Detox Plan)-01-23-45.mp3";
+        const QString partial = Mp3Naming::partialPath(mp3);
+        QCOMPARE(partial, exported() + "/Jane Doe/.Jane Doe-(Detox Plan)-01-23-45.mp3.part");
+        QVERIFY(Mp3Naming::isPartialName(QFileInfo(partial).fileName()));
+        for (const char *name : {"Jane Doe-(Detox Plan)-01-23-45.mp3", "notes.part", ".mp3.part",
+                                 "x.mp3.part", ".x.mp3"})
+            QVERIFY2(!Mp3Naming::isPartialName(name), name);
+    }
+
     void encoderArguments_data()
     {
         QTest::addColumn<QStringList>("settings");

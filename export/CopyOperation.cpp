@@ -48,7 +48,9 @@ void CopyOperation::DoWork(QVector<FlashStorage::CopyEntry> Files)
 {
     for (int i = 0; i < Files.size(); ++i) {
         const FlashStorage::CopyEntry &entry = Files.at(i);
-        if (!copyFile(entry.source, entry.destination))
+        // Asked before every file: the drive may be pulled during the copy.
+        if (!FlashStorage::isMountedAt(entry.driveRoot) ||
+            !copyFile(entry.source, entry.destination))
             emit CopyFailed(entry.source);
         emit WorkProgress(i + 1);
         if (i + 1 == Files.size() || !running)

@@ -219,7 +219,10 @@ void ExportToFlashDrive::on_toolButton_StartCopy_clicked()
     qint64 needed = 0;
     for (int row : rows)
         needed += QFileInfo(mp3Urls.at(row).toLocalFile()).size();
-    if (needed >= MountedVolumes::instance().at(drive).bytesAvailable) {
+    // A drive gone since the listing has no space to offer, even where its
+    // mount point is still a folder.
+    if (!FlashStorage::isMountedAt(drive) ||
+        needed >= MountedVolumes::instance().at(drive).bytesAvailable) {
         refuse(tr("<b>Insufficient Flash Drive Storage Space Available.</b><br/><br/>Clear some "
                   "items on the flash drive then try again...</br/>"));
         return;

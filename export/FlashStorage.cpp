@@ -23,6 +23,14 @@ bool qualifies(const MountedVolumes::Volume &volume)
            volume.bytesTotal < SizeLimit && !volume.readOnly && isFatFamily(volume.fileSystemType);
 }
 
+bool isMountedAt(const QString &driveRoot)
+{
+    if (driveRoot.isEmpty())
+        return false;
+    const MountedVolumes::Volume now = MountedVolumes::instance().at(driveRoot);
+    return QDir::cleanPath(now.rootPath) == QDir::cleanPath(driveRoot) && qualifies(now);
+}
+
 FreeSpace freeSpace(qint64 bytesTotal, qint64 bytesAvailable)
 {
     constexpr qint64 MiB = 1024 * 1024;
@@ -50,7 +58,8 @@ QString freeSpaceStyle(const QString &colour)
 QStringList findMp3Files(const QString &folder)
 {
     QStringList files;
-    QDirIterator walk(folder, {QStringLiteral("*.mp3")}, QDir::Files | QDir::NoDotAndDotDot,
+    QDirIterator walk(folder, {QStringLiteral("*.mp3")},
+                      QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                       QDirIterator::Subdirectories);
     while (walk.hasNext())
         files.append(QFileInfo(walk.next()).absoluteFilePath());
@@ -68,7 +77,7 @@ CopyEntry copyEntry(const QString &source, const QString &driveRoot)
     QString root = driveRoot;
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
-    return {source, root + QFileInfo(source).fileName()};
+    return {source, root + QFileInfo(source).fileName(), driveRoot};
 }
 
 } // namespace FlashStorage

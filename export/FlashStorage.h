@@ -21,6 +21,11 @@ bool isFatFamily(const QString &fileSystemType);
 // the FAT family, tested in that order.
 bool qualifies(const MountedVolumes::Volume &volume);
 
+// Whether a qualifying volume is mounted at driveRoot now. A drive taken
+// away after the listing leaves its mount point as a plain folder of the
+// computer's own disk, which must never be filled in its place.
+bool isMountedAt(const QString &driveRoot);
+
 struct FreeSpace
 {
     int totalMiB = 0;
@@ -34,8 +39,9 @@ FreeSpace freeSpace(qint64 bytesTotal, qint64 bytesAvailable);
 QString freeSpaceStyle(const QString &colour);
 
 // The MP3 files (name ending ".mp3" in any case) in folder and its
-// sub-folders, hidden ones skipped, as absolute paths in the order the walk
-// finds them. Empty when the folder is missing.
+// sub-folders, hidden ones included (a client's name may begin with "."),
+// as absolute paths in the order the walk finds them. Empty when the folder
+// is missing.
 QStringList findMp3Files(const QString &folder);
 
 // A listed file's row text: its name up to the first ".mp3" (case-sensitive).
@@ -47,6 +53,7 @@ struct CopyEntry
 {
     QString source;
     QString destination;
+    QString driveRoot; // as the drive list shows it
 };
 CopyEntry copyEntry(const QString &source, const QString &driveRoot);
 

@@ -57,6 +57,12 @@ void checkRow(const QDialog &dialog, const QString &text)
     }
 }
 
+// Everything in a folder, hidden entries (a copy's temporary file) included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
 void clickStart(const QDialog &dialog)
 {
     child<QToolButton>(dialog, "toolButton_StartCopy")->click();
@@ -103,6 +109,8 @@ private Q_SLOTS:
         exportFile("Ann Lee", "Ann Lee-(Evening)-00-20-00.mp3", "ann-22");
         exportFile("Bo Ray", "Bo Ray-(Noon)-00-05-00.mp3", "bo");
         exportFile("Therapy Export", "(C001)-Alpha-00-01-00.mp3", "alpha");
+        // A client whose name begins with ".": a hidden folder on Linux.
+        exportFile(".Dot Kim", "-Dot Kim-(Night)-00-02-00.mp3", "dot");
     }
     void cleanup()
     {
@@ -179,8 +187,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("onlyClient");
         QTest::addColumn<QStringList>("listed");
-        const QStringList all{"(C001)-Alpha-00-01-00", "Ann Lee-(Evening)-00-20-00",
-                              "Ann Lee-(Morning)-00-10-00", "Bo Ray-(Noon)-00-05-00"};
+        const QStringList all{"(C001)-Alpha-00-01-00", "-Dot Kim-(Night)-00-02-00",
+                              "Ann Lee-(Evening)-00-20-00", "Ann Lee-(Morning)-00-10-00",
+                              "Bo Ray-(Noon)-00-05-00"};
         QTest::newRow("one client")
             << "Ann Lee" << 0 << "true"
             << QStringList{"Ann Lee-(Evening)-00-20-00", "Ann Lee-(Morning)-00-10-00"};
@@ -188,6 +197,8 @@ private Q_SLOTS:
             << "Therapy Export" << 1 << "true" << QStringList{"(C001)-Alpha-00-01-00"};
         QTest::newRow("everything") << "Ann Lee" << 0 << "false" << all;
         QTest::newRow("client without exports") << "Cy Fox" << 0 << "true" << QStringList();
+        QTest::newRow("client whose name begins with a dot")
+            << ".Dot Kim" << 0 << "true" << QStringList{"-Dot Kim-(Night)-00-02-00"};
     }
     void filesListedByTheSetting()
     {
@@ -267,6 +278,46 @@ private Q_SLOTS:
         QVERIFY(desktop->opened().isEmpty());
     }
 
+    // The drive was listed, then went: its mount point is now a folder of
+    // the computer's own disk (answered by the volume around it), or the
+    // volume there no longer qualifies. Refused as a drive without space;
+    // nothing lands in the folder.
+    void aDriveGoneSinceTheListingIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("unmounted, the computer's disk around it") << "unmounted";
+        QTest::newRow("mounted again read-only") << "read-only";
+        QTest::newRow("another file system there") << "ntfs";
+    }
+    void aDriveGoneSinceTheListingIsRefused()
+    {
+        QFETCH(QString, change);
+        const QString drive = home->path() + "/drive";
+        QDir().mkpath(drive);
+        FakeMountedVolumes volumes;
+        volumes.volumes = {volume("/", "ext4", 500LL << 30, 200LL << 30, "computer"),
+                           volume(drive, "vfat", 1 << 30, 1 << 30)};
+        ExportToFlashDrive dialog("Ann Lee", 0);
+        QCOMPARE(child<QComboBox>(dialog, "comboBox_Drives")->currentText(), drive);
+        child<QPushButton>(dialog, "pushButton_openFlashOnDone")->setChecked(false);
+        child<QToolButton>(dialog, "toolButton_SelectAll")->click();
+
+        if (change == "unmounted")
+            volumes.volumes.removeLast();
+        else if (change == "read-only")
+            volumes.volumes.last().readOnly = true;
+        else
+            volumes.volumes.last().fileSystemType = "ntfs";
+        clickStart(dialog);
+
+        QVERIFY(!copying(dialog));
+        QCOMPARE(boxes->count(), 1);
+        QVERIFY(boxes->last().text.startsWith(
+            "<b>Insufficient Flash Drive Storage Space Available.</b>"));
+        QTest::qWait(100);
+        QVERIFY(entries(drive).isEmpty());
+    }
+
     void deletingCheckedFiles()
     {
         FakeMountedVolumes volumes;
@@ -328,6 +379,37 @@ private Q_SLOTS:
         QCOMPARE(child<QProgressBar>(dialog, "progressBar_CopyToFlash")->text(),
                  QString("2 Transferred Successfully"));
         QCOMPARE(desktop->opened(), QVector<QUrl>{QUrl::fromLocalFile(drive.root())});
+    }
+
+    // The drive is pulled after the listing: its empty mount point is never
+    // filled and nothing is reported as transferred.
+    void aPulledDriveIsNeverFilledInItsPlace()
+    {
+        if (const QString why = FatVolume::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        FatVolume drive(32);
+        QVERIFY2(drive.isMounted(), qPrintable(drive.error()));
+        ExportToFlashDrive dialog("Ann Lee", 0);
+        auto *drives = child<QComboBox>(dialog, "comboBox_Drives");
+        const int index = drives->findText(drive.root());
+        QVERIFY2(index >= 0, "the FAT volume is not offered");
+        drives->setCurrentIndex(index);
+        child<QToolButton>(dialog, "toolButton_SelectAll")->click();
+
+        QVERIFY2(drive.unmount(), "the FAT volume could not be unmounted");
+        QVERIFY(QFileInfo(drive.root()).isDir());
+        clickStart(dialog);
+
+        QVERIFY(!copying(dialog));
+        QCOMPARE(boxes->count(), 1);
+        QVERIFY(boxes->last().text.startsWith(
+            "<b>Insufficient Flash Drive Storage Space Available.</b>"));
+        QTest::qWait(100);
+        QVERIFY(entries(drive.root()).isEmpty());
+        QVERIFY(!child<QProgressBar>(dialog, "progressBar_CopyToFlash")
+                     ->text()
+                     .contains("Transferred"));
+        QVERIFY(desktop->opened().isEmpty());
     }
 
     void cancelStopsAfterTheFirstFile()

@@ -1,3 +1,5 @@
+#include "CopyOperation.h"
+#include "FakeMountedVolumes.h"
 #include "FlashStorage.h"
 #include "TempHome.h"
 
@@ -126,7 +128,9 @@ private Q_SLOTS:
         QCOMPARE(FlashStorage::rowText(fileName), text);
     }
 
-    void mp3FilesInEveryVisibleFolder()
+    // Hidden folders too: a client's name may begin with ".". An encoding
+    // that never finished is not an MP3 file.
+    void mp3FilesInEveryFolder()
     {
         TempHome home;
         const QString root = home.path() + "/Exported Therapies";
@@ -137,14 +141,94 @@ private Q_SLOTS:
         touch(root + "/Therapy Export/deeper/d.mp3");
         touch(root + "/.hidden/h.mp3");
         touch(root + "/Ann Lee/.h.mp3");
+        touch(root + "/Ann Lee/.Ann Lee-(Plan)-00-30-09.mp3.part");
         QDir().mkpath(root + "/folder.mp3");
 
         QStringList found = FlashStorage::findMp3Files(root);
         found.sort();
-        QCOMPARE(found, (QStringList{root + "/Ann Lee/B.MP3", root + "/Ann Lee/a.mp3",
+        QCOMPARE(found, (QStringList{root + "/.hidden/h.mp3", root + "/Ann Lee/.h.mp3",
+                                     root + "/Ann Lee/B.MP3", root + "/Ann Lee/a.mp3",
                                      root + "/Therapy Export/(C1)-x.mp3",
                                      root + "/Therapy Export/deeper/d.mp3"}));
         QVERIFY(FlashStorage::findMp3Files(root + "/missing").isEmpty());
+    }
+
+    // The drive must still be mounted at its root, and still qualify, at the
+    // moment of the copy.
+    void mountedAtTheListedRoot_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("mounted");
+        QTest::newRow("as listed") << ""
+                                   << "/media/stick" << true;
+        QTest::newRow("asked with a trailing slash") << ""
+                                                     << "/media/stick/" << true;
+        QTest::newRow("unmounted") << "unmounted"
+                                   << "/media/stick" << false;
+        QTest::newRow("read-only now") << "read-only"
+                                       << "/media/stick" << false;
+        QTest::newRow("another file system") << "ntfs"
+                                             << "/media/stick" << false;
+        QTest::newRow("a folder on the drive") << ""
+                                               << "/media/stick/music" << false;
+        QTest::newRow("nothing asked") << ""
+                                       << "" << false;
+    }
+    void mountedAtTheListedRoot()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, asked);
+        QFETCH(bool, mounted);
+        FakeMountedVolumes volumes;
+        Volume computer = stick();
+        computer.rootPath = "/";
+        computer.fileSystemType = "ext4";
+        computer.bytesTotal = 500LL << 30;
+        volumes.volumes = {computer, stick()};
+        if (change == "unmounted")
+            volumes.volumes.removeLast();
+        else if (change == "read-only")
+            volumes.volumes.last().readOnly = true;
+        else if (change == "ntfs")
+            volumes.volumes.last().fileSystemType = "ntfs";
+        QCOMPARE(FlashStorage::isMountedAt(asked), mounted);
+    }
+
+    // The copier asks before every file: a drive gone during the copy gets
+    // nothing more, and every such file is a failure.
+    void theCopierWritesNothingOnADriveThatIsGone_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("drive there") << true;
+        QTest::newRow("drive gone") << false;
+    }
+    void theCopierWritesNothingOnADriveThatIsGone()
+    {
+        QFETCH(bool, listed);
+        TempHome home;
+        const QString drive = home.path() + "/drive";
+        QVERIFY(QDir().mkpath(drive));
+        touch(home.path() + "/a.mp3");
+        touch(home.path() + "/b.mp3");
+        FakeMountedVolumes volumes;
+        Volume computer = stick();
+        computer.rootPath = "/";
+        computer.fileSystemType = "ext4";
+        computer.bytesTotal = 500LL << 30;
+        volumes.volumes = {computer};
+        if (listed) {
+            Volume v = stick();
+            v.rootPath = drive;
+            volumes.volumes.append(v);
+        }
+        CopyOperation copier;
+        int failed = 0;
+        QObject::connect(&copier, &CopyOperation::CopyFailed, [&failed] { ++failed; });
+        copier.DoWork({FlashStorage::copyEntry(home.path() + "/a.mp3", drive),
+                       FlashStorage::copyEntry(home.path() + "/b.mp3", drive)});
+        QCOMPARE(failed, listed ? 0 : 2);
+        QCOMPARE(QDir(drive).entryList(QDir::Files | QDir::Hidden).size(), listed ? 2 : 0);
     }
 
     void copiesGoFlatIntoTheRoot()

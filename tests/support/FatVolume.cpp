@@ -81,14 +81,21 @@ FatVolume::FatVolume(int megabytes)
         failure = QStringLiteral("fusefat did not mount ") + mountPoint;
 }
 
-FatVolume::~FatVolume()
+bool FatVolume::unmount()
 {
     if (!mounted)
-        return;
+        return true;
     QString ignored;
     // A file still open on the volume makes the first attempt fail.
     for (int i = 0; i < 50 && !run(tool(QStringLiteral("fusermount")),
                                    {QStringLiteral("-u"), mountPoint}, &ignored);
          ++i)
         QThread::msleep(100);
+    mounted = isFuseFat(mountPoint);
+    return !mounted;
+}
+
+FatVolume::~FatVolume()
+{
+    unmount();
 }

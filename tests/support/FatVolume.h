@@ -26,6 +26,10 @@ public:
     FatVolume &operator=(const FatVolume &) = delete;
 
     bool isMounted() const { return mounted; }
+    // Unmounts now, as pulling the drive out would: the mount point stays
+    // behind as an empty folder of the computer's own disk. False when the
+    // volume is still mounted afterwards.
+    bool unmount();
     QString error() const { return failure; }
     // The mount point, without a trailing "/".
     QString root() const { return mountPoint; }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageEncoderSettings>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QTimer>
 
@@ -51,7 +52,7 @@ void selectText(QComboBox *box, const QString &text)
 
 void showFailure(const QString &text)
 {
-    MessageBoxes::Box box(QString(), text, MessageBoxes::logo());
+    MessageBoxes::Box box(QString(), text, MessageBoxes::logo(), 128);
     box.textFormat = Qt::PlainText;
     MessageBoxes::instance().information(box);
 }
@@ -197,6 +198,18 @@ bool AddNewClientDialog::saveRecord(const ClientRecord &client, QString *error)
     return !ClientRegister::add(db.handle(), client, error).isEmpty();
 }
 
+// Enter in a field presses no button: the dialog's first button chooses a
+// picture file, and a save only happens on its own button.
+void AddNewClientDialog::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !qobject_cast<QPushButton *>(focusWidget())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void AddNewClientDialog::on_pushButton_clicked()
 {
     close();
@@ -248,10 +261,12 @@ void AddNewClientDialog::on_Button_LoadAvatar_clicked()
                                                           tr("JPEG (*.jpg *.jpeg)"));
     if (path.isEmpty())
         return;
-    QImage picture;
-    if (!picture.load(path)) {
+    const QImage picture = ClientPhoto::read(path);
+    if (picture.isNull()) {
         MessageBoxes::Box box(tr("Image Viewer"),
                               tr("Cannot load  %1.").arg(QDir::toNativeSeparators(path)));
+        box.icon = QMessageBox::Information;
+        box.parent = this;
         box.textFormat = Qt::PlainText;
         MessageBoxes::instance().information(box);
         return;

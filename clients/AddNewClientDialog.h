@@ -9,6 +9,7 @@
 class QCamera;
 class QCameraImageCapture;
 class QCameraViewfinder;
+class QKeyEvent;
 class QPixmap;
 struct ClientRecord;
 
@@ -44,6 +45,9 @@ public slots:
     // The still capture's reports while the webcam runs.
     void OnReadyForCaptureChanged(bool ready);
     void OnImageCaptured(int id, const QImage &preview);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void removeCaptureFile(int id, const QString &fileName);

@@ -1,12 +1,20 @@
 #include "ClientPhoto.h"
 
 #include <QBuffer>
+#include <QImageReader>
 
 namespace ClientPhoto {
 
 QString defaultPicture()
 {
     return QStringLiteral(":/assets/DefaultUser.jpg");
+}
+
+QImage read(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
 }
 
 QImage fitted(const QImage &picture)

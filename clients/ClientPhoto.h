@@ -17,6 +17,11 @@ constexpr QSize Frame(320, 240);
 // The picture the dialog shows when a client has none of their own.
 QString defaultPicture();
 
+// The picture in a file, turned upright as its orientation tag says (phone
+// cameras store pictures sideways and tag them); null when the file holds no
+// readable picture.
+QImage read(const QString &path);
+
 // The largest size that fits in Frame with the picture's proportions kept,
 // smoothly scaled (larger pictures shrink, smaller ones grow).
 QImage fitted(const QImage &picture);

@@ -40,8 +40,8 @@ MessageBoxes &MessageBoxes::system()
 
 std::unique_ptr<QMessageBox> SystemMessageBoxes::buildBox(const Box &box)
 {
-    // No parent: the box is application-modal and centred on the screen.
-    auto messageBox = std::make_unique<QMessageBox>();
+    // Without a parent the box is application-modal and centred on the screen.
+    auto messageBox = std::make_unique<QMessageBox>(box.parent);
     messageBox->setWindowTitle(box.title);
     Qt::TextFormat format = box.textFormat;
     if (format == Qt::AutoText)
@@ -51,11 +51,12 @@ std::unique_ptr<QMessageBox> SystemMessageBoxes::buildBox(const Box &box)
     if (!box.windowIcon.isEmpty())
         messageBox->setWindowIcon(QIcon(box.windowIcon));
     if (!box.picture.isEmpty()) {
-        QPixmap picture(box.picture);
-        if (box.pictureSize > 0)
-            picture = picture.scaledToHeight(box.pictureSize, Qt::FastTransformation)
-                          .scaledToWidth(box.pictureSize, Qt::FastTransformation);
-        messageBox->setIconPixmap(picture);
+        const int size = box.pictureSize > 0 ? box.pictureSize : DefaultPictureSize;
+        messageBox->setIconPixmap(QPixmap(box.picture)
+                                      .scaledToHeight(size, Qt::FastTransformation)
+                                      .scaledToWidth(size, Qt::FastTransformation));
+    } else {
+        messageBox->setIcon(box.icon);
     }
     if (box.kind == Kind::Question) {
         messageBox->setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -7,12 +7,12 @@
 
 #include <memory>
 
-// Modal message boxes, built one way throughout the program: no parent, texts
-// translated by the caller, rich text when the text carries markup, a window
-// icon (the product logo unless the caller names a warning picture), a
-// picture from the resource bundle scaled to the given size, and a title when
-// one is given. Questions offer Yes and No; every other box has the single OK
-// button.
+// Modal message boxes, built one way throughout the program: no parent unless
+// the caller names one, texts translated by the caller, rich text when the text
+// carries markup, a window icon (the product logo unless the caller names a
+// warning picture), a picture from the resource bundle scaled to an icon's
+// size, and a title when one is given. Questions offer Yes and No; every other
+// box has the single OK button.
 //
 // Usage:
 //   MessageBoxes::Box box{tr("Confirm Exit"), tr("<b>Are you sure ...<br>"),
@@ -29,20 +29,29 @@ public:
         Question
     };
 
+    // The size of a box's picture where the caller names none: the pictures
+    // of the bundle are far larger than an icon and would squeeze the text.
+    static constexpr int DefaultPictureSize = 128;
+
     struct Box
     {
         Box() = default;
         Box(const QString &title, const QString &text, const QString &picture = QString(),
-            int pictureSize = 0)
+            int pictureSize = DefaultPictureSize)
             : title(title), text(text), picture(picture), pictureSize(pictureSize)
         {
         }
 
-        QString title;       // empty: no title
-        QString text;        // already translated where the caller wants it
-        QString picture;     // resource path of the picture in the box; empty: none
-        int pictureSize = 0; // the picture is scaled to this height, then this
-                             // width (keeping proportions); 0: its own size
+        QString title;   // empty: no title
+        QString text;    // already translated where the caller wants it
+        QString picture; // resource path of the picture in the box; empty: none
+        // The picture is scaled to this height, then this width (keeping
+        // proportions); 0 or less: DefaultPictureSize.
+        int pictureSize = DefaultPictureSize;
+        // The toolkit's own icon, shown where the box has no picture.
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        // The window the box belongs to, centred over it; null: none.
+        QWidget *parent = nullptr;
         QString windowIcon = logo();
         // AutoText: rich text when the text looks like markup, else plain.
         // Pass Qt::PlainText for texts that carry names typed by users.

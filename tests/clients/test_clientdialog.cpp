@@ -9,6 +9,7 @@
 #include "TempHome.h"
 #include "ViewData.h"
 
+#include <QBuffer>
 #include <QCamera>
 #include <QCameraViewfinder>
 #include <QComboBox>
@@ -105,6 +106,35 @@ ViewData::Client fullClient()
     c.Rating = "4";
     c.ClientTherapyName = "Evening";
     return c;
+}
+
+// A JPEG of the picture with an Exif orientation tag (1 as stored, 3 upside
+// down, 6 to be turned 90 degrees clockwise, 8 anticlockwise), as phone
+// cameras write them.
+bool writeJpegWithOrientation(const QImage &picture, int orientation, const QString &path)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "JPG", 95))
+        return false;
+    // Big-endian TIFF header and one IFD entry: Orientation, SHORT, 1 value.
+    QByteArray tiff("MM\x00\x2a\x00\x00\x00\x08", 8);
+    tiff += QByteArray("\x00\x01", 2);
+    tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8);
+    tiff += char(0);
+    tiff += char(orientation);
+    tiff += QByteArray(2, '\0');
+    tiff += QByteArray(4, '\0'); // no next IFD
+    const QByteArray exif = QByteArray("Exif\x00\x00", 6) + tiff;
+    const int length = exif.size() + 2;
+    QByteArray segment("\xff\xe1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xff);
+    segment += exif;
+    jpeg.insert(2, segment); // right after the start-of-image marker
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size();
 }
 
 const char *const RequiredText =
@@ -304,24 +334,28 @@ private Q_SLOTS:
     void unknownStoredValues_data()
     {
         QTest::addColumn<QString>("rating");
-        QTest::newRow("seven") << "7";
-        QTest::newRow("negative") << "-1";
-        QTest::newRow("not a number") << "red";
+        QTest::addColumn<int>("shown");
+        QTest::newRow("the last group") << "5" << 5;
+        QTest::newRow("one past the last") << "6" << 0;
+        QTest::newRow("seven") << "7" << 0;
+        QTest::newRow("negative") << "-1" << 0;
+        QTest::newRow("not a number") << "red" << 0;
     }
     void unknownStoredValues()
     {
         QFETCH(QString, rating);
+        QFETCH(int, shown);
         ViewData::Client client = fullClient();
         client.Rating = rating;
         client.Gender = "unspecified";
         client.Country = "Atlantis";
         QVERIFY(ViewData::addClient(1, client));
         AddNewClientDialog dialog("1");
-        QCOMPARE(child<QComboBox>(dialog, "comboBox_Rating")->currentIndex(), 0);
+        QCOMPARE(child<QComboBox>(dialog, "comboBox_Rating")->currentIndex(), shown);
         QCOMPARE(child<QComboBox>(dialog, "comboBox_Gender")->currentText(), QString("Male"));
         save(dialog);
         const QStringList texts = clientRows()[0].texts;
-        QCOMPARE(texts[10], QString("0"));
+        QCOMPARE(texts[10], QString::number(shown));
         QCOMPARE(texts[3], QString("Male"));
         QVERIFY(texts[7] != "Atlantis");
     }
@@ -478,6 +512,88 @@ private Q_SLOTS:
         QVERIFY(similar(centre(back), QColor(220, 120, 20)));
     }
 
+    // A phone's photograph is stored sideways with a tag that says how to
+    // turn it; the client is shown upright.
+    void aTaggedPhotographIsTurnedUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("as stored") << 1 << QSize(320, 240);
+        QTest::newRow("turn 90 clockwise") << 6 << QSize(180, 240);
+        QTest::newRow("upside down") << 3 << QSize(320, 240);
+        QTest::newRow("turn 90 anticlockwise") << 8 << QSize(180, 240);
+    }
+    void aTaggedPhotographIsTurnedUpright()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QSize, shown);
+        // Left half red, right half blue, as the camera stored it.
+        QImage stored(400, 300, QImage::Format_RGB32);
+        stored.fill(QColor(0, 0, 220));
+        for (int y = 0; y < stored.height(); ++y)
+            for (int x = 0; x < stored.width() / 2; ++x)
+                stored.setPixelColor(x, y, QColor(220, 0, 0));
+        const QString path = home->path() + "/phone.jpg";
+        QVERIFY(writeJpegWithOrientation(stored, orientation, path));
+        files->answerNext(path);
+        AddNewClientDialog dialog{QString()};
+        child<QPushButton>(dialog, "Button_LoadAvatar")->click();
+        const QImage picture = shownPicture(dialog);
+        QCOMPARE(picture.size(), shown);
+        // Where the stored left half ends up once upright.
+        const QPoint nearTop(picture.width() / 2, 5);
+        const QPoint nearLeft(5, picture.height() / 2);
+        const QColor red(220, 0, 0);
+        switch (orientation) {
+        case 1:
+            QVERIFY(similar(picture.pixelColor(nearLeft), red));
+            break;
+        case 3: // the left half is now on the right
+            QVERIFY(!similar(picture.pixelColor(nearLeft), red));
+            break;
+        case 6: // turned clockwise: the left half is on top
+            QVERIFY(similar(picture.pixelColor(nearTop), red));
+            break;
+        case 8: // turned anticlockwise: the left half is at the bottom
+            QVERIFY(!similar(picture.pixelColor(nearTop), red));
+            break;
+        }
+    }
+
+    // Enter in a field opens no file chooser and saves nothing.
+    void enterInAFieldPressesNoButton_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        QTest::newRow("first name, Return") << "input_FirstName" << int(Qt::Key_Return);
+        QTest::newRow("last name, Enter") << "input_LastName" << int(Qt::Key_Enter);
+        QTest::newRow("contact number") << "input_ContactNo" << int(Qt::Key_Return);
+    }
+    void enterInAFieldPressesNoButton()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        AddNewClientDialog dialog{QString()};
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        field(dialog, "input_FirstName")->setText("Jane");
+        field(dialog, "input_LastName")->setText("Doe");
+        QLineEdit *input = field(dialog, name.toLatin1());
+        input->setFocus();
+        QTest::keyClick(input, Qt::Key(key));
+        QCOMPARE(files->requests().size(), 0);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(boxes->count(), 0);
+        QCOMPARE(clientRows().size(), 0);
+
+        // A button with the focus still answers Enter.
+        files->answerNext(QString());
+        auto *load = child<QPushButton>(dialog, "Button_LoadAvatar");
+        load->setFocus();
+        QTest::keyClick(load, Qt::Key(key));
+        QCOMPARE(files->requests().size(), 1);
+    }
+
     void aFileThatIsNoPictureChangesNothing()
     {
         const QString path = home->path() + "/notes.jpg";
@@ -491,6 +607,10 @@ private Q_SLOTS:
         child<QPushButton>(dialog, "Button_LoadAvatar")->click();
         QCOMPARE(boxes->last().title, QString("Image Viewer"));
         QCOMPARE(boxes->last().text, "Cannot load  " + QDir::toNativeSeparators(path) + ".");
+        // The toolkit's information icon, over the client dialog.
+        QCOMPARE(boxes->last().icon, QMessageBox::Information);
+        QVERIFY(boxes->last().picture.isEmpty());
+        QCOMPARE(boxes->last().parent, &dialog);
         QCOMPARE(shownPicture(dialog), before);
 
         // A cancelled choice changes nothing either, and asks nothing more.

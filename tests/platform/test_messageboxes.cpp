@@ -77,7 +77,8 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("expected");
         QTest::newRow("logo at 64") << false << 64 << QSize(64, 64);
         QTest::newRow("logo at 128") << false << 128 << QSize(128, 128);
-        QTest::newRow("logo at its own size") << false << 0 << QImage(MessageBoxes::logo()).size();
+        // The logo is 512 pixels: at its own size it left the text a narrow column.
+        QTest::newRow("logo, no size given") << false << 0 << QSize(128, 128);
         // Height first, then width: a wide picture ends up smaller than asked.
         QTest::newRow("wide at 50") << true << 50 << QSize(50, 25);
     }
@@ -97,6 +98,27 @@ private Q_SLOTS:
         QVERIFY(built->iconPixmap().isNull());
         QCOMPARE(built->icon(), QMessageBox::NoIcon);
         QVERIFY(built->windowTitle().isEmpty());
+    }
+
+    void aPictureWithoutASizeIsAnIcon()
+    {
+        const MessageBoxes::Box box{QString(), "text", MessageBoxes::logo()};
+        QCOMPARE(SystemMessageBoxes::buildBox(box)->iconPixmap().size(),
+                 QSize(MessageBoxes::DefaultPictureSize, MessageBoxes::DefaultPictureSize));
+    }
+
+    // A box that belongs to a dialog, with the toolkit's own icon.
+    void parentAndToolkitIcon()
+    {
+        QWidget dialog;
+        MessageBoxes::Box box{"Image Viewer", "Cannot load  x."};
+        box.parent = &dialog;
+        box.icon = QMessageBox::Information;
+        auto built = SystemMessageBoxes::buildBox(box);
+        QCOMPARE(built->parentWidget(), &dialog);
+        QCOMPARE(built->icon(), QMessageBox::Information);
+        QVERIFY(!built->iconPixmap().isNull());
+        built.reset(); // the box goes before its parent, as when it is shown
     }
 
     void buttons_data()

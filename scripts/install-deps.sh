@@ -11,7 +11,7 @@ packages=(
     pulseaudio pulseaudio-utils sox lame sqlite3
     xvfb xauth fonts-dejavu-core poppler-utils
     dosfstools fusefat fuse3
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
 )
 
 missing=()

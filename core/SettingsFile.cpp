@@ -17,59 +17,41 @@ namespace {
 
 const QString Group = QStringLiteral("Settings");
 
-// How the text of each of the 21 keys is read.
-enum class Kind
-{
-    Boolean,
-    Decimal,
-    Whole,
-    Days, // SnapshotDays: a whole number the settings dialog can store
-    Text
+using Kind = SettingsFile::Kind;
+
+// Frequency limits are also read as whole numbers (the export and the queue
+// dialog), so they stay within what an int holds.
+constexpr double MaxHertz = std::numeric_limits<int>::max();
+
+// The 21 keys in the order they are written, with their kinds, defaults and
+// the values they can hold. A value outside its range would silence playback
+// (Amplitude below 0), drop every step (a negative limit), make an empty
+// export (SampleRate 0) or select no item in the settings dialog.
+const SettingsFile::Key Keys[] = {
+    {"UseHPF", Kind::Boolean, "true", 0, 0},
+    {"HPFValue", Kind::Decimal, "20000", 0, MaxHertz},
+    {"UseLPF", Kind::Boolean, "true", 0, 0},
+    {"LPFValue", Kind::Decimal, "20", 0, MaxHertz},
+    {"UseSHS", Kind::Boolean, "true", 0, 0},
+    {"OpenFlashDrive", Kind::Boolean, "true", 0, 0},
+    {"ShowOnlyClientsTherapyInList", Kind::Boolean, "true", 0, 0},
+    {"UsingVisualFilters", Kind::Boolean, "true", 0, 0},
+    {"WinSleepOverride", Kind::Boolean, "true", 0, 0},
+    {"startFullScreen", Kind::Boolean, "true", 0, 0},
+    {"ShowRifeTable", Kind::Boolean, "true", 0, 0},
+    {"SampleRate", Kind::Whole, "44100", 8000, 384000},
+    {"SampleSize", Kind::Whole, "16", 16, 16}, // playback and export are 16-bit
+    {"Amplitude", Kind::Whole, "100", 0, 100},
+    {"EncoderMode", Kind::Whole, "1", 0, 1},     // the encoder mode's two items
+    {"EncoderKBPS", Kind::Whole, "256", 8, 320}, // what the encoder can write
+    // A bad value must never delete every snapshot; the dialog stores up to
+    // 999 as typed.
+    {"SnapshotDays", Kind::Whole, "15", 1, 999},
+    {"Prefix", Kind::Text, "C", 0, 0},
+    {"AutoIncrementPrefix", Kind::Boolean, "true", 0, 0},
+    {"NotifyDiskUsage", Kind::Boolean, "true", 0, 0},
+    {"DiskSize", Kind::Whole, "3", 0, 6}, // the seven thresholds of the dialog
 };
-
-struct Key
-{
-    const char *name;
-    const char *defaultText;
-    Kind kind;
-};
-
-// The 21 keys in the order they are written, with their defaults and kinds.
-const Key Keys[] = {
-    {"UseHPF", "true", Kind::Boolean},
-    {"HPFValue", "20000", Kind::Decimal},
-    {"UseLPF", "true", Kind::Boolean},
-    {"LPFValue", "20", Kind::Decimal},
-    {"UseSHS", "true", Kind::Boolean},
-    {"OpenFlashDrive", "true", Kind::Boolean},
-    {"ShowOnlyClientsTherapyInList", "true", Kind::Boolean},
-    {"UsingVisualFilters", "true", Kind::Boolean},
-    {"WinSleepOverride", "true", Kind::Boolean},
-    {"startFullScreen", "true", Kind::Boolean},
-    {"ShowRifeTable", "true", Kind::Boolean},
-    {"SampleRate", "44100", Kind::Whole},
-    {"SampleSize", "16", Kind::Whole},
-    {"Amplitude", "100", Kind::Whole},
-    {"EncoderMode", "1", Kind::Whole},
-    {"EncoderKBPS", "256", Kind::Whole},
-    {"SnapshotDays", "15", Kind::Days},
-    {"Prefix", "C", Kind::Text},
-    {"AutoIncrementPrefix", "true", Kind::Boolean},
-    {"NotifyDiskUsage", "true", Kind::Boolean},
-    {"DiskSize", "3", Kind::Whole},
-};
-
-// The entry of one of the 21 keys; null for any other key.
-const Key *keyNamed(const QString &name)
-{
-    for (const Key &key : Keys) {
-        if (name == QLatin1String(key.name))
-            return &key;
-    }
-    return nullptr;
-}
-
-constexpr int MaxSnapshotDays = 999;
 
 // The stored text of a key as written (a text with commas comes back whole);
 // present is false when the file does not have the key.
@@ -101,20 +83,10 @@ template <class TextOf> void fill(AppSettings &settings, TextOf textOf)
     settings.WinSleepOverride = flag("WinSleepOverride");
     settings.startFullScreen = flag("startFullScreen");
     settings.ShowRifeTable = flag("ShowRifeTable");
-    // A bad value must never delete every snapshot.
-    const int days = number("SnapshotDays");
-    settings.SnapshotDays =
-        days >= 1 && days <= MaxSnapshotDays ? days : SettingsFile::DefaultSnapshotDays;
+    settings.SnapshotDays = number("SnapshotDays");
     settings.Amplitude = number("Amplitude");
     settings.NotifyDiskUsage = flag("NotifyDiskUsage");
-    // A number too large for 16 bits is no valid index; 0 gives the same
-    // (smallest) limit as any other unknown index, where truncation could
-    // turn it into a valid one.
-    const int diskSize = number("DiskSize");
-    settings.DiskSize = diskSize >= std::numeric_limits<qint16>::min() &&
-                                diskSize <= std::numeric_limits<qint16>::max()
-                            ? qint16(diskSize)
-                            : qint16(0);
+    settings.DiskSize = qint16(number("DiskSize"));
 }
 
 // Keys and values the way the INI reader of QSettings reads them back. Plain
@@ -218,6 +190,21 @@ bool SettingsFile::exists()
     return QFileInfo::exists(path());
 }
 
+const QVector<SettingsFile::Key> &SettingsFile::keys()
+{
+    static const QVector<Key> table(std::begin(Keys), std::end(Keys));
+    return table;
+}
+
+const SettingsFile::Key *SettingsFile::key(const QString &name)
+{
+    for (const Key &entry : Keys) {
+        if (name == QLatin1String(entry.name))
+            return &entry;
+    }
+    return nullptr;
+}
+
 const QList<QPair<QString, QString>> &SettingsFile::defaults()
 {
     static const QList<QPair<QString, QString>> keys = [] {
@@ -229,37 +216,34 @@ const QList<QPair<QString, QString>> &SettingsFile::defaults()
     return keys;
 }
 
-QString SettingsFile::defaultText(const QString &key)
+QString SettingsFile::defaultText(const QString &name)
 {
-    const Key *entry = keyNamed(key);
+    const Key *entry = key(name);
     return entry ? QString::fromLatin1(entry->defaultText) : QString();
 }
 
-bool SettingsFile::isReadable(const QString &key, const QString &text)
+bool SettingsFile::isReadable(const QString &name, const QString &text)
 {
-    const Key *entry = keyNamed(key);
+    const Key *entry = key(name);
     if (!entry)
         return true;
     bool ok = false;
+    double value = 0;
     switch (entry->kind) {
     case Kind::Boolean:
         // Every spelling counts, but an empty text is what a cut-off line leaves.
         return !text.isEmpty();
-    case Kind::Decimal: {
-        const double value = text.toDouble(&ok);
-        return ok && std::isfinite(value);
-    }
-    case Kind::Whole:
-        text.toInt(&ok);
-        return ok;
-    case Kind::Days: {
-        const int days = text.toInt(&ok);
-        return ok && days >= 1 && days <= MaxSnapshotDays;
-    }
     case Kind::Text:
         return true;
+    case Kind::Decimal:
+        value = text.toDouble(&ok);
+        ok = ok && std::isfinite(value);
+        break;
+    case Kind::Whole:
+        value = text.toInt(&ok);
+        break;
     }
-    return true;
+    return ok && value >= entry->minimum && value <= entry->maximum;
 }
 
 bool SettingsFile::writeDefaultsIfMissing()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 #include <memory>
 
@@ -48,24 +51,49 @@ struct AppSettings
 // The file is replaced only once its whole new content is on disk, so a full
 // disk or any other failed write leaves the previous file as it was.
 //
-// A damaged file never silences the program: any of the 21 keys that is
-// missing or whose text cannot be read as its kind of value (see isReadable)
-// reads as its default, not as false or 0, and load() writes the corrected
-// keys back. Well-formed values read as they always did.
+// A damaged or hand-edited file never silences the program: any of the 21
+// keys that is missing, whose text cannot be read as its kind of value or
+// whose value lies outside its range (see keys() and isReadable) reads as its
+// default, not as false or 0, and load() writes the corrected keys back.
+// Every reader of these keys goes through the typed reads below, so each one
+// sees the same value.
 class SettingsFile
 {
 public:
+    // How the text of a key is read.
+    enum class Kind
+    {
+        Boolean, // any text but empty, "0" and "false" (any case) is true
+        Decimal, // a finite decimal number with "." as separator
+        Whole,   // a whole number
+        Text     // any text
+    };
+    // One of the 21 keys: name, kind, default text and, for numbers, the
+    // values it can hold (both ends included).
+    struct Key
+    {
+        const char *name;
+        Kind kind;
+        const char *defaultText;
+        double minimum;
+        double maximum;
+    };
+
     static QString path();
     static bool exists();
+
+    // The 21 keys in the order they are written.
+    static const QVector<Key> &keys();
+    // The entry of one of the 21 keys; nullptr for any other key.
+    static const Key *key(const QString &name);
 
     // The 21 keys and their default texts, in the order they are written.
     static const QList<QPair<QString, QString>> &defaults();
     // The default text of one of the 21 keys; a null text for any other key.
     static QString defaultText(const QString &key);
     // Whether text is a value the key can hold: for booleans any non-empty
-    // text; for numbers a decimal (finite) or whole number; for SnapshotDays a
-    // whole number from 1 to 999; for Prefix any text. Keys other than the 21
-    // accept any text.
+    // text; for numbers a number of the key's kind within its range; for
+    // Prefix any text. Keys other than the 21 accept any text.
     static bool isReadable(const QString &key, const QString &text);
 
     // When Settings.ini does not exist, creates the program folder if needed and
@@ -101,8 +129,9 @@ public:
     static std::unique_ptr<QSettings> open();
 
     // Typed reads of one key of an open settings object (group as opened).
-    // One of the 21 keys that is missing or cannot be read gives its default;
-    // any other missing key gives an empty text, false or 0.
+    // One of the 21 keys that is missing, cannot be read or lies outside its
+    // range gives its default; any other missing key gives an empty text,
+    // false or 0.
     // boolean: true unless the text is empty, "0" or "false" (any case);
     // numbers: decimal with "." as separator, 0 when not a number.
     static QString text(const QSettings &ini, const QString &key);
@@ -114,6 +143,4 @@ public:
     static bool toBoolean(const QString &text);
     static int toWhole(const QString &text);
     static double toDecimal(const QString &text);
-
-    static constexpr int DefaultSnapshotDays = 15;
 };

@@ -32,13 +32,19 @@ MessageBoxes::Box boxWithPicture(const QString &title, const QString &text, cons
     return box;
 }
 
-// A frequency limit is read back as a whole number of hertz; anything else
-// would read as 0 and drop every step.
-bool isWholeHertz(const QString &text)
+// A frequency limit is read back as a whole number of hertz by the export
+// and the queue dialog; a fraction would read there as 0 and drop every step.
+bool isWholeHertz(const QString &key, const QString &text)
 {
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok && value >= 0;
+    text.trimmed().toInt(&ok);
+    return ok && SettingsFile::isReadable(key, text);
+}
+
+QString rangeText(const QString &key)
+{
+    const SettingsFile::Key *entry = SettingsFile::key(key);
+    return QStringLiteral("%1 to %2").arg(qint64(entry->minimum)).arg(qint64(entry->maximum));
 }
 
 } // namespace
@@ -209,17 +215,35 @@ bool Settings::writeSettings(QString *error)
     return SettingsFile::store(values, error);
 }
 
-QWidget *Settings::refusedField() const
+Settings::Refusal Settings::refusal() const
 {
-    if (SettingsFile::toWhole(ui->input_SnapshotDays->text()) <= 0)
-        return ui->input_SnapshotDays;
+    const QString days = QStringLiteral("SnapshotDays");
+    if (!SettingsFile::isReadable(days, ui->input_SnapshotDays->text()))
+        return {ui->input_SnapshotDays,
+                tr("Backup restore points are kept for a whole number of days from %1.\n\n"
+                   "Please enter the number of days.")
+                    .arg(rangeText(days))};
     if (ui->input_Prefix->text().isEmpty())
-        return ui->input_Prefix;
-    if (!isWholeHertz(ui->input_HPF_Value->text()))
-        return ui->input_HPF_Value;
-    if (!isWholeHertz(ui->input_LPF_Value->text()))
-        return ui->input_LPF_Value;
-    return nullptr;
+        return {ui->input_Prefix, tr("The therapy list database prefix is empty.\n\nPlease "
+                                     "enter at least one letter or digit.")};
+    const struct
+    {
+        QString key;
+        QLineEdit *field;
+        QString name;
+    } limits[] = {
+        {QStringLiteral("HPFValue"), ui->input_HPF_Value, ui->_switch_FilterHighFreq->text()},
+        {QStringLiteral("LPFValue"), ui->input_LPF_Value, ui->_switch_FilterLowFreq->text()},
+    };
+    for (const auto &limit : limits) {
+        if (!isWholeHertz(limit.key, limit.field->text()))
+            return {
+                limit.field,
+                tr("The limit of \"%1\" must be a whole number of hertz, 0 or more; "
+                   "\"%2\" is not.\n\nPlease enter a number without a fraction, such as %3.")
+                    .arg(limit.name, limit.field->text(), SettingsFile::defaultText(limit.key))};
+    }
+    return {};
 }
 
 void Settings::OSSpecificUIElements()
@@ -230,8 +254,13 @@ void Settings::OSSpecificUIElements()
 
 void Settings::on_pushButton_Save_clicked()
 {
-    if (QWidget *field = refusedField()) {
-        field->setFocus();
+    const Refusal refused = refusal();
+    if (refused.field) {
+        MessageBoxes::Box box =
+            boxWithPicture(tr("Settings Not Saved"), refused.why, MessageBoxes::warningPicture());
+        box.textFormat = Qt::PlainText;
+        MessageBoxes::instance().warning(box);
+        refused.field->setFocus();
         return;
     }
     QString error;

@@ -69,8 +69,14 @@ private:
     // when the file could not be written.
     bool writeSettings(QString *error);
     static void showValue(const Field &field, const QString &value);
-    // The field whose text is not acceptable to save, or nullptr.
-    QWidget *refusedField() const;
+    // The first field whose text cannot be saved, and why (for the user);
+    // no field when everything can.
+    struct Refusal
+    {
+        QWidget *field = nullptr;
+        QString why;
+    };
+    Refusal refusal() const;
     bool confirm(const QString &title, const QString &text);
     void markButton(QWidget *button, bool success);
 

@@ -394,14 +394,128 @@ private Q_SLOTS:
         QCOMPARE(s.SnapshotDays, expected);
     }
 
+    // Every number reads within its range, else as its default, and load()
+    // writes the default back: a hand-edited file can neither silence
+    // playback, drop every step, make an empty export nor pick no item.
+    void numbersOutsideTheirRange_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("amplitude below") << "Amplitude"
+                                         << "-20"
+                                         << "100";
+        QTest::newRow("amplitude above") << "Amplitude"
+                                         << "101"
+                                         << "100";
+        QTest::newRow("amplitude 0") << "Amplitude"
+                                     << "0"
+                                     << "0";
+        QTest::newRow("amplitude 100") << "Amplitude"
+                                       << "100"
+                                       << "100";
+        QTest::newRow("upper limit negative") << "HPFValue"
+                                              << "-1"
+                                              << "20000";
+        QTest::newRow("upper limit beyond a whole number") << "HPFValue"
+                                                           << "3000000000"
+                                                           << "20000";
+        QTest::newRow("upper limit 0") << "HPFValue"
+                                       << "0"
+                                       << "0";
+        QTest::newRow("lower limit negative") << "LPFValue"
+                                              << "-0.5"
+                                              << "20";
+        QTest::newRow("sample rate 0") << "SampleRate"
+                                       << "0"
+                                       << "44100";
+        QTest::newRow("sample rate too low") << "SampleRate"
+                                             << "7999"
+                                             << "44100";
+        QTest::newRow("sample rate 8000") << "SampleRate"
+                                          << "8000"
+                                          << "8000";
+        QTest::newRow("sample rate 384000") << "SampleRate"
+                                            << "384000"
+                                            << "384000";
+        QTest::newRow("sample rate too high") << "SampleRate"
+                                              << "384001"
+                                              << "44100";
+        QTest::newRow("sample size 8") << "SampleSize"
+                                       << "8"
+                                       << "16";
+        QTest::newRow("encoder mode 2") << "EncoderMode"
+                                        << "2"
+                                        << "1";
+        QTest::newRow("encoder mode 0") << "EncoderMode"
+                                        << "0"
+                                        << "0";
+        QTest::newRow("bit rate 0") << "EncoderKBPS"
+                                    << "0"
+                                    << "256";
+        QTest::newRow("bit rate 999") << "EncoderKBPS"
+                                      << "999"
+                                      << "256";
+        QTest::newRow("bit rate 320") << "EncoderKBPS"
+                                      << "320"
+                                      << "320";
+        QTest::newRow("disk size 99") << "DiskSize"
+                                      << "99"
+                                      << "3";
+        QTest::newRow("disk size -1") << "DiskSize"
+                                      << "-1"
+                                      << "3";
+        QTest::newRow("disk size 6") << "DiskSize"
+                                     << "6"
+                                     << "6";
+        QTest::newRow("disk size 0") << "DiskSize"
+                                     << "0"
+                                     << "0";
+    }
+    void numbersOutsideTheirRange()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(QString, read);
+        TempHome home;
+        writeIni({key + "=" + stored});
+        QCOMPARE(SettingsFile::isReadable(key, stored), stored == read);
+        {
+            const auto ini = SettingsFile::open();
+            QCOMPARE(SettingsFile::text(*ini, key), read);
+            QCOMPARE(SettingsFile::whole(*ini, key), int(read.toDouble()));
+        }
+        AppSettings s;
+        QVERIFY(SettingsFile::load(s));
+        if (key == "Amplitude")
+            QCOMPARE(s.Amplitude, read.toInt());
+        else if (key == "HPFValue")
+            QCOMPARE(s.HPFValue, read.toDouble());
+        else if (key == "LPFValue")
+            QCOMPARE(s.LPFValue, read.toDouble());
+        else if (key == "DiskSize")
+            QCOMPARE(int(s.DiskSize), read.toInt());
+        // Written back as read, so that the settings dialog shows and saves it.
+        QSettings ini(SettingsFile::path(), QSettings::IniFormat);
+        QCOMPARE(ini.value("Settings/" + key).toString(), read);
+    }
+
+    // The table holds a default for every key that its own range accepts.
+    void everyDefaultIsWithinItsRange()
+    {
+        QCOMPARE(SettingsFile::keys().size(), SettingsFile::defaults().size());
+        for (const SettingsFile::Key &key : SettingsFile::keys())
+            QVERIFY2(SettingsFile::isReadable(key.name, key.defaultText), key.name);
+    }
+
     void diskSize_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("expected");
         QTest::newRow("6") << "6" << 6;
-        QTest::newRow("9") << "9" << 9;
+        QTest::newRow("9") << "9" << 3;
         QTest::newRow("words") << "big" << 3;
-        QTest::newRow("beyond 16 bits") << "65539" << 0; // must not wrap round to 3
+        QTest::newRow("beyond 16 bits") << "65539" << 3; // must not wrap round
     }
     void diskSize()
     {

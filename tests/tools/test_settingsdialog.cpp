@@ -119,24 +119,25 @@ private Q_SLOTS:
         QTest::newRow("encoder mode in range") << "EncoderMode"
                                                << "0"
                                                << "0";
+        // Values outside their range show (and are saved) as their default.
         QTest::newRow("encoder mode out of range") << "EncoderMode"
                                                    << "7"
-                                                   << "-1";
+                                                   << "1";
         QTest::newRow("encoder mode no number") << "EncoderMode"
                                                 << "fast"
                                                 << "1";
         QTest::newRow("disk size out of range") << "DiskSize"
-                                                << "9"
-                                                << "-1";
+                                                << "99"
+                                                << "3";
         QTest::newRow("disk size negative") << "DiskSize"
                                             << "-3"
-                                            << "-1";
+                                            << "3";
         QTest::newRow("amplitude above") << "Amplitude"
                                          << "150"
                                          << "100";
         QTest::newRow("amplitude below") << "Amplitude"
                                          << "-5"
-                                         << "0";
+                                         << "100";
         QTest::newRow("amplitude inside") << "Amplitude"
                                           << "55"
                                           << "55";
@@ -176,35 +177,45 @@ private Q_SLOTS:
         QCOMPARE(storedText(key), saved);
     }
 
-    // Save refuses, moves the focus to the field, writes nothing and stays.
+    // Save refuses, says which field and why, moves the focus to the field,
+    // writes nothing and stays.
     void saveRefusals_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("said"); // part of the box's text
+        const QString days = "kept for a whole number of days from 1 to 999";
+        const QString above = "The limit of \"Discard Frequencies Above\" must be a whole number "
+                              "of hertz, 0 or more; \"%1\" is not.";
+        const QString below = "The limit of \"Discard Frequencies Below\" must be a whole number "
+                              "of hertz, 0 or more; \"%1\" is not.";
         QTest::newRow("snapshot days empty") << "input_SnapshotDays"
-                                             << "";
+                                             << "" << days;
         QTest::newRow("snapshot days zero") << "input_SnapshotDays"
-                                            << "0";
+                                            << "0" << days;
         QTest::newRow("prefix empty") << "input_Prefix"
-                                      << "";
+                                      << ""
+                                      << "prefix is empty";
         QTest::newRow("upper limit with a fraction") << "input_HPF_Value"
-                                                     << "20000.5";
+                                                     << "20000.5" << above.arg("20000.5");
         QTest::newRow("upper limit no number") << "input_HPF_Value"
-                                               << "high";
+                                               << "high" << above.arg("high");
         QTest::newRow("upper limit empty") << "input_HPF_Value"
-                                           << "";
-        QTest::newRow("upper limit too big for a number") << "input_HPF_Value"
-                                                          << "99999999999";
+                                           << "" << above.arg("");
+        QTest::newRow("upper limit too big for a number")
+            << "input_HPF_Value"
+            << "99999999999" << above.arg("99999999999");
         QTest::newRow("lower limit with a comma") << "input_LPF_Value"
-                                                  << "20,5";
+                                                  << "20,5" << below.arg("20,5");
         QTest::newRow("lower limit negative") << "input_LPF_Value"
-                                              << "-1";
+                                              << "-1" << below.arg("-1");
     }
 
     void saveRefusals()
     {
         QFETCH(QString, field);
         QFETCH(QString, text);
+        QFETCH(QString, said);
         FakeAudioCapabilities output({44100}, {16});
         FakeMessageBoxes boxes;
         Settings dialog;
@@ -216,7 +227,9 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(edit));
         QCOMPARE(fileBytes(SettingsFile::path()), before);
-        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QString("Settings Not Saved"));
+        QVERIFY2(boxes.last().text.contains(said), qPrintable(boxes.last().text));
     }
 
     void noAudioDeviceKeepsTheStoredRateAndSize()

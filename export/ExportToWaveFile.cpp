@@ -221,8 +221,15 @@ void ExportToWaveFile::WavFinishedCreate()
         ui->toolButton_StartExportOperation->setEnabled(true);
         return;
     }
-    if (outcome != wavCreatorThreadClass::Outcome::Written) {
-        ui->Label_WaveProccessing->setText(red(wavFailureText(outcome)));
+    QString failure;
+    if (outcome != wavCreatorThreadClass::Outcome::Written)
+        failure = wavFailureText(outcome);
+    else if (generator.lastSampleBytes() == 0)
+        // Steps that all last no time give a file without a sound: an MP3 of
+        // it would be an export of nothing.
+        failure = tr("ERROR: The therapy gave no sound to export...");
+    if (!failure.isEmpty()) {
+        ui->Label_WaveProccessing->setText(red(failure));
         ui->Label_MP3Processing->setText(red(tr("ERROR: Nothing was encoded...")));
         endEncoding(false);
         return;

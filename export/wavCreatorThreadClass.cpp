@@ -87,6 +87,7 @@ wavCreatorThreadClass::render(const QString &fileName, const QStringList &payloa
         return Outcome::TooLarge;
     }
 
+    sampleBytes = 0;
     WavPcmFile file(fileName, Channels, sampleRate, BitsPerSample);
     const bool opened = file.open();
     bool written = opened;
@@ -116,6 +117,7 @@ wavCreatorThreadClass::render(const QString &fileName, const QStringList &payloa
                 written = false;
                 break;
             }
+            sampleBytes += count;
         }
     }
     if (!opened)

@@ -40,6 +40,9 @@ public:
     int sampleRate() const { return rate.load(); }
     // How the latest run ended; set before WavFinishedCreate is emitted.
     Outcome lastOutcome() const { return outcome.load(); }
+    // The bytes of samples the latest run wrote (0: the file holds its
+    // header alone); set before WavFinishedCreate is emitted.
+    qint64 lastSampleBytes() const { return sampleBytes.load(); }
 
     // The size in bytes of the file the step list gives at this rate,
     // saturated far above the 4 GiB limit.
@@ -74,4 +77,5 @@ private:
     std::atomic_bool running{true};
     std::atomic_int rate{DefaultSampleRate};
     std::atomic<Outcome> outcome{Outcome::Written};
+    std::atomic<qint64> sampleBytes{0};
 };

@@ -326,6 +326,34 @@ private Q_SLOTS:
         QCOMPARE(dialog.findChildren<QMediaPlayer *>().size(), 0);
     }
 
+    // Steps that cannot sound (0 Hz, with the lower limit off) give no
+    // samples: never an MP3 reported as finished, even from an encoder that
+    // would make one.
+    void anExportWithoutSoundIsAFailure()
+    {
+        LibraryFixture::writeSettings({"UseHPF=false", "UseLPF=false", "UseSHS=false",
+                                       "SampleRate=44100", "EncoderMode=1", "EncoderKBPS=256"});
+        LibraryFixture::makeLibrary({therapy("C020", "Silent", {{"0", 1000}, {"0", 500}})});
+        writeClients({{"Em", "Still", "Quiet", {"1"}}});
+        const QString install = home->path() + "/install";
+        QDir().mkpath(install);
+        ExportFixture::ProgramSurroundings surroundings(install, home->path() + "/bin");
+        QVERIFY(ExportFixture::writeEncoderScript(
+            install, "for last; do :; done; echo encoded > \"$last\"; exit 0"));
+
+        ExportToWaveFile dialog(clientIds.at(0), "Quiet", "Em Still", "Quiet", 0, 0, 0);
+        exportAndWait(dialog);
+
+        QVERIFY2(text(dialog, "Label_WaveProccessing").contains("#FF0000"),
+                 qPrintable(text(dialog, "Label_WaveProccessing")));
+        QVERIFY(text(dialog, "Label_WaveProccessing").contains("no sound"));
+        QVERIFY(text(dialog, "Label_MP3Processing").contains("#FF0000"));
+        QVERIFY(!text(dialog, "Label_MP3Processing").contains("Finished"));
+        QVERIFY(child<QPushButton>(dialog, "button_Done")->styleSheet().contains("#FF0000"));
+        QVERIFY(!QFileInfo::exists(exported() + "/Em Still"));
+        QVERIFY(!QFileInfo::exists(tempWav()));
+    }
+
     void wavThatCannotBeWrittenIsNotEncoded()
     {
         // A folder in the place of temp.wav.

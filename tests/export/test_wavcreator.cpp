@@ -133,6 +133,7 @@ private Q_SLOTS:
         QCOMPARE(wav.fileSize, qint64(44));
         QCOMPARE(wav.riffSize, 36u);
         QCOMPARE(wav.dataSize, 0u);
+        QCOMPARE(generator.lastSampleBytes(), qint64(0));
         QCOMPARE(progress.count(), 0);
         QCOMPARE(finished.count(), 1);
     }
@@ -166,6 +167,7 @@ private Q_SLOTS:
             ToneRule(1000, 50, 44100, BothSides).byteCount() + // below 50 ms lasts 50 ms
             ToneRule(250, 50, 44100, BothSides).byteCount();
         QCOMPARE(QFileInfo(path()).size(), expected);
+        QCOMPARE(generator.lastSampleBytes(), expected - 44);
         QCOMPARE(wavCreatorThreadClass::plannedFileSize(steps, 44100), expected);
     }
 

@@ -1,6 +1,7 @@
 #include "DownloadDBUpdate.h"
 #include "ui_DownloadDBUpdate.h"
 
+#include "BundledOnlyDocument.h"
 #include "DialogStyle.h"
 #include "InstallerVerifier.h"
 #include "MessageBoxes.h"
@@ -56,6 +57,12 @@ DownloadDBUpdate::DownloadDBUpdate(QWidget *parent)
     setWindowTitle(tr("Downloading Zelvan Update"));
     // A title bar alone: the dialog ends through its own buttons.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+
+    // The change log comes from the server: it may show our own pictures,
+    // never read anything of this computer.
+    auto *changeLogDocument = new BundledOnlyDocument(ui->textEdit);
+    changeLogDocument->setDefaultFont(ui->textEdit->font());
+    ui->textEdit->setDocument(changeLogDocument);
 
     ui->button_Done->setEnabled(false);
     ui->pushButton_warning->hide();

@@ -170,6 +170,51 @@ private Q_SLOTS:
                                   QString("changelog unavailable at this time..."), Wait);
     }
 
+    // The change log is the server's page: it may show the program's own
+    // pictures, but nothing it names of this computer is ever read.
+    void theChangeLogReadsNothingOfThisComputer_data()
+    {
+        QTest::addColumn<QString>("source"); // "%1": a picture file on this computer
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("file address") << "file://%1" << false;
+        QTest::newRow("plain path") << "%1" << false;
+        QTest::newRow("file address with a host") << "file://localhost%1" << false;
+        QTest::newRow("bundled picture") << ":/assets/update.png" << true;
+        QTest::newRow("bundled picture as qrc") << "qrc:/assets/update.png" << true;
+    }
+    void theChangeLogReadsNothingOfThisComputer()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, loaded);
+        const QString local = home->path() + "/private.png";
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(local));
+        const QString address = source.contains("%1") ? source.arg(local) : source;
+        server->answer("/changelog.html",
+                       "<p>Fixed the countdown.</p><img src=\"" + address.toUtf8() + "\">", 200,
+                       "text/html");
+        DownloadDBUpdate dialog;
+        auto *log = child<QTextEdit>(dialog, "textEdit");
+        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains("Fixed the countdown."), Wait);
+        dialog.show();
+        // Drawn with its picture: the red one from this computer never shows.
+        const QImage shown = log->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                red += shown.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+        QCOMPARE(red, 0);
+        if (loaded) {
+            const QVariant resource =
+                log->document()->resource(QTextDocument::ImageResource, QUrl(address));
+            const QImage bundled = resource.userType() == QMetaType::QByteArray
+                                       ? QImage::fromData(resource.toByteArray())
+                                       : qvariant_cast<QImage>(resource);
+            QCOMPARE(bundled.size(), QImage(":/assets/update.png").size());
+        }
+    }
+
     void theUpdateSourceFileRedirectsTheInstaller_data()
     {
         QTest::addColumn<QByteArray>("file");

@@ -211,6 +211,12 @@ void DownloadDBUpdate::httpDownloadFinished(const InstallerDownload::End &end)
     // A resumed transfer's clock counts from the end of the interrupted one.
     downloadTime.start();
     using Ending = InstallerDownload::Ending;
+    // A transfer without an announced size shows the busy bar; whatever the
+    // ending, nothing is busy any more (a resumed transfer reports afresh).
+    if (ui->progressBar_Downloaded->maximum() == 0) {
+        ui->progressBar_Downloaded->setRange(0, 100);
+        ui->progressBar_Downloaded->setValue(end.ending == Ending::Completed ? 100 : 0);
+    }
     switch (end.ending) {
     case Ending::Cancelled:
         download->discard(true);

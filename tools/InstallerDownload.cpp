@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,6 +12,9 @@
 #include <exception>
 
 namespace {
+
+const QFileDevice::Permissions RunPermissions =
+    QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 
 // The network layer reads ahead at most this much while the disk catches up.
 constexpr qint64 ReadBufferBytes = 1024 * 1024;
@@ -58,10 +62,18 @@ bool InstallerDownload::start(const QUrl &address, QString *fileError)
     // A signature left by an earlier download must never pass for this one.
     if (!signatureSuffix.isEmpty())
         QFile::remove(installerPath + signatureSuffix);
+    // A new file rather than the earlier one emptied: that may be an
+    // installer that was started, still running or keeping its permission to
+    // run. Nothing downloaded may run before it is verified.
+    const QFileInfo earlier(installerPath);
+    if (earlier.isFile() && !earlier.isSymLink())
+        QFile::remove(installerPath);
     auto file = std::make_unique<QFile>(installerPath);
     // Unbuffered: a write that fails (a full disk) fails at once, not at some
     // later flush.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+        ((file->permissions() & RunPermissions) &&
+         !file->setPermissions(file->permissions() & ~RunPermissions))) {
         if (fileError)
             *fileError = file->errorString();
         return false;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTextEdit>
@@ -508,6 +509,71 @@ private Q_SLOTS:
         QCOMPARE(readAll(target()), installer);
     }
 
+    // A resumed answer whose part ends before the size it announces is not
+    // the whole installer: the transfer is interrupted again, and the next
+    // resume asks for exactly what is still missing.
+    void aPartEndingBeforeTheAnnouncedSizeIsNotTheInstaller()
+    {
+        const qint64 cut = 70000;
+        const qint64 part = 50000;
+        server->dropAfter(InstallerPath, installer, cut);
+        server->answer(InstallerPath + ".sig", maker.signatureOf(installer));
+        int seen = 0;
+        connect(server.get(), &HttpServer::requestReceived, this, [&](const QByteArray &path) {
+            if (path != InstallerPath.toUtf8())
+                return;
+            ++seen;
+            if (seen == 2) {
+                HttpServer::Response shortPart;
+                shortPart.status = 206;
+                shortPart.body = installer.mid(int(cut), int(part));
+                shortPart.headers.append(
+                    {"Content-Range", "bytes " + QByteArray::number(cut) + '-' +
+                                          QByteArray::number(cut + part - 1) + '/' +
+                                          QByteArray::number(installer.size())});
+                server->setResponse(InstallerPath, shortPart);
+            } else if (seen == 3) {
+                server->answer(InstallerPath, installer, 200, "application/octet-stream");
+            }
+        });
+        DownloadDBUpdate dialog;
+        boxes->answerNext(QMessageBox::Yes);
+        boxes->answerNext(QMessageBox::Yes);
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+
+        QCOMPARE(boxes->count(), 2);
+        QCOMPARE(boxes->last().title, QString("Download Interrupted"));
+        QVERIFY2(boxes->last().text.contains("before the whole installer arrived"),
+                 qPrintable(boxes->last().text));
+        const auto asked = requestsFor(InstallerPath);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.at(2).headers.value("range"),
+                 "bytes=" + QByteArray::number(cut + part) + "-");
+        QCOMPARE(readAll(target()), installer);
+    }
+
+    // Every download starts as a new file without permission to run, even
+    // where an earlier installer was started from the same place.
+    void aNewDownloadCannotRun()
+    {
+        serveInstaller();
+        QDir().mkpath(ProgramFolder::filePath("_Install"));
+        writeFile(target(), "an installer started earlier");
+        QVERIFY(QFile::setPermissions(target(), QFile::permissions(target()) |
+                                                    QFileDevice::ExeOwner | QFileDevice::ExeUser |
+                                                    QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        DownloadDBUpdate dialog;
+        button(dialog, "downloadButton")->click();
+        QVERIFY(QFileInfo::exists(target()));
+        QVERIFY(!QFileInfo(target()).isExecutable());
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+        QCOMPARE(readAll(target()), installer);
+        QCOMPARE(QFile::permissions(target()) & (QFileDevice::ExeOwner | QFileDevice::ExeUser |
+                                                 QFileDevice::ExeGroup | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+    }
+
     void aFullDiskEndsTheDownload()
     {
         if (!QFileInfo::exists("/dev/full"))
@@ -633,6 +699,8 @@ private Q_SLOTS:
             boxes->last().text.startsWith("Update server can't be reached<br><br><b>REASON:</b> "));
         QVERIFY(child<QLabel>(dialog, "Label_Percentage")->text().isEmpty());
         QCOMPARE(child<QLabel>(dialog, "statusLabel_TimeLeft")->text(), QString("0"));
+        // The bar stops with the failure: no busy animation goes on.
+        QVERIFY(child<QProgressBar>(dialog, "progressBar_Downloaded")->maximum() > 0);
         QVERIFY(!QFileInfo::exists(target()));
         QVERIFY(button(dialog, "downloadButton")->isEnabled());
         QVERIFY(button(dialog, "button_Done")->isEnabled());

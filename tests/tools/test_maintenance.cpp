@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "FakeAudioCapabilities.h"
 #include "FakeClock.h"
+#include "FakeFileRemover.h"
 #include "FakeMessageBoxes.h"
 #include "ProgramFolder.h"
 #include "Snapshot.h"
@@ -276,6 +277,32 @@ private Q_SLOTS:
         QVERIFY(child<QToolButton>(dialog, "toolButton_clearWorkingDir")
                     ->styleSheet()
                     .contains("#00AA00"));
+    }
+
+    // A file the system will not delete (held open by another program) makes
+    // the clean-up a failure: red border and the failure box, and everything
+    // else is gone.
+    void cleanUpThatCannotRemoveEverythingFails()
+    {
+        writeFile(exported + "/Ada Lind/a.mp3", "mp3");
+        writeFile(exported + "/Ada Lind/in use.mp3", "mp3");
+        writeFile(installFolder + "/setup.exe", "exe");
+        FakeFileRemover remover;
+        remover.refuse(exported + "/Ada Lind/in use.mp3");
+        FakeMessageBoxes boxes;
+        Settings dialog;
+        boxes.answerNext(QMessageBox::Yes);
+        child<QToolButton>(dialog, "toolButton_clearWorkingDir")->click();
+
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.last().title, QString("Clean-up Failed"));
+        QCOMPARE(boxes.last().picture, QString(":/assets/Warning.png"));
+        QVERIFY(child<QToolButton>(dialog, "toolButton_clearWorkingDir")
+                    ->styleSheet()
+                    .contains("#FF0000"));
+        QVERIFY(QFileInfo::exists(exported + "/Ada Lind/in use.mp3"));
+        QVERIFY(!QFileInfo::exists(exported + "/Ada Lind/a.mp3"));
+        QVERIFY(!QFileInfo::exists(installFolder));
     }
 
     void cleanUpWithoutExportFolder()

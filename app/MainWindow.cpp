@@ -30,6 +30,7 @@
 #include "MenuStyle.h"
 #include "MessageBoxes.h"
 #include "ModalDialog.h"
+#include "ParvexLeftovers.h"
 #include "ProgramFolder.h"
 #include "RemoveParvexTMX.h"
 #include "RestoreFromBackup.h"
@@ -37,7 +38,6 @@
 #include "Settings.h"
 #include "SleepInhibitor.h"
 #include "Snapshot.h"
-#include "SystemDrive.h"
 #include "TherapyList.h"
 #include "TrayIcon.h"
 #include "WebLookup.h"
@@ -68,8 +68,6 @@ const QString FilterOffPicture = QStringLiteral(":/assets/Icon_Transparent_Clear
 // Shipped in the working directory beside the program.
 const QString ShippedLibrary = QStringLiteral("iX.zvdb");
 const QString UserGuide = QStringLiteral("Documentation.pdf");
-// An entry of this name at the system drive's root marks the other product.
-const QString OtherProductEntry = QStringLiteral("Parvex-TMX");
 
 // Layout rules that follow the window size (its own area, without the frame).
 constexpr int SideBarMinWidth = 1360;
@@ -601,7 +599,8 @@ void MainWindow::GetWorkingDirSizeUsed()
 
 void MainWindow::checkForParvexTMX()
 {
-    const bool found = QFileInfo::exists(SystemDrive::instance().rootPath() + OtherProductEntry);
+    // Its working folder; a plain file of that name is none of its leftovers.
+    const bool found = ParvexLeftovers::ofThisComputer().exists(ParvexLeftovers::WorkingDir);
     ui->actionRemove_Parvex_TMX_from_your_PC->setVisible(found);
     if (!found)
         return;

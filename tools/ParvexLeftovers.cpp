@@ -6,14 +6,29 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QVector>
 
 namespace {
 
 const QString Product = QStringLiteral("Parvex-TMX");
-// How deep below the store the product's entries are looked for; the store
-// keeps each application a few folders down.
-constexpr int StoreSearchDepth = 6;
+
+// The store keeps each application in folders of generated short names below
+// "2.0" (the store's version) and "2.0/Data": "2.0/Q1PXV2EO.6PZ/MN3RD8AB.K2T/"
+// holds the entries of the applications. Only such folders are searched;
+// every other folder is some application's entry, never entered.
+constexpr int StoreSearchDepth = 4; // 2.0/Data/<generated>/<generated>
+
+bool isStoreFolderName(const QString &name, int depth)
+{
+    if (depth == 1)
+        return name == QLatin1String("2.0");
+    if (depth == 2 && name.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
+        return true;
+    static const QRegularExpression generated(
+        QStringLiteral("^[A-Za-z0-9]{1,8}(\\.[A-Za-z0-9]{1,3})?$"));
+    return generated.match(name).hasMatch();
+}
 
 bool isLink(const QFileInfo &info)
 {
@@ -56,12 +71,13 @@ QString ParvexLeftovers::desktopLink() const
 
 bool ParvexLeftovers::isProductEntryName(const QString &name)
 {
-    if (!name.startsWith(Product, Qt::CaseInsensitive))
-        return false;
-    if (name.size() == Product.size())
-        return true;
-    const QChar next = name.at(Product.size());
-    return next == QLatin1Char('.') || next == QLatin1Char('_') || next == QLatin1Char(' ');
+    // The name itself, the program's own files ("Parvex-TMX.exe.manifest")
+    // or the store's folder of a version ("parvex-tmx_1.0.0.0_0123abcd").
+    static const QRegularExpression entry(
+        QStringLiteral("^parvex-tmx((\\.(exe|dll|manifest|application|config|deploy|cdf-ms|ico|"
+                       "pdb|xml))*|(_[0-9a-f.]+)+)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return entry.match(name).hasMatch();
 }
 
 QStringList ParvexLeftovers::appEntries() const
@@ -75,7 +91,7 @@ QStringList ParvexLeftovers::appEntries() const
         QString path;
         int depth;
     };
-    QVector<Folder> pending{{store.filePath(), 1}};
+    QVector<Folder> pending{{store.filePath(), 0}};
     while (!pending.isEmpty()) {
         const Folder folder = pending.takeLast();
         const QFileInfoList entries = QDir(folder.path)
@@ -83,10 +99,12 @@ QStringList ParvexLeftovers::appEntries() const
                                                              QDir::System | QDir::NoDotAndDotDot,
                                                          QDir::Name);
         for (const QFileInfo &entry : entries) {
+            const int depth = folder.depth + 1;
             if (isProductEntryName(entry.fileName()))
                 found.append(entry.filePath());
-            else if (entry.isDir() && !isLink(entry) && folder.depth < StoreSearchDepth)
-                pending.append({entry.filePath(), folder.depth + 1});
+            else if (entry.isDir() && !isLink(entry) && depth <= StoreSearchDepth &&
+                     isStoreFolderName(entry.fileName(), depth))
+                pending.append({entry.filePath(), depth});
         }
     }
     found.sort();

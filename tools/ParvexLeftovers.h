@@ -37,13 +37,17 @@ public:
     QString desktopLink() const;
 
     // Whether an application-store entry's name is the product's: its name
-    // itself ("Parvex-TMX", any case) or that name followed by ".", "_" or a
-    // blank and more ("Parvex-TMX.exe", "parvex-tmx_1.0.0.0"). Shortened or
-    // look-alike names are not certain enough to delete.
+    // itself ("Parvex-TMX", any case), the name of one of its program files
+    // ("Parvex-TMX.exe", "Parvex-TMX.exe.manifest") or of the store's folder
+    // of one of its versions ("parvex-tmx_1.0.0.0_0123abcd"). Shortened,
+    // longer or look-alike names ("Parvex-TMX Companion") are not certain
+    // enough to delete.
     static bool isProductEntryName(const QString &name);
 
-    // The product's entries in the application store, searched through the
-    // store's folders (not into a matching entry, never through a link).
+    // The product's entries in the application store: searched in the store
+    // folder and the store's own folders below it ("2.0", "2.0/Data" and the
+    // folders of generated short names in them), never inside any
+    // application's entry and never through a link.
     QStringList appEntries() const;
 
     bool exists(Item item) const;

@@ -54,8 +54,11 @@ private Q_SLOTS:
                                         << "true" << 4 * GiB << QString();
         QTest::newRow("4 GiB, one byte over") << "3"
                                               << "true" << 4 * GiB + 1 << "4.00 GB";
-        QTest::newRow("unknown index is 1 GiB") << "9"
-                                                << "true" << GiB + 1 << "1.00 GB";
+        // An index the file cannot hold reads as the default, 4 GiB.
+        QTest::newRow("unknown index, 1 GiB over") << "9"
+                                                   << "true" << GiB + 1 << QString();
+        QTest::newRow("unknown index, 4 GiB over") << "9"
+                                                   << "true" << 4 * GiB + 1 << "4.00 GB";
         QTest::newRow("20 GiB, well below") << "6"
                                             << "true" << 15 * GiB << QString();
         QTest::newRow("warning off") << "0"
@@ -115,8 +118,16 @@ private Q_SLOTS:
         QVERIFY(!removal->isVisible());
         QVERIFY(environment.tray.balloons().isEmpty());
 
-        // A plain file at the drive's root is enough.
+        // A plain file of that name at the drive's root is none of its
+        // leftovers: nothing to offer.
         WindowEnvironment::writeFile(environment.drive.rootPath() + "Parvex-TMX", "left over");
+        window.checkForParvexTMX();
+        QVERIFY(!removal->isVisible());
+        QVERIFY(environment.tray.balloons().isEmpty());
+        QVERIFY(QFile::remove(environment.drive.rootPath() + "Parvex-TMX"));
+
+        // Its folder is.
+        QVERIFY(QDir().mkpath(environment.drive.rootPath() + "Parvex-TMX"));
         window.checkForParvexTMX();
         QVERIFY(removal->isVisible());
         QCOMPARE(environment.tray.balloons().size(), 1);
@@ -127,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(balloon.milliseconds, 100000);
         QVERIFY(environment.tray.hasClickHandler());
 
-        QVERIFY(QFile::remove(environment.drive.rootPath() + "Parvex-TMX"));
+        QVERIFY(QDir(environment.drive.rootPath() + "Parvex-TMX").removeRecursively());
         window.checkForParvexTMX();
         QVERIFY(!removal->isVisible());
     }

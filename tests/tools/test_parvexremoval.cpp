@@ -67,24 +67,32 @@ class TestParvexRemoval : public QObject
     QString root() const { return drive->rootPath(); }
     QString at(const QString &relative) const { return home->path() + relative; }
 
-    // Other applications of the store, which must never be touched.
+    // Other applications of the store, which must never be touched: among
+    // them a plug-in named like the product inside another application's
+    // entry, and a look-alike entry of another maker.
+    static QStringList otherApplicationPaths()
+    {
+        return {"/2.0/AB12/CD34/othe..tion_0000_0001.0000_aa/Other.exe",
+                "/2.0/AB12/CD34/othe..tion_0000_0001.0000_aa/Parvex-TMX.dll",
+                "/2.0/AB12/CD34/othe..tion_0000_0001.0000_aa/plugins/Parvex-TMX/x.dll",
+                "/2.0/AB12/CD34/parv..tion_0000_0002.0000_bb/Unknown.exe",
+                "/2.0/AB12/CD34/ParvexTMXtra_1.0/Tool.exe",
+                "/2.0/AB12/CD34/Parvex-TMX Companion by OtherCo/Companion.exe",
+                "/2.0/Data/settings.dat",
+                "/Tools/Parvex-TMX.exe"};
+    }
+
     void putOtherApplications()
     {
-        QVERIFY(makeFile(at(Store + "/2.0/AB12/CD34/othe..tion_0000_0001.0000_aa/Other.exe"), 10));
-        QVERIFY(
-            makeFile(at(Store + "/2.0/AB12/CD34/parv..tion_0000_0002.0000_bb/Unknown.exe"), 10));
-        QVERIFY(makeFile(at(Store + "/2.0/AB12/CD34/ParvexTMXtra_1.0/Tool.exe"), 10));
-        QVERIFY(makeFile(at(Store + "/2.0/Data/settings.dat"), 10));
+        for (const QString &path : otherApplicationPaths())
+            QVERIFY(makeFile(at(Store + path), 10));
     }
 
     QStringList otherApplicationFiles() const
     {
         QStringList files;
-        for (const char *path :
-             {"/2.0/AB12/CD34/othe..tion_0000_0001.0000_aa/Other.exe",
-              "/2.0/AB12/CD34/parv..tion_0000_0002.0000_bb/Unknown.exe",
-              "/2.0/AB12/CD34/ParvexTMXtra_1.0/Tool.exe", "/2.0/Data/settings.dat"})
-            files << at(Store + QLatin1String(path));
+        for (const QString &path : otherApplicationPaths())
+            files << at(Store + path);
         return files;
     }
 
@@ -122,7 +130,12 @@ private Q_SLOTS:
         QTest::newRow("any case") << "parvex-tmx" << true;
         QTest::newRow("a program file") << "Parvex-TMX.exe" << true;
         QTest::newRow("a store folder") << "parvex-tmx_1.0.0.0_0123456789abcdef" << true;
-        QTest::newRow("with a blank") << "Parvex-TMX Data" << true;
+        QTest::newRow("its manifest") << "Parvex-TMX.exe.manifest" << true;
+        QTest::newRow("with a blank") << "Parvex-TMX Data" << false;
+        QTest::newRow("a look-alike of another maker")
+            << "Parvex-TMX Companion by OtherCo" << false;
+        QTest::newRow("another word after a dot") << "Parvex-TMX.Companion" << false;
+        QTest::newRow("another word after an underscore") << "Parvex-TMX_Companion" << false;
         QTest::newRow("a longer word") << "Parvex-TMXtra" << false;
         QTest::newRow("shortened by the store") << "parv..tion_0000_0001.0000_aa" << false;
         QTest::newRow("without the hyphen") << "ParvexTMX" << false;
@@ -192,6 +205,46 @@ private Q_SLOTS:
         QCOMPARE(colours(dialog), indicators);
         QCOMPARE(text(dialog, "label_Status"), status);
         QCOMPARE(text(dialog, "label_SpaceUsed"), space);
+    }
+
+    // The search goes through the store's own folders only: never through a
+    // link to a folder, wherever it leads.
+    void theStoreSearchNeverFollowsAFolderLink_data()
+    {
+        QTest::addColumn<QString>("linkAt");
+        QTest::newRow("the version folder") << "/2.0";
+        QTest::newRow("a generated folder") << "/2.0/AB12";
+        QTest::newRow("the data folder") << "/2.0/Data";
+    }
+    void theStoreSearchNeverFollowsAFolderLink()
+    {
+        QFETCH(QString, linkAt);
+        const QString outside = home->path() + "/elsewhere";
+        const QString theirs = outside + "/CD34/parvex-tmx_1.0_cafe/Parvex-TMX.exe";
+        QVERIFY(makeFile(theirs, 1024));
+        QVERIFY(QDir().mkpath(QFileInfo(at(Store + linkAt)).path()));
+        QVERIFY(QFile::link(outside, at(Store + linkAt)));
+
+        QCOMPARE(ParvexLeftovers::ofThisComputer().appEntries(), QStringList());
+        RemoveParvexTMX dialog;
+        QCOMPARE(colours(dialog), (QStringList{"Clear", "Clear", "Clear", "Clear"}));
+        dialog.findChild<QPushButton *>("button_DoCleanup")->click();
+        QCOMPARE(boxes->count(), 0);
+        QVERIFY(QFileInfo::exists(theirs));
+    }
+
+    // A plain file at the drive's root named like the product's folder is
+    // none of its leftovers: not found, not reported, not deleted.
+    void aPlainFileAtTheRootIsNoLeftover()
+    {
+        QVERIFY(makeFile(root() + "Parvex-TMX", 100));
+        RemoveParvexTMX dialog;
+        QCOMPARE(colours(dialog), (QStringList{"Clear", "Clear", "Clear", "Clear"}));
+        QCOMPARE(text(dialog, "label_Status"),
+                 QString("Parvex-TMX was not detected your system is clean"));
+        dialog.findChild<QPushButton *>("button_DoCleanup")->click();
+        QCOMPARE(boxes->count(), 0);
+        QVERIFY(QFileInfo(root() + "Parvex-TMX").isFile());
     }
 
     void removesAfterConfirmationAndNothingElse()

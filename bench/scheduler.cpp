@@ -4,11 +4,22 @@
 // naive way of marking days: a date per appointment read back three times
 // on opening, and a search of that list for every painted cell.
 //
+// Then "Export All Appointments to PDF" on a book of --pdf appointments: the
+// whole export, the longest the window went without handling events while it
+// ran (a 10 ms timer's longest gap), how soon the progress window showed, and
+// how long a Cancel pressed half-way took to end the export. Beside it, the
+// naive document (every entry in one paragraph, separated by line breaks)
+// printed at the smaller --naive sizes, whose times grow far faster than the
+// book.
+//
 //   scheduler [--appointments 10000,50000] [--clients 2000] [--runs 7]
+//             [--pdf 20000] [--naive 1000,2000,4000]
 //
 // Runs in a temporary home folder with recording platform services; prints
 // the median and the slowest run. Goals: opening with 10,000 appointments
-// under 0.5 s, a calendar repaint with 50,000 under 16 ms.
+// under 0.5 s, a calendar repaint with 50,000 under 16 ms; the export of
+// 20,000 appointments under 10 s, the window never more than 100 ms without
+// handling events.
 
 #include "BenchHome.h"
 #include "CalendarManager.h"
@@ -16,7 +27,9 @@
 #include "FakeDesktopOpener.h"
 #include "FakeMessageBoxes.h"
 #include "ProgramFolder.h"
+#include "RichTextPdf.h"
 #include "RunTimes.h"
+#include "SchedulePdf.h"
 #include "SyntheticData.h"
 #include "appointment.h"
 
@@ -24,11 +37,16 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPainter>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -74,6 +92,65 @@ private:
     QList<QDate> days;
 };
 
+// What one run of the schedule export measured.
+struct ExportRun
+{
+    double total = 0;        // from the button to the slot's return
+    double longestStall = 0; // the longest gap between the timer's ticks
+    double progressShown = -1;
+    double cancelToEnd = -1; // when cancelled
+    bool written = false;
+};
+
+// Runs "Export All Appointments to PDF"; cancels cancelAfterMs into it when
+// that is not negative.
+ExportRun exportAll(appointment &dialog, double cancelAfterMs)
+{
+    ExportRun run;
+    QElapsedTimer clock;
+    QElapsedTimer sinceTick;
+    double cancelledAt = -1;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        run.longestStall = std::max(run.longestStall, msSince(sinceTick));
+        sinceTick.restart();
+        auto *progress = dialog.findChild<QProgressDialog *>();
+        if (progress && progress->isVisible() && run.progressShown < 0)
+            run.progressShown = msSince(clock);
+        if (progress && cancelAfterMs >= 0 && cancelledAt < 0 && msSince(clock) >= cancelAfterMs) {
+            cancelledAt = msSince(clock);
+            progress->findChild<QPushButton *>()->click();
+        }
+    });
+    const QString file = SchedulePdf::outputFolder() + QStringLiteral("/Complete_Schedule.pdf");
+    QFile::remove(file);
+    clock.start();
+    sinceTick.start();
+    ticks.start();
+    dialog.findChild<QPushButton *>(QStringLiteral("Button_ExportAllAppointments"))->click();
+    run.total = msSince(clock);
+    ticks.stop();
+    // The last stretch before the slot returned counts too.
+    run.longestStall = std::max(run.longestStall, msSince(sinceTick));
+    if (cancelledAt >= 0)
+        run.cancelToEnd = run.total - cancelledAt;
+    run.written = QFileInfo(file).size() > 0;
+    return run;
+}
+
+// The document as one paragraph whose entries are separated by line breaks.
+QString naiveDocument(int entries)
+{
+    QString html = QStringLiteral("<font face='Segoe UI'><h1 align=center>Zelvan</h1><h3 "
+                                  "align=center>Appointment Schedule</h3><hr><p align=justify>");
+    for (int i = 0; i < entries; ++i)
+        html += QStringLiteral("<i><b>Anna Kay</b></i> [ <font color='#1280e6'>5 Dec "
+                               "2026</font> ]<br><font size = '12px'><i>Time Start: </i>09:00 - "
+                               "<i>Time Finished: </i>10:00</font><br><br>");
+    return html + QStringLiteral("<br></p></font>");
+}
+
 QString line(const QString &what, const RunTimes &f)
 {
     return QStringLiteral("  %1 %2 ms median, %3 ms slowest\n")
@@ -94,6 +171,10 @@ int main(int argc, char *argv[])
         {"appointments", "Sizes of the book, comma-separated.", "list", "10000,50000"});
     parser.addOption({"clients", "Clients in the register.", "n", "2000"});
     parser.addOption({"runs", "Timed runs of each figure.", "n", "7"});
+    parser.addOption(
+        {"pdf", "Appointments in the book for the PDF export (0: none).", "n", "20000"});
+    parser.addOption({"naive", "Sizes of the naive one-paragraph document, comma-separated.",
+                      "list", "1000,2000,4000"});
     parser.process(app);
     const int runs = std::max(1, parser.value("runs").toInt());
 
@@ -176,6 +257,54 @@ int main(int argc, char *argv[])
                    .arg(naive.count())
                    .arg(naive.valid())
                    .arg(naiveLoad.median / std::max(open.median, 1e-3), 0, 'f', 1);
+        out.flush();
+    }
+
+    const int pdfSize = parser.value("pdf").toInt();
+    if (pdfSize > 0) {
+        SyntheticData::ClientSpec spec;
+        spec.clients = parser.value("clients").toInt();
+        spec.appointments = pdfSize;
+        spec.firstAppointmentDay = QDate::currentDate().addDays(-365);
+        spec.appointmentDays = 730;
+        SyntheticData::Counts counts;
+        QString error;
+        QFile::remove(ProgramFolder::clientDatabasePath());
+        if (!SyntheticData::writeClients(ProgramFolder::clientDatabasePath(), spec, &counts,
+                                         &error)) {
+            out << "cannot write the client database: " << error << "\n";
+            return 1;
+        }
+        out << "Export All Appointments to PDF, " << counts.appointments << " appointments\n";
+        appointment dialog;
+        dialog.show();
+        const ExportRun whole = exportAll(dialog, -1);
+        out << QStringLiteral("  whole export %1 ms (%2), window's longest stall %3 ms, "
+                              "progress window shown after %4 ms\n")
+                   .arg(whole.total, 0, 'f', 0)
+                   .arg(whole.written ? "file written" : "NO FILE")
+                   .arg(whole.longestStall, 0, 'f', 1)
+                   .arg(whole.progressShown, 0, 'f', 1);
+        const ExportRun cancelled = exportAll(dialog, whole.total / 2);
+        out << QStringLiteral("  Cancel half-way: the export ended %1 ms after it (%2), "
+                              "longest stall %3 ms\n")
+                   .arg(cancelled.cancelToEnd, 0, 'f', 1)
+                   .arg(cancelled.written ? "FILE WRITTEN" : "no file")
+                   .arg(cancelled.longestStall, 0, 'f', 1);
+        out.flush();
+    }
+
+    for (const QString &size : parser.value("naive").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int entries = size.toInt();
+        QPrinter printer(QPrinter::HighResolution);
+        QElapsedTimer clock;
+        clock.start();
+        RichTextPdf::print(printer, naiveDocument(entries),
+                           ProgramFolder::filePath(QStringLiteral("naive.pdf")));
+        out << QStringLiteral("  naive: one paragraph of %1 entries printed in %2 ms, all on "
+                              "the GUI thread\n")
+                   .arg(entries)
+                   .arg(msSince(clock), 0, 'f', 0);
         out.flush();
     }
     return 0;

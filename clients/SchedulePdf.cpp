@@ -13,7 +13,15 @@ namespace {
 
 const QString Logo = QStringLiteral(
     "<center><img src='qrc:/assets/Zelvan.png' width='80' height='80'></img></center>");
-const QString Tail = QStringLiteral("<br></p></font>");
+// Each part of the document is HTML of its own, so each opens the font again.
+const QString FontOpen = QStringLiteral("<font face='Segoe UI'>");
+const QString FontClose = QStringLiteral("</font>");
+// One paragraph per entry: the layout handles a paragraph of thousands of
+// line breaks in far worse than linear time (a book of 20,000 entries would
+// take half an hour), and thousands of short paragraphs in linear time.
+const QString EntryOpen = QStringLiteral("<p align=justify>");
+const QString EntryClose = QStringLiteral("</p>");
+constexpr int EntriesPerPart = 50;
 
 QString escaped(const QString &text)
 {
@@ -31,41 +39,52 @@ QString dateOf(const DayAppointment &a)
 ScheduleDocument ScheduleDocument::forClient(const QString &firstName, const QString &lastName)
 {
     return ScheduleDocument(Kind::Client,
-                            Logo + QStringLiteral("<font face='Segoe UI'><h1 align=center>") +
+                            Logo + FontOpen + QStringLiteral("<h1 align=center>") +
                                 escaped(firstName) + QLatin1Char(' ') + escaped(lastName) +
                                 QStringLiteral("</h1><h3 align=center>Appointment Schedule</h3>"
-                                               "<hr><p align=justify>"));
+                                               "<hr>") +
+                                FontClose);
 }
 
 ScheduleDocument ScheduleDocument::complete()
 {
-    return ScheduleDocument(
-        Kind::Complete, Logo + QStringLiteral("<font face='Segoe UI'><h1 align=center>Zelvan</h1>"
-                                              "<h3 align=center>Appointment Schedule</h3><hr>"
-                                              "<p align=justify>"));
+    return ScheduleDocument(Kind::Complete,
+                            Logo + FontOpen +
+                                QStringLiteral("<h1 align=center>Zelvan</h1><h3 "
+                                               "align=center>Appointment Schedule</h3><hr>") +
+                                FontClose);
 }
 
 void ScheduleDocument::add(const DayAppointment &a)
 {
     if (kind == Kind::Client) {
-        entries += QStringLiteral("<i><b><font color='#1280e6'>") + dateOf(a) +
-                   QStringLiteral("</font></b></i><br><font size = '12px'><b>Time Start: </b>") +
-                   escaped(a.TimeStart) + QStringLiteral(" - <b>Time Finished: </b>") +
-                   escaped(a.TimeStop) + QStringLiteral("</font><br><br>");
+        entries << EntryOpen + QStringLiteral("<i><b><font color='#1280e6'>") + dateOf(a) +
+                       QStringLiteral(
+                           "</font></b></i><br><font size = '12px'><b>Time Start: </b>") +
+                       escaped(a.TimeStart) + QStringLiteral(" - <b>Time Finished: </b>") +
+                       escaped(a.TimeStop) + QStringLiteral("</font>") + EntryClose;
     } else {
         // The client's name is "first last", or a single blank for a client
         // that no longer exists.
-        entries += QStringLiteral("<i><b>") + escaped(a.clientName) +
-                   QStringLiteral("</b></i> [ <font color='#1280e6'>") + dateOf(a) +
-                   QStringLiteral("</font> ]<br><font size = '12px'><i>Time Start: </i>") +
-                   escaped(a.TimeStart) + QStringLiteral(" - <i>Time Finished: </i>") +
-                   escaped(a.TimeStop) + QStringLiteral("</font><br><br>");
+        entries << EntryOpen + QStringLiteral("<i><b>") + escaped(a.clientName) +
+                       QStringLiteral("</b></i> [ <font color='#1280e6'>") + dateOf(a) +
+                       QStringLiteral("</font> ]<br><font size = '12px'><i>Time Start: </i>") +
+                       escaped(a.TimeStart) + QStringLiteral(" - <i>Time Finished: </i>") +
+                       escaped(a.TimeStop) + QStringLiteral("</font>") + EntryClose;
     }
 }
 
 QString ScheduleDocument::html() const
 {
-    return head + entries + Tail;
+    return parts().join(QString());
+}
+
+QStringList ScheduleDocument::parts() const
+{
+    QStringList parts{head};
+    for (int first = 0; first < entries.size(); first += EntriesPerPart)
+        parts << FontOpen + entries.mid(first, EntriesPerPart).join(QString()) + FontClose;
+    return parts;
 }
 
 namespace SchedulePdf {
@@ -88,6 +107,12 @@ QString completeFileName()
 
 bool write(const QString &html, const QString &fileName, const RichTextPdf::Observer &observer)
 {
+    return write(QStringList{html}, fileName, observer);
+}
+
+bool write(const QStringList &htmlParts, const QString &fileName,
+           const RichTextPdf::Observer &observer)
+{
     const QString folder = outputFolder();
     if (!QDir().mkpath(folder))
         return false;
@@ -102,7 +127,7 @@ bool write(const QString &html, const QString &fileName, const RichTextPdf::Obse
         return false;
     part.close();
     QPrinter printer(QPrinter::HighResolution);
-    if (!RichTextPdf::print(printer, html, part.fileName(), observer))
+    if (!RichTextPdf::print(printer, htmlParts, part.fileName(), observer))
         return false;
     // The temporary file was private; the schedule is not.
     QFile::setPermissions(part.fileName(), NewFile::permissions());

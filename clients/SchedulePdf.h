@@ -4,6 +4,7 @@
 #include "RichTextPdf.h"
 
 #include <QString>
+#include <QStringList>
 
 // Appointment schedules as PDF documents in "Exported Appointments": the
 // schedule of one client, named after the client, or of every client,
@@ -17,9 +18,12 @@ public:
     static ScheduleDocument complete();
 
     void add(const DayAppointment &appointment);
-    // The whole document as HTML. Every stored text is escaped, so a name
-    // like "<b>" prints as written.
+    // The whole document as HTML, one paragraph per entry. Every stored text
+    // is escaped, so a name like "<b>" prints as written.
     QString html() const;
+    // The same document in parts for RichTextPdf: the heading, then the
+    // entries a few dozen to a part.
+    QStringList parts() const;
 
 private:
     enum class Kind
@@ -31,7 +35,7 @@ private:
 
     Kind kind;
     QString head;
-    QString entries;
+    QStringList entries; // one paragraph each
 };
 
 namespace SchedulePdf {
@@ -48,6 +52,9 @@ QString completeFileName();
 // complete; a print that fails or is stopped leaves it as it was. True when
 // the file was written.
 bool write(const QString &html, const QString &fileName,
+           const RichTextPdf::Observer &observer = RichTextPdf::Observer());
+// The same for a document in parts (ScheduleDocument::parts).
+bool write(const QStringList &htmlParts, const QString &fileName,
            const RichTextPdf::Observer &observer = RichTextPdf::Observer());
 
 } // namespace SchedulePdf

@@ -9,9 +9,11 @@
 #include "MenuStyle.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
+#include "ScheduleExport.h"
 #include "SchedulePdf.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -335,17 +337,17 @@ bool appointment::print(const QString &info, const QString &fileName,
     return written;
 }
 
-void appointment::exportSchedule(ScheduleDocument document, const QString &clientId,
+void appointment::exportSchedule(const ScheduleDocument &document, const QString &clientId,
                                  const QString &fileName)
 {
-    QVector<DayAppointment> entries;
+    int count = 0;
     {
         Database db(ProgramFolder::clientDatabasePath());
         if (db.isOpen())
-            entries = clientId.isNull() ? AppointmentBook::schedule(db.handle())
-                                        : AppointmentBook::clientSchedule(db.handle(), clientId);
+            count = clientId.isNull() ? AppointmentBook::scheduleSize(db.handle())
+                                      : AppointmentBook::clientScheduleSize(db.handle(), clientId);
     }
-    if (entries.isEmpty()) {
+    if (count == 0) {
         warn(tr("No Schedule"), tr("There is no schedule to export.<br><br>Please create an "
                                    "appointment first then try again<br>"));
         return;
@@ -354,7 +356,7 @@ void appointment::exportSchedule(ScheduleDocument document, const QString &clien
     QProgressDialog progress(this);
     progress.setLabelText(tr("\nCollecting and compiling data for export..."));
     progress.setCancelButtonText(tr("Cancel Export Operation"));
-    progress.setRange(0, entries.size());
+    progress.setRange(0, count);
     progress.setAutoClose(true);
     progress.setWindowTitle(tr("Exporting to PDF"));
     progress.setWindowModality(Qt::WindowModal);
@@ -365,19 +367,39 @@ void appointment::exportSchedule(ScheduleDocument document, const QString &clien
     layout->addWidget(progress.findChild<QLabel *>());
     layout->addWidget(progress.findChild<QProgressBar *>());
     layout->addWidget(progress.findChild<QPushButton *>());
+    // A large book takes seconds: the window shows at once, not once the
+    // toolkit's estimate says the work will be long.
+    progress.setMinimumDuration(0);
+    progress.show();
+    QCoreApplication::processEvents(); // let it show
+    if (progress.wasCanceled())
+        return; // nothing written
 
-    for (int i = 0; i < entries.size(); ++i) {
-        progress.setValue(i);
+    // The rows are read, and the document laid out and printed, on the
+    // thread pool while the window keeps drawing; Cancel stops the task at
+    // its next step, and the earlier file, if any, stays. The bar reaches
+    // its end (and closes) only when all is done.
+    ScheduleExport task;
+    connect(&task, &ScheduleExport::WorkProgress, &progress, [&](int permille) {
+        // cancel() called directly sends no canceled().
         if (progress.wasCanceled())
-            return; // nothing written
-        document.add(entries.at(i));
-    }
+            task.StopWork();
+        else
+            progress.setValue(int(qint64(count) * qMin(permille, 999) / 1000));
+    });
+    connect(&progress, &QProgressDialog::canceled, &task, &ScheduleExport::StopWork);
+    QEventLoop exporting;
+    bool written = false;
+    connect(&task, &ScheduleExport::Finished, &exporting, [&](bool done) {
+        written = done;
+        exporting.quit();
+    });
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    task.start(document, clientId, fileName);
+    exporting.exec();
+    QApplication::restoreOverrideCursor();
 
-    RichTextPdf::Observer observer;
-    // Cancel stops the print between pages; the earlier file, if any, stays.
-    observer.stopRequested = [&progress] { return progress.wasCanceled(); };
-    observer.pagePrinted = [](int, int) { QCoreApplication::processEvents(); };
-    if (!print(document.html(), fileName, observer)) {
+    if (!written) {
         if (!progress.wasCanceled()) {
             MessageBoxes::Box box(tr("Export Failed"),
                                   tr("Exporting the schedule to PDF failed...\n\nZelvan could "
@@ -392,7 +414,7 @@ void appointment::exportSchedule(ScheduleDocument document, const QString &clien
         return;
     }
     DesktopOpener::instance().openUrl(QUrl::fromLocalFile(SchedulePdf::outputFolder() + '/'));
-    progress.setValue(entries.size());
+    progress.setValue(count);
 }
 
 void appointment::markAllDays()

@@ -71,7 +71,9 @@ private:
     void markAllDays();
     void showCalendarMarks();
     bool print(const QString &info, const QString &fileName, const RichTextPdf::Observer &observer);
-    void exportSchedule(ScheduleDocument document, const QString &clientId,
+    // Exports the appointments of clientId (of everyone when it is null)
+    // into document, printed to fileName, behind a progress window.
+    void exportSchedule(const ScheduleDocument &document, const QString &clientId,
                         const QString &fileName);
     void warn(const QString &title, const QString &text);
     void warnNoClient();

@@ -183,4 +183,22 @@ QVector<DayAppointment> clientSchedule(QSqlDatabase &db, const QString &clientId
     return appointmentsOf(q, nullptr);
 }
 
+int scheduleSize(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!Database::exec(q, QStringLiteral("SELECT COUNT(*) FROM Appointments")) || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+int clientScheduleSize(QSqlDatabase &db, const QString &clientId)
+{
+    QSqlQuery q(db);
+    if (!Database::exec(q, QStringLiteral("SELECT COUNT(*) FROM Appointments WHERE ClientID = ?"),
+                        {clientId}) ||
+        !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
 } // namespace AppointmentBook

@@ -70,5 +70,8 @@ QSet<QDate> clientDays(QSqlDatabase &db, const QString &clientId,
 // their clients, or one client's (names left empty: the caller knows them).
 QVector<DayAppointment> schedule(QSqlDatabase &db);
 QVector<DayAppointment> clientSchedule(QSqlDatabase &db, const QString &clientId);
+// How many rows those two read; 0 when the statement fails.
+int scheduleSize(QSqlDatabase &db);
+int clientScheduleSize(QSqlDatabase &db, const QString &clientId);
 
 } // namespace AppointmentBook

@@ -8,8 +8,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QVector>
 
 namespace {
 
@@ -68,6 +71,12 @@ namespace RichTextPdf {
 
 bool print(QPrinter &printer, const QString &html, const QString &path, const Observer &observer)
 {
+    return print(printer, QStringList{html}, path, observer);
+}
+
+bool print(QPrinter &printer, const QStringList &htmlParts, const QString &path,
+           const Observer &observer)
+{
     const auto stopping = [&observer] {
         return observer.stopRequested && observer.stopRequested();
     };
@@ -77,17 +86,49 @@ bool print(QPrinter &printer, const QString &html, const QString &path, const Ob
     printer.setOutputFileName(path);
     printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Point);
 
+    const int partCount = htmlParts.size();
+    const int stepCount = 2 * partCount;
+    const auto prepared = [&observer, stepCount](int stepsDone) {
+        if (observer.prepared)
+            observer.prepared(stepsDone, stepCount);
+    };
+
     BundledPicturesDocument doc;
     // Lay the text out for the printer, so fonts and page breaks match it.
     doc.documentLayout()->setPaintDevice(&printer);
-    doc.setHtml(html);
+    doc.setHtml(htmlParts.value(0));
     QTextFrameFormat frame = doc.rootFrame()->frameFormat();
     frame.setMargin(TextMarginCm / 2.54 * DocumentDpi);
     doc.rootFrame()->setFrameFormat(frame);
     const QRectF body(0, 0, printer.width(), printer.height());
     doc.setPageSize(body.size());
-    if (stopping())
-        return false;
+    prepared(1);
+
+    // Where each part ends, to lay the document out part by part below.
+    QVector<int> partEnds{doc.characterCount()};
+    QTextCursor end(&doc);
+    for (int i = 1; i < partCount; ++i) {
+        if (stopping())
+            return false;
+        // Read on its own, then appended as a paragraph that keeps the
+        // part's first paragraph format (a fragment would merge it into the
+        // document's last paragraph).
+        BundledPicturesDocument part;
+        part.setHtml(htmlParts.at(i));
+        end.movePosition(QTextCursor::End);
+        end.insertBlock(part.begin().blockFormat(), part.begin().charFormat());
+        end.insertFragment(QTextDocumentFragment(&part));
+        partEnds.append(doc.characterCount());
+        prepared(i + 1);
+    }
+    // The layout follows the text lazily; asking for a part's last paragraph
+    // lays the document out up to there.
+    for (int i = 0; i < partCount; ++i) {
+        if (stopping())
+            return false;
+        doc.documentLayout()->blockBoundingRect(doc.findBlock(partEnds.at(i) - 1));
+        prepared(partCount + i + 1);
+    }
 
     QPainter painter;
     if (!painter.begin(&printer))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,9 +15,13 @@ namespace RichTextPdf {
 
 struct Observer
 {
-    // Asked before each page; true ends the print there (the file is then
-    // incomplete and the print reports failure).
+    // Asked before each part is read, each part is laid out and each page is
+    // printed; true ends the print there (the file is then incomplete and the
+    // print reports failure).
     std::function<bool()> stopRequested;
+    // Told after each part is read and after each part is laid out, before
+    // the first page: steps done of the steps there are (twice the parts).
+    std::function<void(int stepsDone, int stepCount)> prepared;
     // Told after each page.
     std::function<void(int pagesPrinted, int pageCount)> pagePrinted;
 };
@@ -26,6 +31,14 @@ struct Observer
 // when the whole document is in the file; the file is left as it is either
 // way, a partial one included.
 bool print(QPrinter &printer, const QString &html, const QString &path,
+           const Observer &observer = Observer());
+
+// The same for a document given in parts, printed as one. Each part is
+// complete HTML of its own (no tag or format carries over from the part
+// before it) and begins a new paragraph. A long document given in parts can
+// stop, and reports progress, between parts while it is read and laid out,
+// which for a large document takes longer than printing its pages.
+bool print(QPrinter &printer, const QStringList &htmlParts, const QString &path,
            const Observer &observer = Observer());
 
 } // namespace RichTextPdf

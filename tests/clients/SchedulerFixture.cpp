@@ -52,6 +52,27 @@ void SchedulerFixture::book(int clientId, const QDate &day, const QString &start
         qFatal("cannot book");
 }
 
+void SchedulerFixture::bookMany(int clientId, int count, const QDate &firstDay)
+{
+    Database db(ProgramFolder::clientDatabasePath(), Database::ExistingFile, Connection);
+    const bool booked = db.isOpen() && Database::inTransaction(db.handle(), nullptr, [&] {
+                            for (int i = 0; i < count; ++i) {
+                                AppointmentBook::Booking b;
+                                b.ClientID = clientId;
+                                b.date = AppointmentDate::of(firstDay.addDays(i));
+                                b.TimeStart = QStringLiteral("09:00");
+                                b.TimeStop = QStringLiteral("10:00");
+                                b.TimeStamp =
+                                    QDateTime(today(), QTime(7, 0)).addSecs(60 * bookings++);
+                                if (!AppointmentBook::book(db.handle(), b))
+                                    return false;
+                            }
+                            return true;
+                        });
+    if (!booked)
+        qFatal("cannot book");
+}
+
 QStringList SchedulerFixture::rows(const QString &sql)
 {
     QStringList found;

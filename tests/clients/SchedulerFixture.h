@@ -30,6 +30,9 @@ public:
     // Stores an appointment the way the scheduler does; the booking time is
     // one minute after the previous call's.
     void book(int clientId, const QDate &day, const QString &start, const QString &stop);
+    // Books count appointments of the client in one transaction, a day
+    // apart from firstDay on, each booked one minute after the one before.
+    void bookMany(int clientId, int count, const QDate &firstDay);
 
     // Rows of the client database: each row's values joined with "|".
     static QStringList rows(const QString &sql);

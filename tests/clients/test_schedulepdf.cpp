@@ -255,6 +255,77 @@ private Q_SLOTS:
         QVERIFY(f.boxes.shown().isEmpty());
     }
 
+    // A long schedule is printed in parts; the parts make up the document,
+    // every entry a paragraph of its own, and every entry is printed in order.
+    void aLongScheduleIsPrintedWhole()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay"});
+        const int count = 130;
+        f.bookMany(1, count, QDate(2026, 1, 1));
+        appointment dialog;
+        exportClient(dialog, 0);
+
+        const QStringList lines = linesOf(folder() + "/Anna-Kay_Schedule.pdf");
+        QStringList dates;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i) == "Time Start: 09:00 - Time Finished: 10:00")
+                dates << lines.at(i - 1);
+        }
+        QCOMPARE(dates.size(), count);
+        QCOMPARE(dates.first(), QString("1 Jan 2026"));
+        QCOMPARE(dates.at(64), QString("6 Mar 2026"));
+        QCOMPARE(dates.last(), QString("10 May 2026"));
+        QCOMPARE(f.desktop.opened().size(), 1);
+
+        ScheduleDocument document = ScheduleDocument::complete();
+        DayAppointment a;
+        a.clientName = "Anna Kay";
+        for (int i = 0; i < count; ++i)
+            document.add(a);
+        const QStringList parts = document.parts();
+        QVERIFY(parts.size() > 2);
+        QCOMPARE(parts.join(QString()), document.html());
+        QCOMPARE(document.html().count("<p align=justify>"), count);
+    }
+
+    // The progress window shows before any work; Cancel, pressed while the
+    // document is laid out and printed on the thread pool, stops the print:
+    // no file, no folder opened, no message.
+    void cancelWorksDuringThePrint()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay"});
+        f.bookMany(1, 3000, QDate(2020, 1, 1));
+        appointment dialog;
+        bool shownAtOnce = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            auto *progress = dialog.findChild<QProgressDialog *>();
+            shownAtOnce = progress && progress->isVisible();
+        });
+        // Once the print has reported progress, press Cancel.
+        int valueWhenCancelled = -1;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+            auto *progress = dialog.findChild<QProgressDialog *>();
+            if (!progress || valueWhenCancelled >= 0 || progress->value() <= 300)
+                return;
+            valueWhenCancelled = progress->value();
+            progress->findChild<QPushButton *>()->click();
+        });
+        poll.start();
+        dialog.ExportAllClientSchedules();
+        poll.stop();
+
+        QVERIFY(shownAtOnce);
+        QVERIFY(valueWhenCancelled > 300);
+        QVERIFY(valueWhenCancelled < 3000);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(f.desktop.opened().isEmpty());
+        QVERIFY(f.boxes.shown().isEmpty());
+    }
+
     void theDocumentEscapesStoredTexts()
     {
         DayAppointment orphan;
@@ -268,7 +339,11 @@ private Q_SLOTS:
         all.add(orphan);
         QVERIFY(all.html().contains("<i><b> </b></i> [ <font color='#1280e6'>1 Nov 2026</font> ]"));
         QVERIFY(all.html().contains("&lt;07:30&gt;"));
-        QVERIFY(all.html().endsWith("</font><br><br><br></p></font>"));
+        // Each entry is a paragraph of its own.
+        QVERIFY(all.html().endsWith("<font face='Segoe UI'><p align=justify><i><b> </b></i> [ "
+                                    "<font color='#1280e6'>1 Nov 2026</font> ]<br><font size = "
+                                    "'12px'><i>Time Start: </i>07:00 - <i>Time Finished: "
+                                    "</i>&lt;07:30&gt;</font></p></font>"));
 
         ScheduleDocument one = ScheduleDocument::forClient("<b>Bo", "& Co");
         QVERIFY(one.html().contains("<h1 align=center>&lt;b&gt;Bo &amp; Co</h1>"));

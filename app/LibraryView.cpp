@@ -129,8 +129,9 @@ void LibraryView::clearSteps()
 
 void LibraryView::showDetails(const TherapyDetails &details, const AppSettings &settings)
 {
+    // Stored text, possibly from another library: never markup.
     if (details.found)
-        ui.Therapy_Description->setText(details.Description);
+        ui.Therapy_Description->setPlainText(details.Description);
 
     QTableWidget *steps = ui.tableWidget_RifeCodes;
     const FilterSettings limits = FilterSettings::from(settings);

@@ -52,6 +52,9 @@ AddEditClientTherapyQue::AddEditClientTherapyQue(const QString &clientId, const 
                    Qt::WindowMaximizeButtonHint);
 
     if (!clientId.isEmpty()) {
+        // The name is stored text, possibly from an imported register: never markup.
+        ui->MainHeaderLabel->setTextFormat(Qt::PlainText);
+        ui->label_ClientQueHeader->setTextFormat(Qt::PlainText);
         ui->MainHeaderLabel->setText(tr("Add New Therapy For %1").arg(clientName));
         ui->label_ClientQueHeader->setText(tr("%1's Therapy List").arg(clientName));
     }

@@ -225,7 +225,8 @@ void addEditTherapyList::EditLoadDataLogic(const QString &DOCID)
     ui->txtBox_ItemCode->setText(record.ItemCode);
     ui->txtBox_ScifiName->setText(record.ScientificName);
     ui->txtBox_CommonName->setText(record.CommonName);
-    ui->txtBox_Description->setText(record.Description);
+    // Plain text, as it is saved: markup read as such would be lost on save.
+    ui->txtBox_Description->setPlainText(record.Description);
     ui->label_DisplayTotalRuntime->setText(record.TotalTime);
     for (const TherapyStep &step : record.steps)
         TableRows::append(

@@ -2,6 +2,7 @@
 #include "LibraryView.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
+#include "RedPixels.h"
 #include "TableTexts.h"
 #include "ViewData.h"
 #include "WindowEnvironment.h"
@@ -85,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(steps(window), 0), (QStringList{"1", "100", "00:00:01"}));
         QCOMPARE(rowTexts(steps(window), 2), (QStringList{"3", "102", "00:00:01"}));
         auto *description = child<QTextEdit>(window, "Therapy_Description");
-        QCOMPARE(description->toPlainText(), QString("Tick borne"));
+        QCOMPARE(description->toPlainText(), QString("<b>Tick</b> borne"));
 
         t->selectRow(2);
         QCOMPARE(rowTexts(steps(window), 0), (QStringList{"1", "20", "00:01:01"}));
@@ -96,6 +97,23 @@ private Q_SLOTS:
         t->selectRow(1);
         QCOMPARE(steps(window)->rowCount(), 0);
         QVERIFY(description->toPlainText().isEmpty());
+    }
+
+    // A stored description is shown as typed, never read as markup.
+    void theDescriptionIsPlainText()
+    {
+        WindowEnvironment environment;
+        const QString description = "<h1 style=color:red>X</h1> & <b>more</b>";
+        QVERIFY(ViewData::createLibrary(
+            {therapy("A01", "Borreliosis", "Borreliosis", description, seconds(1))}));
+        MainWindow window;
+        window.resize(1440, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        child<QWidget>(window, "MainStackWidget")->setProperty("currentIndex", 1);
+        auto *shown = child<QTextEdit>(window, "Therapy_Description");
+        QCOMPARE(shown->toPlainText(), description);
+        QVERIFY(!paintsRed(*shown));
     }
 
     void refillAfterAChange()

@@ -4,6 +4,7 @@
 #include "FakeMessageBoxes.h"
 #include "LibraryFixture.h"
 #include "ProgramFolder.h"
+#include "RedPixels.h"
 #include "TempHome.h"
 
 #include <QGridLayout>
@@ -119,6 +120,19 @@ private Q_SLOTS:
             QCOMPARE(t->horizontalHeaderItem(3)->text(), QString("Other Name(s)"));
         }
         QCOMPARE(dialog.focusWidget(), f.title);
+    }
+
+    // A stored name is shown as typed, never read as markup.
+    void theClientsNameIsPlainText()
+    {
+        const QString name = "<h1 style=color:red>X</h1> Lee";
+        AddEditClientTherapyQue dialog(clients[0], name);
+        Form f(dialog);
+        dialog.resize(1400, 800);
+        for (QLabel *label : {f.header, f.queueHeader}) {
+            QVERIFY(label->text().contains(name));
+            QVERIFY2(!paintsRed(*label), qPrintable(label->objectName()));
+        }
     }
 
     void emptyClientIdKeepsTheFormTexts()

@@ -371,7 +371,9 @@ private Q_SLOTS:
         QCOMPARE(allSteps().size(), stepsBefore.size());
     }
 
-    void longValuesAreCutAndMarkupSavedAsText()
+    // A stored description is plain text: markup in it is shown and saved
+    // back as typed, never read and dropped.
+    void longValuesAreCutAndMarkupKeptAsTyped()
     {
         QVERIFY(run(ProgramFolder::libraryPath(),
                     {"UPDATE Medical SET ItemCode = '" + QString(40, 'X') +
@@ -379,13 +381,13 @@ private Q_SLOTS:
         addEditTherapyList editor{ids[0]};
         Form f(editor);
         QCOMPARE(f.itemCode->text(), QString(30, 'X'));
-        QCOMPARE(f.description->toPlainText(), QString("Bold words"));
+        QCOMPARE(f.description->toPlainText(), QString("<b>Bold</b> words"));
         editor.show();
         QTest::mouseClick(f.next, Qt::LeftButton);
         QTest::mouseClick(f.next, Qt::LeftButton);
         QTRY_VERIFY(!editor.isVisible());
         QCOMPARE(medicalRows()[0][1], QString(30, 'X'));
-        QCOMPARE(medicalRows()[0][4], QString("Bold words"));
+        QCOMPARE(medicalRows()[0][4], QString("<b>Bold</b> words"));
     }
 
     // A save that does not reach the library says why and keeps the editor

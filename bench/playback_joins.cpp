@@ -150,8 +150,10 @@ int main(int argc, char *argv[])
     QVector<double> joins, shortfalls;
     QStringList missing;
     for (int i = 0; i < Steps; ++i) {
+        // A step never heard is short by its whole run time.
         if (begin[i] < 0) {
             missing << QString::number(i + 1);
+            shortfalls << RunTimeMs;
             continue;
         }
         shortfalls << RunTimeMs - ms(end[i] - begin[i]);
@@ -161,7 +163,7 @@ int main(int argc, char *argv[])
 
     out << "Playback of " << Steps << " steps of " << RunTimeMs / 1000
         << " s on channel A, Start on the control page (countdown included)\n";
-    out << "steps heard: " << shortfalls.size() << " of " << Steps;
+    out << "steps heard: " << Steps - missing.size() << " of " << Steps;
     if (!missing.isEmpty())
         out << " (missing: " << missing.join(QStringLiteral(", ")) << ")";
     out << "; sounds of no step's pitch: " << stray << "\n";

@@ -1,3 +1,4 @@
+#include "FormFonts.h"
 #include "HelperPrograms.h"
 #include "MainWindow.h"
 #include "ProcessLauncher.h"
@@ -12,6 +13,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    FormFonts::install();
 
     // The sound helper runs on its own: it is never contacted, and whether it
     // started is of no concern.

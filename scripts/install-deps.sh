@@ -9,7 +9,7 @@ packages=(
     libqt5svg5
     libssl-dev openssl curl
     pulseaudio pulseaudio-utils sox lame sqlite3
-    xvfb xauth fonts-dejavu-core poppler-utils
+    xvfb xauth fonts-dejavu-core fonts-crosextra-carlito poppler-utils
     dosfstools fusefat fuse3
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
 )

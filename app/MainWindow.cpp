@@ -38,6 +38,7 @@
 #include "Settings.h"
 #include "SleepInhibitor.h"
 #include "Snapshot.h"
+#include "SnapshotRestore.h"
 #include "TherapyList.h"
 #include "TrayIcon.h"
 #include "WebLookup.h"
@@ -57,8 +58,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QTimer>
-
-#include <exception>
 
 namespace {
 
@@ -137,6 +136,13 @@ void showWriteAccessProblem(const QString &text)
     MessageBoxes::instance().information(box);
 }
 
+// The program ends once control is back in the event loop (the window is not
+// shown yet while it starts).
+void quitOnceTheLoopRuns()
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -173,10 +179,14 @@ MainWindow::MainWindow(QWidget *parent)
     // so the first disk-usage warning comes from the delayed check.
     DefaultSettings();
     LoadSettings();
+    // Copies of a snapshot that a restore cut short never became the
+    // register; they only fill the disk.
+    SnapshotRestore::removeLeftovers(ProgramFolder::clientDatabasePath());
     // A register that is there but cannot be used is named and left exactly
     // as it is: no snapshot of it, no clean-up of the good snapshots that
-    // could restore it, no upgrade; the program then ends.
-    const bool clientDatabaseUsable = checkClientDatabase();
+    // could restore it, no upgrade; the program then ends, unless the user
+    // restores a snapshot in its place.
+    bool clientDatabaseUsable = checkClientDatabase();
     if (clientDatabaseUsable) {
         DoStartupBackupOfClietnDB();
         CleanupOldBackups();
@@ -201,7 +211,7 @@ MainWindow::MainWindow(QWidget *parent)
     // An export the last session never finished is not offered as one.
     ExportLeftovers::removeAll();
     if (clientDatabaseUsable && !QFileInfo::exists(ProgramFolder::clientDatabasePath()))
-        CreateNewClientDb();
+        clientDatabaseUsable = CreateNewClientDb();
     // The user's library is never replaced by the shipped one here; a failed
     // copy shows up when the library is read.
     if (QFileInfo::exists(ShippedLibrary) && !QFileInfo::exists(ProgramFolder::libraryPath()))
@@ -306,29 +316,27 @@ void MainWindow::ChangeBasedOnSettingEvents()
 
 // ---- Databases -------------------------------------------------------------
 
-void MainWindow::CreateNewClientDb()
+bool MainWindow::CreateNewClientDb()
 {
-    try {
-        // A statement that fails is not reported here: a file that cannot be
-        // created shows up when the client table is loaded.
-        ClientDatabase::create(ProgramFolder::clientDatabasePath());
-    } catch (const std::exception &) {
-        showWriteAccessProblem(tr("A Problem occured when I tried to create a new client "
-                                  "database\n\nDo you have write access permissions in target "
-                                  "Directory ?"));
-        close();
-    }
+    if (ClientDatabase::create(ProgramFolder::clientDatabasePath()))
+        return true;
+    qWarning("The client database %s could not be created.",
+             qPrintable(ProgramFolder::clientDatabasePath()));
+    showWriteAccessProblem(tr("A Problem occured when I tried to create a new client "
+                              "database\n\nDo you have write access permissions in target "
+                              "Directory ?"));
+    quitOnceTheLoopRuns();
+    return false;
 }
 
 void MainWindow::UpdateClientDatbaseStructure()
 {
-    try {
-        ClientDatabase::upgrade(ProgramFolder::clientDatabasePath());
-    } catch (const std::exception &) {
+    // The start goes on: an older register still reads, only the queues are
+    // missing.
+    if (!ClientDatabase::upgrade(ProgramFolder::clientDatabasePath()))
         showWriteAccessProblem(tr("A Problem occured when I tried to check the client database "
                                   "for updates\n\nDo you have write access permissions in target "
                                   "Directory ?"));
-    }
 }
 
 bool MainWindow::OpenClientDb()
@@ -359,8 +367,28 @@ bool MainWindow::checkClientDatabase()
     // A missing register is a first start: it is created further on.
     if (check.usable() || check.status == DatabaseCheck::Status::Missing)
         return true;
-    showUnreadableClientDatabase(check.problem);
+    // A register that another program holds is not damaged: a snapshot put
+    // in its place would undo that program's work.
+    if (check.status == DatabaseCheck::Status::Locked ||
+        SnapshotRestore::names(backupFolder()).isEmpty()) {
+        showUnreadableClientDatabase(check.problem);
+        return false;
+    }
+    if (offerSnapshotRestore(check.problem)) {
+        runModal<RestoreFromBackup>();
+        // Whatever the dialog did, the register decides: a restored snapshot
+        // passes the check, a cancelled restore leaves the damaged file.
+        if (DatabaseCheck::clientRegister(path, DatabaseCheck::Access::ReadWrite).usable())
+            return true;
+    }
+    quitOnceTheLoopRuns();
     return false;
+}
+
+QString MainWindow::unusableClientDatabaseText(const QString &problem)
+{
+    return tr("The client database %1 cannot be used:\n%2")
+        .arg(QDir::toNativeSeparators(ProgramFolder::clientDatabasePath()), problem);
 }
 
 void MainWindow::showUnreadableClientDatabase(const QString &problem)
@@ -368,17 +396,33 @@ void MainWindow::showUnreadableClientDatabase(const QString &problem)
     MessageBoxes::Box box;
     box.text = tr("Zelvan has encountered an unrecoverable issue\nwhile attempting to read from "
                   "databases and will now close.\n\nPlease Reinstall Zelvan or contact us") +
+               QStringLiteral("\n\n") + unusableClientDatabaseText(problem) +
                QStringLiteral("\n\n") +
-               tr("The client database %1 cannot be used:\n%2\n\nThe file and the snapshots in "
-                  "%3 were left as they are.")
-                   .arg(QDir::toNativeSeparators(ProgramFolder::clientDatabasePath()), problem,
-                        QDir::toNativeSeparators(backupFolder()));
+               tr("The file and the snapshots in %1 were left as they are.")
+                   .arg(QDir::toNativeSeparators(backupFolder()));
     box.textFormat = Qt::PlainText; // the path may hold any character
     box.picture = Logo;
     box.pictureSize = 128;
     MessageBoxes::instance().critical(box);
-    // The program ends once control is back in the event loop.
-    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    quitOnceTheLoopRuns();
+}
+
+bool MainWindow::offerSnapshotRestore(const QString &problem)
+{
+    MessageBoxes::Box box;
+    box.title = tr("Restore Client Database");
+    box.text =
+        unusableClientDatabaseText(problem) + QStringLiteral("\n\n") +
+        tr("Daily snapshots of it are kept in %1. Do you want to restore one of them now?\n\n"
+           "The snapshot you choose takes the place of the damaged file and Zelvan starts "
+           "with it. Otherwise Zelvan closes and leaves the file and the snapshots as they "
+           "are.")
+            .arg(QDir::toNativeSeparators(backupFolder()));
+    box.textFormat = Qt::PlainText;
+    box.picture = MessageBoxes::warningPicture();
+    box.pictureSize = 128;
+    box.windowIcon = MessageBoxes::warningPicture();
+    return MessageBoxes::instance().question(box, QMessageBox::No);
 }
 
 void MainWindow::checkLibrary()
@@ -864,15 +908,17 @@ void MainWindow::on_button_EditTherapy_clicked()
 void MainWindow::on_action_Options_triggered()
 {
     runModal<Settings>();
-    // The dialog may have rewritten Settings.ini, reset the register, put back
-    // the library or cleaned the export folders. The settings come first: the
-    // therapy list marks its rows by the frequency limits.
+    // The dialog may have rewritten Settings.ini, reset or restored the
+    // register, put back the library or cleaned the export folders. The
+    // settings come first: the therapy list marks its rows by the frequency
+    // limits.
     LoadSettings();
     ClearTherapyListEntries();
     QueryDictionaryStartup();
     ClearClientsListEntries();
     ReadClientData();
     JumpToFirstClient();
+    showCurrentRegister();
     InitOpenMenuElements();
 }
 
@@ -998,11 +1044,16 @@ void MainWindow::on_actionClear_Selected_Clients_Therapy_List_triggered()
 void MainWindow::on_actionRestore_From_Backup_triggered()
 {
     runModal<RestoreFromBackup>();
-    // Everything the clients page shows comes from the register, which may
-    // now be another one.
     ReadClientData();
     if (clientTable->selected().row < 0)
         JumpToFirstClient();
+    showCurrentRegister();
+}
+
+void MainWindow::showCurrentRegister()
+{
+    // Everything the clients page shows comes from the register, which may
+    // now be another one.
     if (clientTable->selected().row < 0)
         clientSideBar->show(ClientRecord());
     else
@@ -1066,13 +1117,10 @@ void MainWindow::on_actionSend_To_flash_Storage_triggered()
 
 void MainWindow::DoStartupBackupOfClietnDB()
 {
-    try {
-        Snapshot::make(ProgramFolder::clientDatabasePath(), backupFolder(),
-                       Clock::instance().today(), QLocale::system());
-    } catch (const std::exception &e) {
-        // A failed snapshot must not stop the start.
-        qDebug() << e.what();
-    }
+    // A failed snapshot must not stop the start; make() writes its reason to
+    // the log.
+    Snapshot::make(ProgramFolder::clientDatabasePath(), backupFolder(), Clock::instance().today(),
+                   QLocale::system());
 }
 
 void MainWindow::CleanupOldBackups()

@@ -48,7 +48,9 @@ public slots:
     void ChangeBasedOnSettingEvents();
 
     // The client database and the library on the default connection.
-    void CreateNewClientDb();
+    // False (after its message, with the program set to end) when the file
+    // could not be created.
+    bool CreateNewClientDb();
     void UpdateClientDatbaseStructure();
     bool OpenClientDb();
     void CloseClientDb();
@@ -230,9 +232,17 @@ private:
     void showPageFromNavigation(MainPages::Page page, bool exportEnabled);
     // Start-up checks of the two databases. A client database that is there
     // but cannot be used gets the fatal message (naming it and what is wrong)
-    // and the program ends; a library that cannot be read gets one warning.
+    // and the program ends; when there are snapshots to restore it from, the
+    // message offers the snapshot restore instead, and a start whose restore
+    // succeeded goes on. A library that cannot be read gets one warning.
     bool checkClientDatabase();
+    static QString unusableClientDatabaseText(const QString &problem);
     void showUnreadableClientDatabase(const QString &problem);
+    bool offerSnapshotRestore(const QString &problem);
+    // After the register may have been replaced (a snapshot restore, a reset):
+    // the side bar shows the current row's client (or nobody) and today's
+    // appointments are read again. Both ways into the restore end here.
+    void showCurrentRegister();
     void checkLibrary();
     void openFolder(const QString &folder);
     void showUpdateCheckBusy(bool busy);

@@ -18,10 +18,12 @@ QString root();
 QString name(const QString &firstName, const QString &lastName);
 
 // Removes the client's folder with everything in it, after the client has
-// left the register. Nothing is removed when the folder is missing, is a
-// link, does not lie directly inside exportRoot (links and "." or ".."
-// resolved), or when one of the remaining clients still owns a folder of that
-// name. Returns whether the folder was removed.
+// left the register, when it is that client's own folder. Nothing is removed
+// when the folder is missing, is a link, does not lie directly inside
+// exportRoot (links and "." or ".." resolved), is the folder of the library
+// therapies' exports, is still the folder of one of the remaining clients, or
+// holds anything but MP3 files that this client's exports write (named after
+// the client). Returns whether the folder was removed.
 bool remove(const QString &exportRoot, const QString &firstName, const QString &lastName,
             const QVector<ClientRegister::ClientName> &remaining);
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace FileNames {
 
@@ -45,6 +46,16 @@ QString component(const QString &text)
     if (trimmed.isEmpty() || onlyDots)
         return QString(qMax(1, trimmed.size()), QLatin1Char('_'));
     return name;
+}
+
+QString exportText(const QString &text)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^a-zA-Z_()\\d\\s]"));
+    QString name = text;
+    name.replace(unsafe, QStringLiteral("-"));
+    // White space that is not a blank (tab, line feed) has no place in a
+    // file name either.
+    return component(name);
 }
 
 bool liesDirectlyInside(const QString &path, const QString &folder)

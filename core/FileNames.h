@@ -13,6 +13,11 @@ namespace FileNames {
 // Everything else, accented letters included, stays as it is.
 QString component(const QString &text);
 
+// The text as exports write it into a file name: every character but ASCII
+// letters, digits, "_", "(", ")" and white space becomes "-", and the result
+// passes through component().
+QString exportText(const QString &text);
+
 // Whether `path`, with "." and ".." resolved and links followed where they
 // exist, names an entry directly inside `folder` (not the folder itself, not
 // deeper, not elsewhere).

@@ -14,6 +14,9 @@ QString libraryPath();
 // The folder the therapy export writes its MP3 files into, one sub-folder
 // per client and "Therapy Export" for library therapies.
 QString exportedTherapiesPath();
+// The sub-folder of exportedTherapiesPath() that exports of library therapies
+// write into; no client's folder can be this one.
+QString therapyExportFolderName();
 // The folder of the client register's daily snapshots.
 QString backupPath();
 

@@ -5,14 +5,13 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace Mp3Naming {
 
 QString folder(int exportMode, const QString &displayName)
 {
-    const QString name =
-        exportMode == 1 ? QStringLiteral("Therapy Export") : FileNames::component(displayName);
+    const QString name = exportMode == 1 ? ProgramFolder::therapyExportFolderName()
+                                         : FileNames::component(displayName);
     return ProgramFolder::exportedTherapiesPath() + QLatin1Char('/') + name + QLatin1Char('/');
 }
 
@@ -27,12 +26,7 @@ QString dirtyName(int exportMode, const QString &code, const QString &shownName,
 
 QString MP3NameCompiler(const QString &DirtyName)
 {
-    static const QRegularExpression unsafe(QStringLiteral("[^a-zA-Z_()\\d\\s]"));
-    QString name = DirtyName;
-    name.replace(unsafe, QStringLiteral("-"));
-    // White space that is not a blank (tab, line feed) has no place in a
-    // file name either.
-    name = FileNames::component(name) + QStringLiteral(".mp3");
+    const QString name = FileNames::exportText(DirtyName) + QStringLiteral(".mp3");
     qDebug() << name;
     return name;
 }

@@ -31,11 +31,6 @@ const char *const InsertClientSql =
     ":ContactNo, :Information, :Avatar, :Rating, :TherapyName)";
 const char *const InsertQueueSql = "INSERT INTO ClientsTherapyQueList (HiveID, ClientID, "
                                    "TherapyID) VALUES (:HiveID, :ClientID, :TherapyID)";
-const char *const UpdateClientSql =
-    "UPDATE Clients SET FirstName = :FirstName, LastName = :LastName, Gender = :Gender, "
-    "Birthday = :Birthday, BornCity = :BornCity, CurrentCity = :CurrentCity, Country = "
-    ":Country, ContactNo = :ContactNo, Information = :Information, Avatar = :Avatar, Rating = "
-    ":Rating, ClientTherapyName = :TherapyName WHERE ClientID = :ClientID";
 
 void bindClient(QSqlQuery &q, const ClientImport::Client &c)
 {
@@ -149,12 +144,15 @@ bool execRow(QSqlQuery &q, QString *error)
     return false;
 }
 
-// Merge: nothing of the register moves. An imported client keeps its id when
-// that id is free, updates the client with that id when it is the same person
-// (same first and last name), and is added under a new id otherwise. Its
-// queue rows follow it: they keep their ids when those are free and come
-// after the client's own rows, else the whole queue gets new ids in its order;
-// a row the register already holds for that client is not added twice.
+// Merge: nothing of the register moves or changes. An imported client keeps
+// its id when that id is free, is the client with that id when it is the same
+// person (same first and last name: every value of the register's record
+// stays, an older copy never rolls back newer edits), and is added under a
+// new id otherwise. Its queue rows follow it after the client's own rows,
+// minus the entries the client's queue holds already (a therapy queued twice
+// there covers two imported rows of it); they keep their ids when those are
+// free and come after the client's own rows, else the whole queue gets new
+// ids in its order.
 bool mergeRows(Database &db, const ClientImport::Rows &rows, QString *error)
 {
     OwnRegister own;
@@ -168,10 +166,8 @@ bool mergeRows(Database &db, const ClientImport::Rows &rows, QString *error)
         nextHiveId = qMax(nextHiveId, r.hiveId);
 
     QSqlQuery insertClient = db.query();
-    QSqlQuery updateClient = db.query();
     QSqlQuery insertRow = db.query();
     if (!prepare(insertClient, InsertClientSql, error) ||
-        !prepare(updateClient, UpdateClientSql, error) ||
         !prepare(insertRow, InsertQueueSql, error))
         return false;
 
@@ -185,9 +181,7 @@ bool mergeRows(Database &db, const ClientImport::Rows &rows, QString *error)
                 return false;
         } else if (name != own.names.constEnd() && name->first == c.text[0] &&
                    name->second == c.text[1]) {
-            bindClient(updateClient, c);
-            if (!execRow(updateClient, error))
-                return false;
+            // The same person: the register's record stays as it is.
         } else {
             clashing.append(c);
             continue;
@@ -210,6 +204,10 @@ bool mergeRows(Database &db, const ClientImport::Rows &rows, QString *error)
                      [](const ClientImport::QueueRow &a, const ClientImport::QueueRow &b) {
                          return a.hiveId < b.hiveId;
                      });
+    // How often each therapy stands in each client's queue of the register.
+    QHash<qint64, QHash<qint64, int>> held;
+    for (const ClientImport::QueueRow &r : qAsConst(own.rows))
+        ++held[r.clientId][r.therapyId];
     QMap<qint64, QVector<ClientImport::QueueRow>> queues;
     int orphans = 0;
     for (const ClientImport::QueueRow &r : queue) {
@@ -218,10 +216,11 @@ bool mergeRows(Database &db, const ClientImport::Rows &rows, QString *error)
             ++orphans;
             continue;
         }
-        const auto held = own.rows.constFind(r.hiveId);
-        if (held != own.rows.constEnd() && held->clientId == *target &&
-            held->therapyId == r.therapyId)
-            continue; // the register has this very row already
+        int &alreadyQueued = held[*target][r.therapyId];
+        if (alreadyQueued > 0) {
+            --alreadyQueued; // the client's queue has this entry already
+            continue;
+        }
         queues[*target].append({r.hiveId, *target, r.therapyId});
     }
     for (auto q = queues.begin(); q != queues.end(); ++q) {

@@ -11,10 +11,11 @@ class QWidget;
 // clients.zvdb, either replacing the register or merging into it. Only Clients
 // and ClientsTherapyQueList are copied; appointments are never touched. A
 // replace keeps every id of the other file. A merge keeps every client and
-// queue row of the register where it is: an imported client keeps its id when
-// that is free, updates the client with that id when it is the same person
-// (same first and last name), and is added under a new id otherwise; queue
-// rows always follow their client (with new ids where theirs are taken).
+// queue row of the register where and as it is: an imported client keeps its
+// id when that is free, leaves the client with that id untouched when it is
+// the same person (same first and last name), and is added under a new id
+// otherwise; queue rows always follow their client (with new ids where theirs
+// are taken), and a queue entry the client has already is not added again.
 //
 // The main window's two menu slots are one line each:
 //   on_actionImport_By_Replacing_Existing_Client_List_triggered():

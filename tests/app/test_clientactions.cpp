@@ -1,6 +1,7 @@
 #include "AppointmentDate.h"
 #include "ChildWidget.h"
 #include "Database.h"
+#include "FakeAudioCapabilities.h"
 #include "MainPages.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
@@ -307,7 +308,7 @@ private Q_SLOTS:
 
     void deleteTakesTheClientWithItsRowsAndFolder()
     {
-        writeFile(exportFolder("Bob Baker/Bob Baker - Queue.mp3"));
+        writeFile(exportFolder("Bob Baker/Bob Baker-(Queue of Bob)-00-20-00.mp3"));
         writeFile(exportFolder("Ann Archer/Ann Archer - Queue.mp3"));
         writeFile(exportFolder("Therapy Export/C001.mp3"));
         MainWindow window;
@@ -327,6 +328,42 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(exportFolder("Therapy Export/C001.mp3")));
         QCOMPARE(firstNames(window), (QStringList{"Ann", "Cleo"}));
         QCOMPARE(todaysNames(window), (QStringList{"Ann Archer", "Cleo Cole"}));
+    }
+
+    // A client's name can give the folder of another feature, or one the user
+    // keeps own files in: deleting the client takes its rows, never those.
+    void foldersThatAreNotOnlyTheClientsStay_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("the library therapies' export folder")
+            << "Therapy"
+            << "Export"
+            << QStringList{"Therapy Export/(C001)-Calm-00-10-00.mp3",
+                           "Therapy Export/(C002)-Sleep-00-20-00.mp3"};
+        QTest::newRow("a folder with the user's own files")
+            << "Dee"
+            << "Dune"
+            << QStringList{"Dee Dune/Dee Dune-(Plan)-00-10-00.mp3", "Dee Dune/letter.pdf"};
+    }
+    void foldersThatAreNotOnlyTheClientsStay()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QStringList, kept);
+        QVERIFY(ViewData::addClient(4, named(first, last)));
+        for (const QString &file : kept)
+            writeFile(exportFolder(file));
+        MainWindow window;
+        const QStringList before = firstNames(window);
+        select(window, before.indexOf(first));
+        env->boxes.answerNext(QMessageBox::Yes);
+        child<QToolButton>(window, "pushButton_DeleteClient")->click();
+        QVERIFY(!firstNames(window).contains(first));
+        QCOMPARE(firstNames(window).size(), before.size() - 1);
+        for (const QString &file : kept)
+            QVERIFY2(QFile::exists(exportFolder(file)), qPrintable(file));
     }
 
     void theFolderStaysWhileAnotherClientHasTheName()
@@ -537,9 +574,17 @@ private Q_SLOTS:
     }
 
     // After a restore the page shows the restored register: its clients, the
-    // side bar and today's appointments.
+    // side bar and today's appointments, whichever way the restore was opened.
+    void theWindowShowsTheRestoredRegister_data()
+    {
+        QTest::addColumn<bool>("fromSettings");
+        QTest::newRow("menu") << false;
+        QTest::newRow("settings dialog") << true;
+    }
     void theWindowShowsTheRestoredRegister()
     {
+        QFETCH(bool, fromSettings);
+        FakeAudioCapabilities output({44100}, {16});
         // The snapshot: Dora alone, with an appointment today.
         QVERIFY(ViewData::createClientDatabase());
         QVERIFY(ViewData::createAppointmentsTable());
@@ -555,16 +600,27 @@ private Q_SLOTS:
         QCOMPARE(firstNames(window), (QStringList{"Ann", "Bob", "Cleo"}));
         select(window, 2);
         QCOMPARE(child<QLabel>(window, "client_label_Name")->text(), QString("Cleo Cole"));
-        const auto seen = whenDialogRuns(
-            [name](QDialog &dialog) {
-                auto *list = child<QListWidget>(dialog, "listWidget_BackupFiles");
-                const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
-                if (items.size() == 1)
-                    list->setCurrentItem(items.first());
-                child<QPushButton>(dialog, "pushButton_Restore")->click();
-            },
-            false); // it closes itself after the restore
-        child<QAction>(window, "actionRestore_From_Backup")->trigger();
+        const auto restore = [name](QDialog &dialog) {
+            auto *list = child<QListWidget>(dialog, "listWidget_BackupFiles");
+            const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
+            if (items.size() == 1)
+                list->setCurrentItem(items.first());
+            child<QPushButton>(dialog, "pushButton_Restore")->click();
+        };
+        std::shared_ptr<SeenDialog> seen;
+        if (fromSettings) {
+            auto seenSettings = whenDialogRuns([&seen, restore](QDialog &settings) {
+                // It closes itself after the restore.
+                seen = whenDialogRuns(restore, false);
+                child<QToolButton>(settings, "toolButton_RestoreBackup")->click();
+            });
+            child<QAction>(window, "action_Options")->trigger();
+            QCOMPARE(seenSettings->className, QString("Settings"));
+        } else {
+            seen = whenDialogRuns(restore, false);
+            child<QAction>(window, "actionRestore_From_Backup")->trigger();
+        }
+        QVERIFY(seen);
         QCOMPARE(seen->className, QString("RestoreFromBackup"));
         QCOMPARE(firstNames(window), QStringList{"Dora"});
         QCOMPARE(child<QLabel>(window, "client_label_Name")->text(), QString("Dora Dunn"));

@@ -3,6 +3,7 @@
 
 #include "ChannelTestData.h"
 #include "DamagedFiles.h"
+#include "Database.h"
 #include "FakeClock.h"
 #include "HttpServer.h"
 #include "ProgramFolder.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -30,6 +32,11 @@ QString cell(const QWidget &window, const QString &table, int row, int column)
 {
     const QTableWidgetItem *item = child<QTableWidget>(window, table)->item(row, column);
     return item ? item->text() : QString();
+}
+
+QString backupFolder()
+{
+    return ProgramFolder::filePath("Backup");
 }
 
 QStringList snapshots()
@@ -187,12 +194,22 @@ private Q_SLOTS:
         if (kind == "locked")
             lock = std::make_unique<DamagedFiles::Lock>(path);
         {
+            // With snapshots there, a damaged register offers their restore
+            // (No is the default); a locked one is not damaged and gets none.
             MainWindow window;
             lock.reset();
             QCOMPARE(env.boxes.count(), 1);
             const MessageBoxes::Box box = env.boxes.last();
-            QCOMPARE(box.kind, MessageBoxes::Kind::Critical);
-            QVERIFY(box.text.startsWith("Zelvan has encountered an unrecoverable issue"));
+            if (kind == "locked") {
+                QCOMPARE(box.kind, MessageBoxes::Kind::Critical);
+                QVERIFY(box.text.startsWith("Zelvan has encountered an unrecoverable issue"));
+            } else {
+                QCOMPARE(box.kind, MessageBoxes::Kind::Question);
+                QCOMPARE(box.title, QString("Restore Client Database"));
+                QCOMPARE(box.defaultButton, QMessageBox::No);
+                QVERIFY2(box.text.contains(QDir::toNativeSeparators(backupFolder())),
+                         qPrintable(box.text));
+            }
             QVERIFY2(box.text.contains(QDir::toNativeSeparators(path)), qPrintable(box.text));
             QVERIFY2(box.text.contains(problem), qPrintable(box.text));
 
@@ -202,6 +219,115 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path + "-journal"));
         QCOMPARE(snapshots(), snapshotsBefore);
         QVERIFY(QFileInfo::exists(ProgramFolder::libraryPath() + ".temp"));
+    }
+
+    // Restoring a snapshot from the offer starts the program with it; a
+    // restore that is cancelled ends the start as before.
+    void aDamagedClientDatabaseCanBeRestoredAtStart_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("a snapshot restored") << true;
+        QTest::newRow("the restore cancelled") << false;
+    }
+    void aDamagedClientDatabaseCanBeRestoredAtStart()
+    {
+        QFETCH(bool, restore);
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        ChannelTestData::writeLibrary({named("Own")});
+        const QString path = ProgramFolder::clientDatabasePath();
+        QVERIFY(DamagedFiles::write(path, DamagedFiles::Kind::Truncated));
+        const QByteArray before = WindowEnvironment::readFile(path);
+        const QString name = "2026-01-01-(Thursday-01-January-2026)";
+        QVERIFY(QDir().mkpath(backupFolder()));
+        QVERIFY(DamagedFiles::writeRegister(backupFolder() + "/" + name + ".zvdb", 3));
+
+        env.boxes.answerNext(QMessageBox::Yes);
+        QString seen;
+        QTimer::singleShot(0, [&seen, name, restore] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = QString::fromLatin1(dialog->metaObject()->className());
+            if (!restore) {
+                child<QPushButton>(*dialog, "pushButton_cancel")->click();
+                return;
+            }
+            auto *list = child<QListWidget>(*dialog, "listWidget_BackupFiles");
+            const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
+            if (items.size() == 1)
+                list->setCurrentItem(items.first());
+            child<QPushButton>(*dialog, "pushButton_Restore")->click();
+        });
+        MainWindow window;
+        QCOMPARE(seen, QString("RestoreFromBackup"));
+        QCOMPARE(env.boxes.count(), 1);
+        if (!restore) {
+            QCOMPARE(WindowEnvironment::readFile(path), before);
+            QVERIFY(endsOnceItsLoopRuns());
+            return;
+        }
+        // A normal start on the restored register: its clients, today's
+        // snapshot of it, the upgraded schema.
+        QCOMPARE(child<QTableWidget>(window, "tableClients")->rowCount(), 3);
+        QCOMPARE(cell(window, "tableClients", 0, 7), QString("First1"));
+        QCOMPARE(snapshots().size(), 2);
+        QCOMPARE(cell(window, "tableTherapyList", 0, 2), QString("Own"));
+        QVERIFY(!endsOnceItsLoopRuns());
+    }
+
+    // The write-access messages appear when creating or upgrading the
+    // register fails.
+    void aRegisterThatCannotBeCreatedSaysSoAndQuits()
+    {
+        WindowEnvironment env;
+        // A file where the program folder should be: nothing can be created in it.
+        WindowEnvironment::writeFile(ProgramFolder::path(), "not a folder");
+        MainWindow window;
+        QVERIFY(env.boxes.count() >= 1);
+        QCOMPARE(env.boxes.shown().first().text,
+                 QString("A Problem occured when I tried to create a new client database\n\nDo "
+                         "you have write access permissions in target Directory ?"));
+        for (const MessageBoxes::Box &box : env.boxes.shown())
+            QVERIFY2(!box.text.startsWith("Zelvan has encountered"), qPrintable(box.text));
+        QVERIFY(endsOnceItsLoopRuns());
+    }
+
+    void aRegisterThatCannotBeUpgradedSaysSoAndStarts()
+    {
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        ChannelTestData::writeClients({{"Ann", "Archer", "", QImage(), {}}});
+        {
+            // Something else holds the queue table's name, so it cannot be made.
+            Database db(ProgramFolder::clientDatabasePath(), Database::ExistingFile, "Fixture");
+            QVERIFY(db.exec("DROP TABLE ClientsTherapyQueList"));
+            QVERIFY(db.exec("CREATE VIEW ClientsTherapyQueList AS SELECT 1 AS HiveID"));
+        }
+        MainWindow window;
+        QCOMPARE(env.boxes.count(), 1);
+        QCOMPARE(env.boxes.last().text,
+                 QString("A Problem occured when I tried to check the client database for "
+                         "updates\n\nDo you have write access permissions in target Directory ?"));
+        QCOMPARE(cell(window, "tableClients", 0, 7), QString("Ann"));
+        QVERIFY(!endsOnceItsLoopRuns());
+    }
+
+    // The copy of a restore cut short is removed at the next start; a file
+    // someone named alike stays.
+    void leftoversOfARestoreAreRemovedAtStart()
+    {
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        ChannelTestData::writeClients({{"Ann", "Archer", "", QImage(), {}}});
+        const QString leftover = ProgramFolder::filePath("clients.zvdb.QwErTy");
+        const QString kept = ProgramFolder::filePath("clients.zvdb.backup");
+        QVERIFY(QFile::copy(ProgramFolder::clientDatabasePath(), leftover));
+        QVERIFY(QFile::copy(ProgramFolder::clientDatabasePath(), kept));
+        MainWindow window;
+        QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(QFileInfo::exists(kept));
+        QCOMPARE(env.boxes.count(), 0);
     }
 
     void aDamagedLibraryIsNamedOnceAndTheClientsStillWork()

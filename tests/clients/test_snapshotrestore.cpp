@@ -254,6 +254,121 @@ private Q_SLOTS:
         QVERIFY(dialog.isVisible());
     }
 
+    // A snapshot from before the queues existed is brought up to date as the
+    // register is at every start: the queues work at once after the restore.
+    void anOlderSnapshotIsUpgraded()
+    {
+        const QString snapshot = backupFolder() + "/" + Snapshot1 + ".zvdb";
+        QDir().mkpath(backupFolder());
+        {
+            Database db(snapshot, Database::CreateFile, "TestOld");
+            QVERIFY(db.exec("CREATE TABLE Clients (ClientID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                            "FirstName VARCHAR(30), LastName VARCHAR(30), Gender VARCHAR(15), "
+                            "Birthday TEXT, BornCity TEXT, CurrentCity TEXT, Country TEXT, "
+                            "ContactNo VARCHAR(15), Information TEXT, Avatar BLOB, Rating "
+                            "VARCHAR(1) DEFAULT 0 NOT NULL)"));
+            QVERIFY(db.exec("INSERT INTO Clients (ClientID, FirstName) VALUES (7, 'Old')"));
+        }
+        const QByteArray snapshotBytes = bytes(snapshot);
+        QCOMPARE(SnapshotRestore::restore(backupFolder(), Snapshot1, live),
+                 SnapshotRestore::Outcome::Restored);
+        QCOMPARE(bytes(snapshot), snapshotBytes);
+        QCOMPARE(programFolderEntries(), (QStringList{"Backup", "clients.zvdb"}));
+
+        Database db(live, Database::ExistingFile, "TestCheck");
+        QVERIFY(db.exec("INSERT INTO ClientsTherapyQueList (ClientID, TherapyID) VALUES (7, 3)"));
+        QVERIFY(db.exec("UPDATE Clients SET ClientTherapyName = 'Plan' WHERE ClientID = 7"));
+        QSqlQuery q = db.query();
+        QVERIFY(Database::exec(q, "SELECT ClientID, FirstName FROM Clients"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 7);
+        QCOMPARE(q.value(1).toString(), QString("Old"));
+    }
+
+    // The snapshot is only looked at: one that a crash left with an
+    // unfinished change is refused and stays byte for byte as it is, its
+    // journal too.
+    void aSnapshotIsCheckedReadOnly()
+    {
+        const QString snapshot = backupFolder() + "/" + Snapshot1 + ".zvdb";
+        QDir().mkpath(backupFolder());
+        QVERIFY(DamagedFiles::writeRegister(snapshot, 60));
+        QVERIFY(DamagedFiles::leaveHotJournal(snapshot));
+        const QByteArray snapshotBytes = bytes(snapshot);
+        const QByteArray journalBytes = bytes(snapshot + "-journal");
+        const QByteArray liveBytes = bytes(live);
+        QString error;
+        QCOMPARE(SnapshotRestore::restore(backupFolder(), Snapshot1, live, &error),
+                 SnapshotRestore::Outcome::NotARegister);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(bytes(snapshot), snapshotBytes);
+        QCOMPARE(bytes(snapshot + "-journal"), journalBytes);
+        QCOMPARE(bytes(live), liveBytes);
+    }
+
+    // The list is text: a name that leads out of the snapshot folder is
+    // refused, even when a sound register lies where it points.
+    void namesOutsideTheSnapshotFolderAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent folder") << "../elsewhere";
+        QTest::newRow("sub-folder") << "deeper/elsewhere";
+        QTest::newRow("absolute path") << "ABSOLUTE";
+    }
+    void namesOutsideTheSnapshotFolderAreRefused()
+    {
+        QFETCH(QString, name);
+        QVERIFY(QDir().mkpath(backupFolder()));
+        const QString absolute = home->path() + "/elsewhere";
+        if (name == "ABSOLUTE")
+            name = absolute;
+        const QString target = QDir(backupFolder()).filePath(name + ".zvdb");
+        QVERIFY(writeRegister(target, {"Foreign"}));
+        const QByteArray before = bytes(live);
+        QCOMPARE(SnapshotRestore::restore(backupFolder(), name, live),
+                 SnapshotRestore::Outcome::NotARegister);
+        QCOMPARE(bytes(live), before);
+    }
+
+    // A restore cut short leaves its copy beside the register; the next start
+    // removes it, and nothing that only looks similar.
+    void leftoversOfRestoresAreRemoved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a copy") << "clients.zvdb.qWeRty" << true;
+        QTest::newRow("its journal") << "clients.zvdb.AbcDef-journal" << true;
+        QTest::newRow("a name someone typed") << "clients.zvdb.backup" << false;
+        QTest::newRow("capitals only") << "clients.zvdb.BACKUP" << false;
+        QTest::newRow("seven letters") << "clients.zvdb.BackUps" << false;
+        QTest::newRow("with a digit") << "clients.zvdb.Back1p" << false;
+        QTest::newRow("another file's copy") << "iX.zvdb.qWeRty" << false;
+        QTest::newRow("a snapshot name") << "clients.zvdb.qWeRty.zvdb" << false;
+        QTest::newRow("a folder") << "clients.zvdb.FOLDer" << false;
+        QTest::newRow("a link") << "clients.zvdb.LINKed" << false;
+    }
+    void leftoversOfRestoresAreRemoved()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        const QString path = ProgramFolder::filePath(name);
+        const QString linkTarget = home->path() + "/linked.zvdb";
+        if (name.endsWith("FOLDer")) {
+            QVERIFY(QDir().mkpath(path + "/inside"));
+        } else if (name.endsWith("LINKed")) {
+            writeBytes(linkTarget, "kept");
+            QVERIFY(QFile::link(linkTarget, path));
+        } else {
+            writeBytes(path, "copy");
+        }
+        const QByteArray liveBytes = bytes(live);
+        QCOMPARE(SnapshotRestore::removeLeftovers(live), removed ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+        QCOMPARE(bytes(live), liveBytes);
+        if (name.endsWith("LINKed"))
+            QCOMPARE(bytes(linkTarget), QByteArray("kept"));
+    }
+
     void cancelCloses()
     {
         RestoreFromBackup dialog;

@@ -89,13 +89,75 @@ private Q_SLOTS:
         QCOMPARE(ClientExportFolder::name(first, last), name);
     }
 
+    // The files the client's exports wrote: "<name>-(<queue title>)-<run
+    // time>.mp3", the name cleaned as the export cleans it.
+    void theClientsOwnFolderGoesWithItsFiles_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("plain") << "Jane"
+                               << "Doe"
+                               << QStringList{"Jane Doe-(Morning)-00-20-00.mp3",
+                                              "Jane Doe-(Sleep Plan)-01-02-03.mp3"};
+        QTest::newRow("accented name") << "José"
+                                       << "Núñez" << QStringList{"Jos- N--ez-(Plan)-00-10-00.mp3"};
+        QTest::newRow("empty folder") << "Jane"
+                                      << "Doe" << QStringList{};
+    }
     void theClientsOwnFolderGoesWithItsFiles()
     {
-        writeFile(root + "/Jane Doe/Jane Doe - Morning.mp3");
-        writeFile(root + "/Jane Doe/sub/more.mp3");
-        QVERIFY(ClientExportFolder::remove(root, "Jane", "Doe", clients({"Other|Client"})));
-        QVERIFY(!QFileInfo::exists(root + "/Jane Doe"));
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QStringList, files);
+        const QString folder = root + "/" + ClientExportFolder::name(first, last);
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &file : files)
+            writeFile(folder + "/" + file);
+        QVERIFY(ClientExportFolder::remove(root, first, last, clients({"Other|Client"})));
+        QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(QFileInfo(root).isDir());
+    }
+
+    // A folder holding anything that no export of this client wrote is not
+    // only the client's: it stays with everything in it.
+    void aFolderWithFilesOfOthersStays_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("a file the user put there") << "notes.txt";
+        QTest::newRow("an MP3 not named after the client") << "song.mp3";
+        QTest::newRow("another client's export") << "Jane Dole-(Plan)-00-10-00.mp3";
+        QTest::newRow("the client's name, not an MP3") << "Jane Doe-(Plan)-00-10-00.wav";
+        QTest::newRow("a hidden file") << ".Jane Doe-(Plan)-00-10-00.mp3";
+        QTest::newRow("a sub-folder") << "more/Jane Doe-(Plan)-00-10-00.mp3";
+        QTest::newRow("a link") << "link";
+    }
+    void aFolderWithFilesOfOthersStays()
+    {
+        QFETCH(QString, other);
+        const QString folder = root + "/Jane Doe";
+        writeFile(folder + "/Jane Doe-(Plan)-00-10-00.mp3");
+        if (other == "link")
+            QVERIFY(QFile::link(home->path() + "/outside/keep.mp3",
+                                folder + "/Jane Doe-(Link)-00-10-00.mp3"));
+        else
+            writeFile(folder + "/" + other);
+        QVERIFY(!ClientExportFolder::remove(root, "Jane", "Doe", {}));
+        QVERIFY(QFile::exists(folder + "/Jane Doe-(Plan)-00-10-00.mp3"));
+        if (other != "link")
+            QVERIFY(QFile::exists(folder + "/" + other));
+    }
+
+    // The library therapies' exports go into "Therapy Export": a client of
+    // that name never takes the folder, even when all in it looks like the
+    // client's exports.
+    void theLibraryExportFolderIsNoClientsFolder()
+    {
+        const QString otherRoot = home->path() + "/other root";
+        const QString folder = otherRoot + "/Therapy Export";
+        writeFile(folder + "/Therapy Export-(Plan)-00-10-00.mp3");
+        QVERIFY(!ClientExportFolder::remove(otherRoot, "Therapy", "Export", {}));
+        QVERIFY(QFile::exists(folder + "/Therapy Export-(Plan)-00-10-00.mp3"));
     }
 
     void aMissingFolderIsNoFailure()
@@ -159,10 +221,11 @@ private Q_SLOTS:
     void aFolderStaysWhileAnotherClientHasTheName()
     {
         QFETCH(QString, remaining);
-        writeFile(root + "/Jane-x Doe/a.mp3");
+        const QString file = root + "/Jane-x Doe/Jane-x Doe-(Plan)-00-10-00.mp3";
+        writeFile(file);
         QVERIFY(
             !ClientExportFolder::remove(root, "Jane/x", "Doe", clients({"Bob|Baker", remaining})));
-        QVERIFY(QFile::exists(root + "/Jane-x Doe/a.mp3"));
+        QVERIFY(QFile::exists(file));
         QVERIFY(ClientExportFolder::remove(root, "Jane/x", "Doe", clients({"Bob|Baker"})));
     }
 };

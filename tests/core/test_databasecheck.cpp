@@ -75,6 +75,7 @@ private Q_SLOTS:
         QTest::newRow("folder in its place") << "folder" << Status::NotAFile << "folder";
         QTest::newRow("zero length") << "zero" << Status::Empty << "0 bytes";
         QTest::newRow("truncated") << "truncated" << Status::Damaged << "damaged";
+        QTest::newRow("a damaged page") << "damaged page" << Status::Damaged << "damaged";
         QTest::newRow("random bytes")
             << "random" << Status::NotADatabase << "file is not a database";
         QTest::newRow("a library in its place")
@@ -106,6 +107,7 @@ private Q_SLOTS:
                 {"folder", DamagedFiles::Kind::Folder},
                 {"zero", DamagedFiles::Kind::ZeroLength},
                 {"truncated", DamagedFiles::Kind::Truncated},
+                {"damaged page", DamagedFiles::Kind::DamagedPage},
                 {"random", DamagedFiles::Kind::RandomBytes},
                 {"library", DamagedFiles::Kind::WrongTables}};
             QVERIFY(DamagedFiles::write(path, kinds.value(kind)));

@@ -21,6 +21,7 @@ struct ClientSpec
     qint64 id;
     QString firstName;
     QString therapyName;
+    QString lastName = QString(); // empty: "Last" followed by the first name
 };
 struct RowSpec
 {
@@ -38,10 +39,11 @@ void writeClientDb(const QString &path, const QVector<ClientSpec> &clients,
     Database db(path, Database::ExistingFile, "FixtureClients");
     QVERIFY(db.isOpen());
     for (const ClientSpec &c : clients)
-        QVERIFY(db.exec("INSERT INTO Clients (ClientID, FirstName, LastName, Avatar, Rating, "
-                        "ClientTherapyName) VALUES (?, ?, ?, ?, ?, ?)",
-                        {c.id, c.firstName, "Last" + c.firstName, QByteArray("\xff\xd8jpeg", 6),
-                         "2", c.therapyName}));
+        QVERIFY(
+            db.exec("INSERT INTO Clients (ClientID, FirstName, LastName, Avatar, Rating, "
+                    "ClientTherapyName) VALUES (?, ?, ?, ?, ?, ?)",
+                    {c.id, c.firstName, c.lastName.isEmpty() ? "Last" + c.firstName : c.lastName,
+                     QByteArray("\xff\xd8jpeg", 6), "2", c.therapyName}));
     for (const RowSpec &r : queue)
         QVERIFY(db.exec("INSERT INTO ClientsTherapyQueList (HiveID, ClientID, TherapyID) VALUES "
                         "(?, ?, ?)",
@@ -86,6 +88,30 @@ QMap<QString, QStringList> queuesByClient(const QString &path)
     while (q.next())
         queues[q.value(0).toString()] << q.value(1).toString();
     return queues;
+}
+
+// Every client's queue as "client:therapy,therapy,...", by client.
+QStringList queueTexts(const QString &path)
+{
+    QStringList texts;
+    const QMap<QString, QStringList> queues = queuesByClient(path);
+    for (auto q = queues.cbegin(); q != queues.cend(); ++q)
+        texts << q.key() + ':' + q.value().join(',');
+    return texts;
+}
+
+// Every column of one client as text, the photograph as hex.
+QStringList clientRow(const QString &path, qint64 id)
+{
+    QStringList row;
+    Database db(path, Database::ExistingFile, "FixtureRow");
+    QSqlQuery q = db.query();
+    if (!Database::exec(q, "SELECT * FROM Clients WHERE ClientID = ?", {id}) || !q.next())
+        return row;
+    for (int i = 0; i < 13; ++i)
+        row << (i == 10 ? QString::fromLatin1(q.value(i).toByteArray().toHex())
+                        : q.value(i).toString());
+    return row;
 }
 
 qint64 insertAndGetId(const QString &path, const QString &sql)
@@ -244,9 +270,9 @@ private Q_SLOTS:
         expectDone(boxes);
 
         // Ann (1) stays; Xia, whose id 1 is Ann's, comes in under a new id.
-        // Ben (2) is the same person: his record takes the imported values.
+        // Ben (2) is the same person: his record stays as the register has it.
         // Dee (4) and Gus (7) keep their free ids.
-        QCOMPARE(clientsOf(own), QStringList({"1:Ann:Own1", "2:Ben:Ext2", "3:Cid:None",
+        QCOMPARE(clientsOf(own), QStringList({"1:Ann:Own1", "2:Ben:Own2", "3:Cid:None",
                                               "4:Dee:Ext4", "7:Gus:Ext7", "8:Xia:Ext1"}));
         // Every queue as client:therapy in playing order.
         const QMap<QString, QStringList> queues = queuesByClient(own);
@@ -267,18 +293,23 @@ private Q_SLOTS:
         QCOMPARE(insertAndGetId(own, "INSERT INTO Clients (FirstName) VALUES ('New')"), 9);
     }
 
-    void mergeTakesEveryColumnOfTheImportedClient_data()
+    // A new person comes in with every column; a person the register holds
+    // keeps every value of its own (contact, notes, photograph, queue title).
+    void mergeTakesEveryColumnOfANewClientOnly_data()
     {
         QTest::addColumn<QString>("firstName");
         QTest::addColumn<int>("id");
-        QTest::newRow("same person: the record is updated") << "Ben" << 2;
-        QTest::newRow("another person: added under a new id") << "Bea" << 4;
+        QTest::addColumn<bool>("added");
+        QTest::newRow("same person: the record stays") << "Ben" << 2 << false;
+        QTest::newRow("another person: added under a new id") << "Bea" << 4 << true;
     }
 
-    void mergeTakesEveryColumnOfTheImportedClient()
+    void mergeTakesEveryColumnOfANewClientOnly()
     {
         QFETCH(QString, firstName);
         QFETCH(int, id);
+        QFETCH(bool, added);
+        const QStringList before = clientRow(own, id);
         writeClientDb(external, {{2, firstName, "Ext2"}}, {});
         {
             Database db(external, Database::ExistingFile, "Edit");
@@ -289,16 +320,104 @@ private Q_SLOTS:
         }
         FakeMessageBoxes boxes;
         QCOMPARE(runImport(Mode::Merge, external, QMessageBox::Yes, boxes), Outcome::Imported);
-        Database db(own, Database::ExistingFile, "Check");
-        QSqlQuery q = db.query();
-        QVERIFY(Database::exec(q, "SELECT * FROM Clients WHERE ClientID = ?", {id}));
-        QVERIFY(q.next());
-        QStringList row;
-        for (int i = 0; i < 13; ++i)
-            row << q.value(i).toString();
-        QCOMPARE(row,
-                 QStringList({QString::number(id), firstName, "Last" + firstName, "F", "1990-01-02",
-                              "Oslo", "Rome", "IT", "123", "notes", "photo-bytes", "4", "Ext2"}));
+        if (!added) {
+            QCOMPARE(clientRow(own, id), before);
+            return;
+        }
+        QCOMPARE(
+            clientRow(own, id),
+            QStringList({QString::number(id), firstName, "Last" + firstName, "F", "1990-01-02",
+                         "Oslo", "Rome", "IT", "123", "notes",
+                         QString::fromLatin1(QByteArray("photo-bytes").toHex()), "4", "Ext2"}));
+    }
+
+    // Which clients a merge takes for the register's own, which ids it gives,
+    // and where the queue rows go. The register: 1 Ann (100, 101), 2 Ben
+    // (102), 3 Cid (103), an appointment of Ben.
+    void mergeCases_data()
+    {
+        QTest::addColumn<QString>("localSql");
+        QTest::addColumn<QStringList>("importedClients"); // "id:first:last"
+        QTest::addColumn<QStringList>("importedRows");    // "hive:client:therapy"
+        QTest::addColumn<QStringList>("clients");         // "id:first:title"
+        QTest::addColumn<QStringList>("queues");          // "client:therapy,..."
+
+        const QStringList own = {"1:Ann:Own1", "2:Ben:Own2", "3:Cid:None"};
+        const QStringList ownQueues = {"1:100,101", "2:102", "3:103"};
+        QTest::newRow("same first name, another last name: someone else")
+            << "" << QStringList{"2:Ben:Other"} << QStringList{"5:2:200"}
+            << own + QStringList{"4:Ben:Ext2"} << ownQueues + QStringList{"4:200"};
+        QTest::newRow("two clients on taken ids: two new ids")
+            << "" << QStringList{"1:Xia:Xu", "2:Yan:Yu"} << QStringList{"1:1:200", "2:2:201"}
+            << own + QStringList{"4:Xia:Ext1", "5:Yan:Ext2"}
+            << ownQueues + QStringList{"4:200", "5:201"};
+        QTest::newRow("an id only an appointment uses is taken")
+            << "INSERT INTO Appointments (ClientID, Day) VALUES (9, '1')"
+            << QStringList{"9:Ivy:Ide"} << QStringList{} << own + QStringList{"10:Ivy:Ext9"}
+            << ownQueues;
+        QTest::newRow("free row ids below the client's own rows come after them")
+            << "INSERT INTO ClientsTherapyQueList (HiveID, ClientID, TherapyID) VALUES (20, 1, "
+               "110)"
+            << QStringList{"1:Ann:LastAnn"} << QStringList{"10:1:300", "11:1:301"} << own
+            << QStringList{"1:100,101,110,300,301", "2:102", "3:103"};
+        QTest::newRow("entries the client's queue holds are not added again")
+            << "" << QStringList{"1:Ann:LastAnn"}
+            << QStringList{"7:1:101", "8:1:100", "9:1:105", "10:1:100"} << own
+            << QStringList{"1:100,101,105,100", "2:102", "3:103"};
+    }
+
+    void mergeCases()
+    {
+        QFETCH(QString, localSql);
+        QFETCH(QStringList, importedClients);
+        QFETCH(QStringList, importedRows);
+        QFETCH(QStringList, clients);
+        QFETCH(QStringList, queues);
+        if (!localSql.isEmpty()) {
+            Database db(own, Database::ExistingFile, "Local");
+            QVERIFY(db.exec(localSql));
+        }
+        QVector<ClientSpec> imported;
+        for (const QString &c : importedClients) {
+            const QStringList parts = c.split(':');
+            imported.append({parts[0].toLongLong(), parts[1], "Ext" + parts[0], parts[2]});
+        }
+        QVector<RowSpec> rows;
+        for (const QString &r : importedRows) {
+            const QStringList parts = r.split(':');
+            rows.append({parts[0].toLongLong(), parts[1].toLongLong(), parts[2].toLongLong()});
+        }
+        writeClientDb(external, imported, rows);
+        FakeMessageBoxes boxes;
+        QCOMPARE(runImport(Mode::Merge, external, QMessageBox::Yes, boxes), Outcome::Imported);
+        QCOMPARE(clientsOf(own), clients);
+        QCOMPARE(queueTexts(own), queues);
+    }
+
+    // Merging an older copy of the register (from another computer, or a
+    // snapshot) after local edits: the edits stay and nothing is doubled.
+    void mergingAnOlderCopyKeepsTheNewerLocalEdits()
+    {
+        QVERIFY(QFile::copy(own, external));
+        {
+            Database db(own, Database::ExistingFile, "Edit");
+            QVERIFY(db.exec("UPDATE Clients SET ContactNo = '555', Information = 'newer notes', "
+                            "Avatar = ?, Rating = '5', ClientTherapyName = 'Newer' WHERE "
+                            "ClientID = 1",
+                            {QByteArray("newer photo")}));
+            // Saving a queue writes its rows anew: the same therapies, new ids.
+            QVERIFY(db.exec("DELETE FROM ClientsTherapyQueList WHERE ClientID = 1"));
+            QVERIFY(db.exec("INSERT INTO ClientsTherapyQueList (ClientID, TherapyID) VALUES (1, "
+                            "101), (1, 100)"));
+        }
+        const QStringList ann = clientRow(own, 1);
+        const QStringList clientsBefore = clientsOf(own);
+        const QStringList queuesBefore = queueTexts(own);
+        FakeMessageBoxes boxes;
+        QCOMPARE(runImport(Mode::Merge, external, QMessageBox::Yes, boxes), Outcome::Imported);
+        QCOMPARE(clientRow(own, 1), ann);
+        QCOMPARE(clientsOf(own), clientsBefore);
+        QCOMPARE(queueTexts(own), queuesBefore);
     }
 
     // Merging the register's own copy (say from another computer) adds

@@ -82,6 +82,22 @@ bool write(const QString &path, Kind kind)
         const QByteArray whole = readBytes(path);
         return whole.size() > 8192 && writeBytes(path, whole.left(whole.size() / 2));
     }
+    case Kind::DamagedPage: {
+        // The header and the schema on the first page stay sound, so only a
+        // look at every page finds the damage.
+        if (!writeRegister(path))
+            return false;
+        QByteArray whole = readBytes(path);
+        const int pageSize = 4096;
+        const int pages = whole.size() / pageSize;
+        if (pages < 8)
+            return false;
+        QRandomGenerator rng(17);
+        const int damaged = pages / 2;
+        for (int i = damaged * pageSize; i < (damaged + 1) * pageSize; ++i)
+            whole[i] = char(rng.bounded(256));
+        return writeBytes(path, whole);
+    }
     case Kind::RandomBytes: {
         QByteArray bytes(20000, Qt::Uninitialized);
         QRandomGenerator rng(5);

@@ -13,6 +13,7 @@ namespace DamagedFiles {
 enum class Kind
 {
     Truncated,   // a register cut off in the middle
+    DamagedPage, // a register of full length whose one page in the middle is garbage
     RandomBytes, // no database at all
     ZeroLength,
     WrongTables, // a sound database without a Clients table (a library)

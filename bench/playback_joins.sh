@@ -6,7 +6,7 @@
 # happens while stress-ng keeps 8 CPU workers busy (installed when missing).
 #
 #     bench/playback_joins.sh [--stress] [--list] [path/to/playback_joins]
-#                             (default build/bin/playback_joins)
+#                             (default build/bench/playback_joins)
 # --list prints every step's start, length and the silence before it. The
 # program's debug log goes to playback_joins.log in the temporary folder.
 set -euo pipefail
@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
-PROGRAM=$(realpath -m "${1:-build/bin/playback_joins}")
+PROGRAM=$(realpath -m "${1:-build/bench/playback_joins}")
 [ -x "$PROGRAM" ] || { echo "no $PROGRAM: build first" >&2; exit 1; }
 
 if $stress && ! command -v stress-ng >/dev/null; then
@@ -53,6 +53,6 @@ if $stress; then
 else
     echo "quiet machine (load average $(cut -d' ' -f1 /proc/loadavg))"
 fi
-# The program's working directory holds the install folder's files.
+# The program makes its own install folder and working directory.
 log="${TMPDIR:-/tmp}/playback_joins.log"
-(cd "$(dirname "$PROGRAM")" && "$PROGRAM" "${list[@]}" 2>"$log")
+"$PROGRAM" "${list[@]}" 2>"$log"

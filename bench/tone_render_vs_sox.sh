@@ -3,9 +3,9 @@
 # tone_render and with sox, both to /dev/null, in the same run, and prints the
 # times, the speed ratio, and the peak memory of one minute and of one hour.
 #
-#     bench/tone_render_vs_sox.sh [path/to/tone_render]    (default build/bin/tone_render)
+#     bench/tone_render_vs_sox.sh [path/to/tone_render]    (default build/bench/tone_render)
 set -euo pipefail
-TONE_RENDER=$(realpath -m "${1:-$(dirname "$0")/../build/bin/tone_render}")
+TONE_RENDER=$(realpath -m "${1:-$(dirname "$0")/../build/bench/tone_render}")
 command -v sox >/dev/null || { echo "sox is not installed" >&2; exit 1; }
 [ -x "$TONE_RENDER" ] || { echo "no $TONE_RENDER: build first" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed for the memory figures" >&2; exit 1; }

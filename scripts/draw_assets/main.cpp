@@ -1,5 +1,5 @@
 // Draws the program's own artwork into resources/images. Run by hand after a
-// change (cmake --build build --target draw_assets && build/bin/draw_assets resources/images);
+// change (cmake --build build --target draw_assets && build/tools/draw_assets resources/images);
 // the PNGs are committed so that a normal build needs no drawing step.
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "SquareWaveTable.h"
+#include "WideInteger.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -118,7 +119,7 @@ SquareWaveTable::SquareWaveTable(int harmonicCount)
 
 quint64 SquareWaveTable::offsetFixed() const
 {
-    using Wide = unsigned __int128;
+    using Wide = WideInteger;
     return quint64((Wide(quint64(offsetNumerator)) << 64) / quint64(offsetDenominator));
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Wide = unsigned __int128;
+using Wide = WideInteger;
 
 // Bounds that keep every size and every intermediate product within 64 and
 // 128 bits. Far beyond anything audible or playable: 2^60 frames last about

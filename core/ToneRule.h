@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WideInteger.h"
+
 #include <QtGlobal>
 
 #include <memory>
@@ -65,7 +67,7 @@ public:
     qint16 sample(qint64 n) const;
 
 private:
-    using Wide = unsigned __int128;
+    using Wide = WideInteger;
 
     void renderFrames(qint64 first, qint64 count, char *out) const;
     // The phase of sample n in units of 2^-64 of a cycle, rounded down.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest:
-# offscreen widgets, a temporary home folder and a private PulseAudio null sink.
+# Installs what is missing, builds with warnings as errors, and runs every test
+# through CTest: offscreen widgets, a temporary home folder and a private
+# PulseAudio null sink.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh -DZELVAN_WERROR=ON
 
 export QT_QPA_PLATFORM=offscreen
 export HOME

@@ -33,7 +33,7 @@ void sayFailed(const QString &text, const QString &reason)
 // Runs write on the client database; a register that cannot be opened, a
 // row without a first name (nothing to go by) or a failed write shows
 // failureText. Whatever write reads on the open database stays with it.
-bool changeRegister(const ClientActions::Client &client, const QString &failureText,
+bool changeRegister(const ClientRecord &client, const QString &failureText,
                     const std::function<bool(QSqlDatabase &, QString *)> &write)
 {
     Database db(ProgramFolder::clientDatabasePath());
@@ -53,16 +53,16 @@ bool changeRegister(const ClientActions::Client &client, const QString &failureT
 
 namespace ClientActions {
 
-bool deleteClient(const Client &client)
+bool deleteClient(const ClientRecord &client)
 {
     if (!confirmed(windowText("Are you sure you want to delete this record for \n\n") +
-                       client.FirstName + QLatin1Char(' ') + client.LastName +
+                       client.displayName() +
                        QStringLiteral("\n\nAll information will be cleared including all "
                                       "appointments and therapy sequences"),
                    QStringLiteral(":/assets/bin.png")))
         return false;
 
-    QVector<ClientRegister::ClientName> remaining;
+    QVector<ClientRecord> remaining;
     bool remainingKnown = false;
     const bool deleted =
         changeRegister(client, windowText("Failed to delete client record from the database"),
@@ -82,10 +82,10 @@ bool deleteClient(const Client &client)
     return true;
 }
 
-bool clearQueue(const Client &client)
+bool clearQueue(const ClientRecord &client)
 {
     if (!confirmed(windowText("Are you sure you want to clear the therapy sequence for \n\n") +
-                       client.FirstName + QLatin1Char(' ') + client.LastName,
+                       client.displayName(),
                    MessageBoxes::logo()))
         return false;
     return changeRegister(client, windowText("Failed to clear client record from the database"),

@@ -1,8 +1,9 @@
 #include "ClientSideBar.h"
-#include "ui_MainWindow.h"
 
+#include <QLabel>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QTableWidget>
 
 namespace {
 
@@ -11,10 +12,10 @@ const char *const EmptyPhotograph = ":/assets/DefaultUser.jpg";
 
 } // namespace
 
-ClientSideBar::ClientSideBar(Ui::MainWindow &ui) : ui(ui)
+ClientSideBar::ClientSideBar(const Widgets &widgets) : widgets(widgets)
 {
     // Stored texts, possibly from an imported register: never markup.
-    for (QLabel *label : {ui.client_label_Name, ui.client_Label_ContactNo, ui.client_Label_Notes})
+    for (QLabel *label : {widgets.name, widgets.contactNo, widgets.notes})
         label->setTextFormat(Qt::PlainText);
 }
 
@@ -24,23 +25,23 @@ void ClientSideBar::show(const ClientRecord &client)
     QPixmap photo;
     if (client.Avatar.isEmpty() || !photo.loadFromData(client.Avatar))
         photo = QPixmap(QLatin1String(EmptyPhotograph));
-    ui.UserAvatarPlaceholder->setPixmap(photo);
-    ui.UserAvatarPlaceholder->setScaledContents(true);
-    ui.UserAvatarPlaceholder->show();
-    ui.client_label_Name->setText(client.FirstName + QLatin1Char(' ') + client.LastName);
-    ui.client_Label_ContactNo->setText(client.ContactNo);
-    ui.client_Label_Notes->setText(client.Information);
+    widgets.photo->setPixmap(photo);
+    widgets.photo->setScaledContents(true);
+    widgets.photo->show();
+    widgets.name->setText(client.displayName());
+    widgets.contactNo->setText(client.ContactNo);
+    widgets.notes->setText(client.Information);
 }
 
 void ClientSideBar::clearAppointments()
 {
-    const QSignalBlocker blocker(ui.list_appointments);
-    ui.list_appointments->setRowCount(0);
+    const QSignalBlocker blocker(widgets.appointments);
+    widgets.appointments->setRowCount(0);
 }
 
 void ClientSideBar::showAppointments(const QVector<DayAppointment> &appointments)
 {
-    QTableWidget *list = ui.list_appointments;
+    QTableWidget *list = widgets.appointments;
     list->setColumnCount(AppointmentColumnCount);
     for (int column : {ClientIdColumn, DayColumn, MonthColumn, YearColumn})
         list->setColumnHidden(column, true);

@@ -6,9 +6,8 @@
 #include <QString>
 #include <QVector>
 
-namespace Ui {
-class MainWindow;
-}
+class QLabel;
+class QTableWidget;
 
 // The side bar of the clients page: the selected client's photograph, name,
 // contact number and notes, and the list of the day's appointments.
@@ -27,7 +26,17 @@ public:
         AppointmentColumnCount = 7
     };
 
-    explicit ClientSideBar(Ui::MainWindow &ui);
+    // The widgets it drives, all in the side bar.
+    struct Widgets
+    {
+        QLabel *photo;              // UserAvatarPlaceholder
+        QLabel *name;               // client_label_Name
+        QLabel *contactNo;          // client_Label_ContactNo
+        QLabel *notes;              // client_Label_Notes
+        QTableWidget *appointments; // list_appointments
+    };
+
+    explicit ClientSideBar(const Widgets &widgets);
 
     // A client without a photograph (or a missing client, an empty record)
     // gets the empty photograph the page starts with.
@@ -42,6 +51,6 @@ public:
     void showAppointments(const QVector<DayAppointment> &appointments);
 
 private:
-    Ui::MainWindow &ui;
+    const Widgets widgets;
     QString shownId;
 };

@@ -1,5 +1,4 @@
 #include "ClientTable.h"
-#include "ui_MainWindow.h"
 
 #include "TableSearch.h"
 #include "WindowText.h"
@@ -8,9 +7,11 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,11 +51,12 @@ QTableWidgetItem *textItem(const QString &text)
 
 } // namespace
 
-ClientTable::ClientTable(Ui::MainWindow &ui, QObject *parent) : QObject(parent), ui(ui)
+ClientTable::ClientTable(const Widgets &widgets, QObject *parent)
+    : QObject(parent), widgets(widgets)
 {
-    connect(ui.tableClients->verticalScrollBar(), &QScrollBar::valueChanged, this,
+    connect(widgets.table->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ClientTable::buildRowsInView);
-    ui.tableClients->viewport()->installEventFilter(this);
+    widgets.table->viewport()->installEventFilter(this);
     for (int rating = 0; rating < 6; ++rating)
         groupIcons[rating] = QPixmap(GetGoupIDName(rating));
     for (int i = 0; i < 4; ++i)
@@ -81,16 +83,14 @@ QString ClientTable::GetGoupIDName(int DBVAL)
 
 void ClientTable::showRegisterState(bool filled)
 {
-    for (QWidget *control : {static_cast<QWidget *>(ui.pushButton_DeleteClient),
-                             static_cast<QWidget *>(ui.pushButton_EditClient),
-                             static_cast<QWidget *>(ui.lineEdit_SearchQueryClient),
-                             static_cast<QWidget *>(ui.Button_Appointments)})
+    for (QWidget *control : {widgets.deleteButton, widgets.editButton,
+                             static_cast<QWidget *>(widgets.search), widgets.appointmentsButton})
         control->setEnabled(filled);
-    ui.tableClients->setVisible(filled);
-    ui.label_NoClients->setVisible(!filled);
+    widgets.table->setVisible(filled);
+    widgets.welcome->setVisible(!filled);
     if (!filled) {
-        ui.label_NoClients->setTextFormat(Qt::RichText);
-        ui.label_NoClients->setText(windowText(
+        widgets.welcome->setTextFormat(Qt::RichText);
+        widgets.welcome->setText(windowText(
             "<b><font color='#55AA00'>Welcome to Zelvan</font></b><br/><br/>It seems like you are "
             "new around here...<br/>Lets start by adding a new client<br><br>If you need "
             "assistance please refer to the provided documentation located under the "
@@ -102,7 +102,7 @@ void ClientTable::fill(const QVector<ClientRecord> &clients)
 {
     showRegisterState(!clients.isEmpty());
 
-    QTableWidget *table = ui.tableClients;
+    QTableWidget *table = widgets.table;
     const int previousRow = table->currentRow();
     const bool updates = table->updatesEnabled();
     table->setUpdatesEnabled(false);
@@ -140,7 +140,7 @@ void ClientTable::fill(const QVector<ClientRecord> &clients)
         table->setColumnHidden(column, true);
 
     // Rows hidden by an earlier search now hold other clients.
-    filter(ui.lineEdit_SearchQueryClient->text());
+    filter(widgets.search->text());
     // A row current before the refill keeps a client current (a deletion of
     // the last row leaves the one above it), once every row holds its client.
     const int lastRow = clients.size() - 1;
@@ -152,7 +152,7 @@ void ClientTable::fill(const QVector<ClientRecord> &clients)
 
 bool ClientTable::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui.tableClients->viewport() &&
+    if (watched == widgets.table->viewport() &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         buildRowsInView();
     return QObject::eventFilter(watched, event);
@@ -160,7 +160,7 @@ bool ClientTable::eventFilter(QObject *watched, QEvent *event)
 
 void ClientTable::buildRowsInView()
 {
-    QTableWidget *table = ui.tableClients;
+    QTableWidget *table = widgets.table;
     const int rows = qMin(table->rowCount(), built.size());
     if (rows == 0)
         return;
@@ -195,7 +195,7 @@ void ClientTable::buildRowsInView()
 
 void ClientTable::buildRowWidgets(int row)
 {
-    QTableWidget *table = ui.tableClients;
+    QTableWidget *table = widgets.table;
     const ClientRecord &c = records.at(row);
     table->setCellWidget(row, GroupIconColumn, groupIconCell(c.Rating));
     table->setCellWidget(row, PhotoColumn, photoCell(c.Avatar));
@@ -208,7 +208,7 @@ void ClientTable::buildRowWidgets(int row)
 
 void ClientTable::dropRowWidgets(int row)
 {
-    QTableWidget *table = ui.tableClients;
+    QTableWidget *table = widgets.table;
     for (int column = GroupIconColumn; column <= ChannelButtonsColumn; ++column) {
         if (QWidget *cell = table->cellWidget(row, column)) {
             // The view only schedules the deletion; deleting now keeps the
@@ -222,7 +222,7 @@ void ClientTable::dropRowWidgets(int row)
 
 void ClientTable::dropAllRowWidgets()
 {
-    for (int row = 0; row < built.size() && row < ui.tableClients->rowCount(); ++row) {
+    for (int row = 0; row < built.size() && row < widgets.table->rowCount(); ++row) {
         if (built.at(row))
             dropRowWidgets(row);
     }
@@ -300,7 +300,7 @@ void ClientTable::clear()
 {
     // All rows go in one step, without a selection change per row (each would
     // run the side bar's query).
-    QTableWidget *table = ui.tableClients;
+    QTableWidget *table = widgets.table;
     const QSignalBlocker blocker(table);
     dropAllRowWidgets();
     records.clear();
@@ -310,12 +310,12 @@ void ClientTable::clear()
 void ClientTable::JumpToFirstClient()
 {
     // The first client the search shows; nothing when it shows none.
-    TableSearch::makeCurrent(ui.tableClients, TableSearch::firstShownRow(ui.tableClients));
+    TableSearch::makeCurrent(widgets.table, TableSearch::firstShownRow(widgets.table));
 }
 
 void ClientTable::filter(const QString &text)
 {
-    TableSearch::apply(ui.tableClients, text, FirstNameColumn, TherapyNameColumn);
+    TableSearch::apply(widgets.table, text, FirstNameColumn, TherapyNameColumn);
     // Other rows may have come into view.
     buildRowsInView();
 }
@@ -324,12 +324,19 @@ void ClientTable::searchFor(const QString &text)
 {
     filter(text);
     if (text.isEmpty())
-        ui.tableClients->selectRow(0);
+        widgets.table->selectRow(0);
 }
 
-ClientTable::Selected ClientTable::selected() const
+std::optional<ClientRecord> ClientTable::currentClient() const
 {
-    return at(TableSearch::currentShownRow(ui.tableClients));
+    return clientAt(TableSearch::currentShownRow(widgets.table));
+}
+
+std::optional<ClientRecord> ClientTable::clientAt(int row) const
+{
+    if (row < 0 || row >= records.size())
+        return std::nullopt;
+    return records.at(row);
 }
 
 QStringList ClientTable::clientIds() const
@@ -346,25 +353,17 @@ void ClientTable::makeClientCurrent(const QString &clientId)
     const int row = clientIds().indexOf(clientId);
     if (row < 0)
         return;
-    if (ui.tableClients->isRowHidden(row)) {
-        ui.lineEdit_SearchQueryClient->clear();
+    if (widgets.table->isRowHidden(row)) {
+        widgets.search->clear();
         filter(QString());
     }
-    TableSearch::makeCurrent(ui.tableClients, row);
+    TableSearch::makeCurrent(widgets.table, row);
 }
 
-ClientTable::Selected ClientTable::at(int row) const
+void ClientTable::makeAnyRowCurrent(int row)
 {
-    Selected s;
-    const QTableWidget *table = ui.tableClients;
-    if (row < 0 || row >= table->rowCount())
-        return s;
-    s.row = row;
-    s.ClientID = TableSearch::itemText(table, s.row, IdColumn);
-    s.FirstName = TableSearch::itemText(table, s.row, FirstNameColumn);
-    s.LastName = TableSearch::itemText(table, s.row, LastNameColumn);
-    s.ClientTherapyName = TableSearch::itemText(table, s.row, TherapyNameColumn);
-    return s;
+    // Through the hidden id column: a hidden row must become current too.
+    widgets.table->setCurrentCell(row, IdColumn);
 }
 
 void ClientTable::ClientTabelSelectorHelper()
@@ -374,6 +373,6 @@ void ClientTable::ClientTabelSelectorHelper()
         return;
     bool ok = false;
     const int row = button->property("row").toInt(&ok);
-    if (ok && row >= 0 && row < ui.tableClients->rowCount())
-        TableSearch::makeCurrent(ui.tableClients, row);
+    if (ok && row >= 0 && row < widgets.table->rowCount())
+        TableSearch::makeCurrent(widgets.table, row);
 }

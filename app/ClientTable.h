@@ -9,12 +9,15 @@
 #include <QStringList>
 #include <QVector>
 
-namespace Ui {
-class MainWindow;
-}
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QTableWidget;
 
 // The client register on the clients page: the table tableClients, its empty
 // state (the welcome label), its search and the four buttons of every row.
+// The current client is read from the records the rows were filled from.
 //
 // A row's layout, which other parts of the window read: column 0 the client's
 // id, columns 1 to 6 the visible cell widgets, columns 7 to 14 hidden text
@@ -54,19 +57,19 @@ public:
     // Rows whose widgets are kept ready beyond each edge of the view.
     static constexpr int RowsBeyondView = 8;
 
-    // The client of the current row, as the client actions and the channel
-    // loaders take it; row -1 and empty texts when no row is current or the
-    // search hides it.
-    struct Selected
+    // The widgets it drives, all on the clients page.
+    struct Widgets
     {
-        int row = -1;
-        QString ClientID;
-        QString FirstName;
-        QString LastName;
-        QString ClientTherapyName;
+        QTableWidget *table; // tableClients
+        QLineEdit *search;   // lineEdit_SearchQueryClient
+        QLabel *welcome;     // label_NoClients, shown instead of an empty table
+        // Enabled, like the search, only while the register has clients.
+        QWidget *deleteButton;       // pushButton_DeleteClient
+        QWidget *editButton;         // pushButton_EditClient
+        QWidget *appointmentsButton; // Button_Appointments
     };
 
-    ClientTable(Ui::MainWindow &ui, QObject *parent = nullptr);
+    explicit ClientTable(const Widgets &widgets, QObject *parent = nullptr);
 
     // The resource path of the colour group's picture.
     static QString GetGoupIDName(int DBVAL);
@@ -89,15 +92,21 @@ public:
     // The search box's text changed: filter, and select row 0 when it is empty.
     void searchFor(const QString &text);
 
-    Selected selected() const;
+    // The client of the current row as the last fill read it from the
+    // register; nothing when no row is current or the search hides it.
+    std::optional<ClientRecord> currentClient() const;
+    // The client of a row whether the search shows it or not; nothing for a
+    // row outside the table.
+    std::optional<ClientRecord> clientAt(int row) const;
+    int rowCount() const { return records.size(); }
     // The ids of the clients in the rows, in row order.
     QStringList clientIds() const;
     // Makes the client's row current, emptying the search box first when the
     // search hides that row; nothing when no row holds the client.
     void makeClientCurrent(const QString &clientId);
-    // The client of a row whether the search shows it or not; row -1 and
-    // empty texts for a row outside the table.
-    Selected at(int row) const;
+    // Makes row current whether the search shows it or not, as a walk over
+    // every client does; a row outside the table leaves none current.
+    void makeAnyRowCurrent(int row);
 
 public slots:
     // Makes the row of the button that sent the signal current, before that
@@ -128,7 +137,7 @@ private:
     QWidget *twoLabelCell(const QString &upper, const QString &lower);
     QWidget *twoButtonCell(int row, int upper, int lower);
 
-    Ui::MainWindow &ui;
+    const Widgets widgets;
     QVector<ClientRecord> records; // the clients of the rows, in row order
     QVector<bool> built;           // whether a row has its widgets
     QPixmap groupIcons[6];         // by Rating; 0 also stands for every unknown value

@@ -1,5 +1,4 @@
 #include "ExportOpeners.h"
-#include "ui_MainWindow.h"
 
 #include "ClientTable.h"
 #include "ExportToFlashDrive.h"
@@ -8,6 +7,8 @@
 #include "MainPages.h"
 #include "MessageBoxes.h"
 #include "ModalDialog.h"
+
+#include <QStackedWidget>
 
 namespace {
 
@@ -22,16 +23,11 @@ void notice(const QString &text)
     MessageBoxes::instance().information(box);
 }
 
-QString displayName(const ClientTable::Selected &client)
-{
-    return client.FirstName + QLatin1Char(' ') + client.LastName;
-}
-
 } // namespace
 
-ExportOpeners::ExportOpeners(Ui::MainWindow &ui, ClientTable &clients, LibraryView &library,
+ExportOpeners::ExportOpeners(QStackedWidget *pages, ClientTable &clients, LibraryView &library,
                              std::function<void()> rebuildFolderMenu, QObject *parent)
-    : QObject(parent), ui(ui), clients(clients), library(library),
+    : QObject(parent), pages(pages), clients(clients), library(library),
       rebuildFolderMenu(std::move(rebuildFolderMenu))
 {
 }
@@ -50,51 +46,51 @@ QString ExportOpeners::shortOtherName(const QString &commonName)
 
 int ExportOpeners::shownPage() const
 {
-    return ui.MainStackWidget->currentIndex();
+    return pages->currentIndex();
 }
 
 void ExportOpeners::exportSelectedClient()
 {
-    const ClientTable::Selected client = clients.selected();
-    if (client.row < 0) {
+    const std::optional<ClientRecord> client = clients.currentClient();
+    if (!client) {
         notice(tr("Select a client first from the list..."));
         return;
     }
-    runModal<ExportToWaveFile>(client.ClientID, client.ClientTherapyName, displayName(client),
-                               client.ClientTherapyName, 0, 0, 0);
+    runModal<ExportToWaveFile>(client->ClientID, client->ClientTherapyName, client->displayName(),
+                               client->ClientTherapyName, 0, 0, 0);
     rebuildFolderMenu();
 }
 
 void ExportOpeners::exportSelectedTherapy()
 {
-    const LibraryView::Selected therapy = library.selected();
-    if (therapy.row < 0) {
+    const std::optional<TherapyListRow> therapy = library.currentTherapy();
+    if (!therapy) {
         notice(tr("Select a therapy first from the list..."));
         return;
     }
-    runModal<ExportToWaveFile>(therapy.DOCID, therapy.ItemCode, therapy.ScientificName,
-                               shortOtherName(therapy.CommonName), 1, 0, 0);
+    runModal<ExportToWaveFile>(therapy->DOCID, therapy->ItemCode, therapy->ScientificName,
+                               shortOtherName(therapy->CommonName), 1, 0, 0);
     rebuildFolderMenu();
 }
 
 void ExportOpeners::exportEveryClient()
 {
     // Every row, also those a search hides, in the table's order.
-    const int count = ui.tableClients->rowCount();
-    ui.tableClients->setCurrentCell(0, 0);
+    const int count = clients.rowCount();
+    clients.makeAnyRowCurrent(0);
     for (int i = 0; i < count; ++i) {
         // Row i is current, but the search may hide it: read it as it is.
-        const ClientTable::Selected client = clients.at(i);
-        ExportToWaveFile dialog(client.ClientID, client.ClientTherapyName, displayName(client),
+        const ClientRecord client = clients.clientAt(i).value_or(ClientRecord());
+        ExportToWaveFile dialog(client.ClientID, client.ClientTherapyName, client.displayName(),
                                 client.ClientTherapyName, 2, count, i, nullptr);
         dialog.setModal(true);
         dialog.exec();
         if (dialog.batchCancelled)
             break;
         // Past the last row no row is current.
-        ui.tableClients->setCurrentCell(i + 1, 0);
+        clients.makeAnyRowCurrent(i + 1);
     }
-    ui.tableClients->setCurrentCell(0, 0);
+    clients.makeAnyRowCurrent(0);
     rebuildFolderMenu();
 }
 
@@ -115,12 +111,12 @@ void ExportOpeners::confirmAndExportEveryClient()
 
 void ExportOpeners::sendClientToFlash()
 {
-    const ClientTable::Selected client = clients.selected();
-    if (client.row < 0) {
+    const std::optional<ClientRecord> client = clients.currentClient();
+    if (!client) {
         notice(tr("Select a client first from the list..."));
         return;
     }
-    runModal<ExportToFlashDrive>(displayName(client), 0);
+    runModal<ExportToFlashDrive>(client->displayName(), 0);
 }
 
 void ExportOpeners::sendTherapiesToFlash()
@@ -135,7 +131,7 @@ void ExportOpeners::exportFromMenu()
         return;
     }
     if (shownPage() != MainPages::ClientsPage)
-        ui.MainStackWidget->setCurrentIndex(MainPages::ClientsPage);
+        pages->setCurrentIndex(MainPages::ClientsPage);
     exportSelectedClient();
 }
 

@@ -7,22 +7,20 @@
 
 class ClientTable;
 class LibraryView;
-
-namespace Ui {
-class MainWindow;
-}
+class QStackedWidget;
 
 // The main window's openers of the export and flash-storage dialogs: which
 // dialog, for which client or therapy, chosen from the page shown and the
 // current rows; the refusals when nothing suitable is selected; and the batch
-// export of every client in the order of the client table.
+// export of every client in the order of the client table. The page shown is
+// read from (and, for the menu's export, set on) the window's MainStackWidget.
 class ExportOpeners : public QObject
 {
     Q_OBJECT
 
 public:
     // rebuildFolderMenu runs after an export, since it may have made a folder.
-    ExportOpeners(Ui::MainWindow &ui, ClientTable &clients, LibraryView &library,
+    ExportOpeners(QStackedWidget *pages, ClientTable &clients, LibraryView &library,
                   std::function<void()> rebuildFolderMenu, QObject *parent = nullptr);
 
     // A common name cut for the export: before the first " or ", then before
@@ -46,7 +44,7 @@ public:
 private:
     int shownPage() const;
 
-    Ui::MainWindow &ui;
+    QStackedWidget *const pages;
     ClientTable &clients;
     LibraryView &library;
     std::function<void()> rebuildFolderMenu;

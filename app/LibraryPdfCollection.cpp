@@ -1,8 +1,6 @@
 #include "LibraryPdfCollection.h"
 
 #include "LibraryPdfDocument.h"
-#include "LibraryView.h"
-#include "TableSearch.h"
 #include "WindowText.h"
 
 #include <QCoreApplication>
@@ -10,7 +8,6 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,10 +15,10 @@ namespace {
 // Label, bar and button stacked with room between them, at a fixed size.
 void setUp(QProgressDialog &progress, int rows)
 {
-    auto *label = new QLabel(
-        windowText("\nCollecting and compiling DOZU data for export...\n\nExporting will be done in the "
-           "background and will take some time.\n\nZelvan will open the DOZU.pdf file once "
-           "exporting is done"));
+    auto *label = new QLabel(windowText(
+        "\nCollecting and compiling DOZU data for export...\n\nExporting will be done in the "
+        "background and will take some time.\n\nZelvan will open the DOZU.pdf file once "
+        "exporting is done"));
     auto *bar = new QProgressBar;
     auto *cancel = new QPushButton(windowText("Cancel Export Operation"));
     progress.setLabel(label);
@@ -44,9 +41,10 @@ void setUp(QProgressDialog &progress, int rows)
 
 } // namespace
 
-std::optional<QString> LibraryPdfCollection::collect(const QTableWidget &list, QWidget *window)
+std::optional<QString> LibraryPdfCollection::collect(const QVector<TherapyListRow> &list,
+                                                     QWidget *window)
 {
-    const int rows = list.rowCount();
+    const int rows = list.size();
     QProgressDialog progress(window);
     setUp(progress, rows);
     progress.show();
@@ -57,13 +55,13 @@ std::optional<QString> LibraryPdfCollection::collect(const QTableWidget &list, Q
 
     LibraryPdfDocument document;
     for (int row = 0; row < rows; ++row) {
+        const TherapyListRow &shown = list.at(row);
         LibraryPdfTherapy therapy;
-        therapy.docId = TableSearch::itemText(&list, row, LibraryView::IdColumn).toLongLong();
-        therapy.itemCode = TableSearch::itemText(&list, row, LibraryView::ItemCodeColumn);
-        therapy.scientificName =
-            TableSearch::itemText(&list, row, LibraryView::ScientificNameColumn);
-        therapy.otherNames = TableSearch::itemText(&list, row, LibraryView::CommonNameColumn);
-        therapy.totalTime = TableSearch::itemText(&list, row, LibraryView::TotalTimeColumn);
+        therapy.docId = shown.DOCID.toLongLong();
+        therapy.itemCode = shown.ItemCode;
+        therapy.scientificName = shown.ScientificName;
+        therapy.otherNames = shown.CommonName;
+        therapy.totalTime = shown.TotalTime;
         if (reader.isReady() && !reader.read(therapy))
             qWarning("No details for therapy %lld in the library PDF: %s", therapy.docId,
                      qPrintable(reader.lastError()));

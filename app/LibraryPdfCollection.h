@@ -1,14 +1,16 @@
 #pragma once
 
+#include "TherapyList.h"
+
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
-class QTableWidget;
 class QWidget;
 
-// The first half of "Export DOZU to PDF": walks every row of the therapy list
-// (rows a search hides included) in list order and gathers each therapy into
+// The first half of "Export DOZU to PDF": walks every therapy of the list
+// (rows a search hides included) in list order and gathers each into
 // the HTML the PDF is printed from, on the GUI thread, behind a window-modal
 // progress dialog whose button cancels the collection.
 //
@@ -19,5 +21,5 @@ class LibraryPdfCollection
 {
 public:
     // The whole document, or nothing when the user cancelled.
-    static std::optional<QString> collect(const QTableWidget &list, QWidget *window);
+    static std::optional<QString> collect(const QVector<TherapyListRow> &list, QWidget *window);
 };

@@ -1,5 +1,4 @@
 #include "LibraryView.h"
-#include "ui_MainWindow.h"
 
 #include "DesktopOpener.h"
 #include "MenuStyle.h"
@@ -11,8 +10,11 @@
 
 #include <QDebug>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTextEdit>
 
 namespace {
 
@@ -42,14 +44,14 @@ const QColor LibraryView::PassText(Qt::black);
 const QColor LibraryView::DropBackground(0xFF, 0x00, 0x00);
 const QColor LibraryView::DropText(Qt::white);
 
-LibraryView::LibraryView(Ui::MainWindow &ui, QWidget *window)
-    : QObject(window), ui(ui), window(window)
+LibraryView::LibraryView(const Widgets &widgets, QObject *parent)
+    : QObject(parent), widgets(widgets)
 {
 }
 
-void LibraryView::fill(const QVector<TherapyListRow> &rows)
+void LibraryView::fill(const QVector<TherapyListRow> &therapies)
 {
-    QTableWidget *list = ui.tableTherapyList;
+    QTableWidget *list = widgets.list;
     setColumnWidths();
     QHeaderView *header = list->horizontalHeader();
     for (int column = 0; column < ColumnCount; ++column)
@@ -60,9 +62,10 @@ void LibraryView::fill(const QVector<TherapyListRow> &rows)
     // Appended rows keep the order given and their cells together.
     list->setSortingEnabled(false);
     const int first = list->rowCount();
-    list->setRowCount(first + rows.size());
-    for (int i = 0; i < rows.size(); ++i) {
-        const TherapyListRow &r = rows.at(i);
+    rows += therapies;
+    list->setRowCount(first + therapies.size());
+    for (int i = 0; i < therapies.size(); ++i) {
+        const TherapyListRow &r = therapies.at(i);
         const QString cells[ColumnCount] = {r.DOCID, r.ItemCode, r.ScientificName, r.CommonName,
                                             r.TotalTime};
         for (int column = 0; column < ColumnCount; ++column)
@@ -70,13 +73,13 @@ void LibraryView::fill(const QVector<TherapyListRow> &rows)
     }
     list->setColumnHidden(IdColumn, true);
     // Rows hidden by an earlier search may now hold other therapies.
-    filter(ui.lineEdit_SearchQueryClient_2->text());
+    filter(widgets.search->text());
     list->setUpdatesEnabled(updates);
 }
 
 void LibraryView::setColumnWidths()
 {
-    QTableWidget *list = ui.tableTherapyList;
+    QTableWidget *list = widgets.list;
     list->setColumnCount(ColumnCount);
     for (int column = 0; column < ColumnCount; ++column)
         list->setColumnWidth(column, ListColumns[column].width);
@@ -84,13 +87,13 @@ void LibraryView::setColumnWidths()
 
 void LibraryView::makeFirstRowCurrent()
 {
-    QTableWidget *list = ui.tableTherapyList;
+    QTableWidget *list = widgets.list;
     const int row = TableSearch::firstShownRow(list);
     TableSearch::makeCurrent(list, row);
     if (row < 0) {
         // No therapy is current, so none is described.
         clearSteps();
-        ui.Therapy_Description->clear();
+        widgets.description->clear();
     }
 }
 
@@ -98,42 +101,36 @@ void LibraryView::clear()
 {
     {
         // Removing the rows must not show each next row's details on the way.
-        const QSignalBlocker blocker(ui.tableTherapyList);
-        ui.tableTherapyList->clearContents();
-        ui.tableTherapyList->setRowCount(0);
+        const QSignalBlocker blocker(widgets.list);
+        widgets.list->clearContents();
+        widgets.list->setRowCount(0);
+        rows.clear();
     }
     clearSteps();
-    ui.Therapy_Description->clear();
+    widgets.description->clear();
 }
 
-LibraryView::Selected LibraryView::selected() const
+std::optional<TherapyListRow> LibraryView::currentTherapy() const
 {
-    Selected s;
-    const QTableWidget *list = ui.tableTherapyList;
-    s.row = TableSearch::currentShownRow(list);
-    if (s.row < 0)
-        return s;
-    s.DOCID = TableSearch::itemText(list, s.row, IdColumn);
-    s.ItemCode = TableSearch::itemText(list, s.row, ItemCodeColumn);
-    s.ScientificName = TableSearch::itemText(list, s.row, ScientificNameColumn);
-    s.CommonName = TableSearch::itemText(list, s.row, CommonNameColumn);
-    s.TotalTime = TableSearch::itemText(list, s.row, TotalTimeColumn);
-    return s;
+    const int row = TableSearch::currentShownRow(widgets.list);
+    if (row < 0 || row >= rows.size())
+        return std::nullopt;
+    return rows.at(row);
 }
 
 void LibraryView::clearSteps()
 {
-    const QSignalBlocker blocker(ui.tableWidget_RifeCodes);
-    ui.tableWidget_RifeCodes->setRowCount(0);
+    const QSignalBlocker blocker(widgets.steps);
+    widgets.steps->setRowCount(0);
 }
 
 void LibraryView::showDetails(const TherapyDetails &details, const AppSettings &settings)
 {
     // Stored text, possibly from another library: never markup.
     if (details.found)
-        ui.Therapy_Description->setPlainText(details.Description);
+        widgets.description->setPlainText(details.Description);
 
-    QTableWidget *steps = ui.tableWidget_RifeCodes;
+    QTableWidget *steps = widgets.steps;
     const FilterSettings limits = FilterSettings::from(settings);
     const int first = steps->rowCount();
     steps->setRowCount(first + details.steps.size());
@@ -163,20 +160,19 @@ void LibraryView::showDetails(const TherapyDetails &details, const AppSettings &
 
 void LibraryView::filter(const QString &text)
 {
-    TableSearch::apply(ui.tableTherapyList, text, ItemCodeColumn,
-                       ui.tableTherapyList->columnCount() - 1);
+    TableSearch::apply(widgets.list, text, ItemCodeColumn, widgets.list->columnCount() - 1);
 }
 
 void LibraryView::searchFor(const QString &text)
 {
     clearSteps();
     filter(text);
-    if (text.isEmpty() && ui.tableTherapyList->rowCount() > 0) {
+    if (text.isEmpty() && widgets.list->rowCount() > 0) {
         // Row 0's details are shown even when row 0 was selected already
         // (the search emptied its frequency rows).
         {
-            const QSignalBlocker blocker(ui.tableTherapyList);
-            ui.tableTherapyList->selectRow(0);
+            const QSignalBlocker blocker(widgets.list);
+            widgets.list->selectRow(0);
         }
         emit detailsWanted();
     }
@@ -184,7 +180,7 @@ void LibraryView::searchFor(const QString &text)
 
 void LibraryView::jumpToSelected()
 {
-    QTableWidget *list = ui.tableTherapyList;
+    QTableWidget *list = widgets.list;
     // Through a shown column: the view does not scroll to a cell of a hidden one.
     const QModelIndex current = list->currentIndex();
     const int column = TableSearch::firstShownColumn(list);
@@ -195,13 +191,13 @@ void LibraryView::jumpToSelected()
 
 void LibraryView::showContextMenu(const QPoint &pos)
 {
-    const Selected therapy = selected();
-    if (therapy.row < 0) {
+    const std::optional<TherapyListRow> therapy = currentTherapy();
+    if (!therapy) {
         qDebug() << "No Item in Menu";
         return;
     }
 
-    auto *menu = new QMenu(window);
+    auto *menu = new QMenu(widgets.list->window());
     menu->setObjectName(QStringLiteral("ResaultMenu"));
     menu->setStyleSheet(QLatin1String(MenuStyleSheet));
     // One menu per request, released when it closes.
@@ -209,35 +205,35 @@ void LibraryView::showContextMenu(const QPoint &pos)
 
     menu->addSection(QIcon(Logo), windowText("Actions"));
     QAction *edit = menu->addAction(QIcon(QStringLiteral(":/assets/edit.png")),
-                                    menuText("Edit %1", therapy.ScientificName));
+                                    menuText("Edit %1", therapy->ScientificName));
     menu->addSeparator();
     QAction *exportTherapy = menu->addAction(QIcon(QStringLiteral(":/assets/flat-Export.png")),
-                                             menuText("Export %1", therapy.ScientificName));
+                                             menuText("Export %1", therapy->ScientificName));
     menu->addSeparator();
     menu->addSection(QIcon(Logo), windowText("Search"));
     const QIcon search(QStringLiteral(":/assets/search.png"));
     QAction *lookUpScientific =
-        menu->addAction(search, menuText("Lookup %1 in Google", therapy.ScientificName));
+        menu->addAction(search, menuText("Lookup %1 in Google", therapy->ScientificName));
     connect(lookUpScientific, &QAction::triggered, this, &LibraryView::SearchScifiNameWithGoogle);
-    if (therapy.CommonName != therapy.ScientificName) {
+    if (therapy->CommonName != therapy->ScientificName) {
         QAction *lookUpCommon =
-            menu->addAction(search, menuText("Lookup %1 in Google", therapy.CommonName));
+            menu->addAction(search, menuText("Lookup %1 in Google", therapy->CommonName));
         connect(lookUpCommon, &QAction::triggered, this, &LibraryView::SearchCommonNameWithGoogle);
     }
     connect(edit, &QAction::triggered, this, &LibraryView::editRequested);
     connect(exportTherapy, &QAction::triggered, this, &LibraryView::exportRequested);
 
-    menu->popup(ui.tableTherapyList->viewport()->mapToGlobal(pos));
+    menu->popup(widgets.list->viewport()->mapToGlobal(pos));
 }
 
 void LibraryView::lookUp(int column)
 {
-    const Selected therapy = selected();
-    if (therapy.row < 0)
+    const std::optional<TherapyListRow> therapy = currentTherapy();
+    if (!therapy)
         return;
-    const QUrl url =
-        webLookupUrl(webSearchBaseAddress(),
-                     column == ScientificNameColumn ? therapy.ScientificName : therapy.CommonName);
+    const QUrl url = webLookupUrl(webSearchBaseAddress(), column == ScientificNameColumn
+                                                              ? therapy->ScientificName
+                                                              : therapy->CommonName);
     // An address that is not a web search (a bad setting) is never opened.
     if (url.isValid())
         DesktopOpener::instance().openUrl(url);

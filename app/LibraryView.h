@@ -8,16 +8,17 @@
 #include <QString>
 #include <QVector>
 
-class QWidget;
+#include <optional>
 
-namespace Ui {
-class MainWindow;
-}
+class QLineEdit;
+class QTableWidget;
+class QTextEdit;
 
 // The therapy library page: the list tableTherapyList (column 0 the hidden
 // DOCID, then item code, scientific name, other names, total run time), the
 // selected therapy's description and frequency rows, the search and the
-// list's context menu.
+// list's context menu. The current therapy is read from the records the rows
+// were filled from.
 class LibraryView : public QObject
 {
     Q_OBJECT
@@ -33,16 +34,13 @@ public:
         ColumnCount = 5
     };
 
-    // The therapy of the current row; row -1 and empty texts when no row is
-    // current or the search hides it.
-    struct Selected
+    // The widgets it drives, all on the therapy page.
+    struct Widgets
     {
-        int row = -1;
-        QString DOCID;
-        QString ItemCode;
-        QString ScientificName;
-        QString CommonName;
-        QString TotalTime;
+        QTableWidget *list;     // tableTherapyList
+        QLineEdit *search;      // lineEdit_SearchQueryClient_2
+        QTextEdit *description; // Therapy_Description
+        QTableWidget *steps;    // tableWidget_RifeCodes
     };
 
     // How a frequency row is painted when visual filters are on.
@@ -51,8 +49,7 @@ public:
     static const QColor DropBackground;
     static const QColor DropText;
 
-    // window owns the context menus.
-    LibraryView(Ui::MainWindow &ui, QWidget *window);
+    explicit LibraryView(const Widgets &widgets, QObject *parent = nullptr);
 
     // Sets the list's columns and appends the rows in the order given; the
     // search in the field is applied to them. Makes no row current.
@@ -66,7 +63,11 @@ public:
     // selection change per removed row.
     void clear();
 
-    Selected selected() const;
+    // The therapy of the current row; nothing when no row is current or the
+    // search hides it.
+    std::optional<TherapyListRow> currentTherapy() const;
+    // Every row's therapy in list order, rows the search hides included.
+    const QVector<TherapyListRow> &therapies() const { return rows; }
 
     void clearSteps();
     // Shows the description (when the therapy was found) and the steps,
@@ -101,6 +102,6 @@ signals:
 private:
     void lookUp(int column);
 
-    Ui::MainWindow &ui;
-    QWidget *window;
+    const Widgets widgets;
+    QVector<TherapyListRow> rows; // the therapies of the rows, in row order
 };

@@ -152,19 +152,29 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(Logo));
-    clientTable = new ClientTable(*ui, this);
-    clientSideBar = std::make_unique<ClientSideBar>(*ui);
-    libraryView = new LibraryView(*ui, this);
-    connect(libraryView, &LibraryView::detailsWanted, this, &MainWindow::FetchDictionaryExtraInfo);
-    connect(libraryView, &LibraryView::editRequested, this,
+    clientTable = std::make_unique<ClientTable>(
+        ClientTable::Widgets{ui->tableClients, ui->lineEdit_SearchQueryClient, ui->label_NoClients,
+                             ui->pushButton_DeleteClient, ui->pushButton_EditClient,
+                             ui->Button_Appointments},
+        this);
+    clientSideBar = std::make_unique<ClientSideBar>(ClientSideBar::Widgets{
+        ui->UserAvatarPlaceholder, ui->client_label_Name, ui->client_Label_ContactNo,
+        ui->client_Label_Notes, ui->list_appointments});
+    libraryView = std::make_unique<LibraryView>(
+        LibraryView::Widgets{ui->tableTherapyList, ui->lineEdit_SearchQueryClient_2,
+                             ui->Therapy_Description, ui->tableWidget_RifeCodes},
+        this);
+    connect(libraryView.get(), &LibraryView::detailsWanted, this,
+            &MainWindow::FetchDictionaryExtraInfo);
+    connect(libraryView.get(), &LibraryView::editRequested, this,
             &MainWindow::on_button_EditTherapy_clicked);
-    connect(clientTable, &ClientTable::editTherapyRequested, this,
+    connect(clientTable.get(), &ClientTable::editTherapyRequested, this,
             &MainWindow::on_Button_EditClientTreatment_clicked);
-    connect(clientTable, &ClientTable::clearTherapyRequested, this,
+    connect(clientTable.get(), &ClientTable::clearTherapyRequested, this,
             &MainWindow::on_Button_ClearClientTherapy_clicked);
-    exportOpeners = new ExportOpeners(
-        *ui, *clientTable, *libraryView, [this] { InitOpenMenuElements(); }, this);
-    connect(libraryView, &LibraryView::exportRequested, this,
+    exportOpeners = std::make_unique<ExportOpeners>(
+        ui->MainStackWidget, *clientTable, *libraryView, [this] { InitOpenMenuElements(); }, this);
+    connect(libraryView.get(), &LibraryView::exportRequested, this,
             &MainWindow::on_Button_Export_selectedTherapy_clicked);
     versionCheck = new VersionCheck(this);
     connect(versionCheck, &VersionCheck::checkStarted, this, [this] { showUpdateCheckBusy(true); });
@@ -198,9 +208,9 @@ MainWindow::MainWindow(QWidget *parent)
         timer->setInterval(1000);
     channelDesk = new ChannelDesk(*ui, *controllerA, *controllerB, *countdownTimerA,
                                   *countdownTimerB, appSettings, this);
-    connect(clientTable, &ClientTable::loadIntoChannelARequested, this,
+    connect(clientTable.get(), &ClientTable::loadIntoChannelARequested, this,
             &MainWindow::on_pushButton_LoadClient_A_clicked);
-    connect(clientTable, &ClientTable::loadIntoChannelBRequested, this,
+    connect(clientTable.get(), &ClientTable::loadIntoChannelBRequested, this,
             &MainWindow::on_pushButton_LoadClient_B_clicked);
 
     if (appSettings.startFullScreen)
@@ -257,14 +267,6 @@ MainWindow::~MainWindow()
     // The tray icon outlives the window; take it out of the tray with it.
     trayIcon->clearClickHandler();
     trayIcon->hide();
-    // The page objects reach the form's widgets through ui: they go first.
-    delete exportOpeners;
-    exportOpeners = nullptr;
-    delete clientTable;
-    clientTable = nullptr;
-    delete libraryView;
-    libraryView = nullptr;
-    clientSideBar.reset();
     delete ui;
 }
 
@@ -794,7 +796,7 @@ void MainWindow::on_Button_ExportToPDF_clicked()
     ui->tableWidget_RifeCodes->hide();
     ui->Therapy_Description->hide();
     const std::optional<QString> document =
-        LibraryPdfCollection::collect(*ui->tableTherapyList, this);
+        LibraryPdfCollection::collect(libraryView->therapies(), this);
     if (document) {
         ExportToPDF(*document, LibraryPdfFile);
     } else {
@@ -882,12 +884,7 @@ void MainWindow::refillTherapyList()
 
 void MainWindow::on_pushButton_DeleteTherapyEntry_clicked()
 {
-    const LibraryView::Selected row = libraryView->selected();
-    std::optional<LibraryActions::SelectedTherapy> therapy;
-    if (row.row >= 0)
-        therapy = LibraryActions::SelectedTherapy{row.DOCID, row.ItemCode, row.ScientificName,
-                                                  row.CommonName};
-    if (LibraryActions::deleteTherapy(therapy))
+    if (LibraryActions::deleteTherapy(libraryView->currentTherapy()))
         refillTherapyList();
 }
 
@@ -899,9 +896,9 @@ void MainWindow::on_button_AddTherapy_clicked()
 
 void MainWindow::on_button_EditTherapy_clicked()
 {
-    const LibraryView::Selected row = libraryView->selected();
-    if (LibraryActions::editTherapy(row.row >= 0 ? std::optional<QString>(row.DOCID)
-                                                 : std::nullopt))
+    const std::optional<TherapyListRow> therapy = libraryView->currentTherapy();
+    if (LibraryActions::editTherapy(therapy ? std::optional<QString>(therapy->DOCID)
+                                            : std::nullopt))
         refillTherapyList();
 }
 
@@ -929,14 +926,13 @@ void MainWindow::on_toolButton_OpenSettings_clicked()
 
 void MainWindow::on_Button_EditClientTreatment_clicked()
 {
-    const ClientTable::Selected client = clientTable->selected();
-    if (client.row < 0) {
+    const std::optional<ClientRecord> client = clientTable->currentClient();
+    if (!client) {
         MessageBoxes::Box box(QString(), tr("Select a client first from the list..."), Logo, 50);
         MessageBoxes::instance().information(box);
         return;
     }
-    runModal<AddEditClientTherapyQue>(client.ClientID,
-                                      client.FirstName + QLatin1Char(' ') + client.LastName);
+    runModal<AddEditClientTherapyQue>(client->ClientID, client->displayName());
     // The queue title in the client's row may have changed.
     ReadClientData();
 }
@@ -981,19 +977,18 @@ void MainWindow::on_pushButton_AddClient_clicked()
 
 void MainWindow::on_pushButton_EditClient_clicked()
 {
-    const ClientTable::Selected client = clientTable->selected();
-    if (client.row < 0)
+    const std::optional<ClientRecord> client = clientTable->currentClient();
+    if (!client)
         return;
-    openClientDialog(client.ClientID);
+    openClientDialog(client->ClientID);
     ReadClientData();
     on_tableClients_itemPressed();
 }
 
 void MainWindow::on_pushButton_DeleteClient_clicked()
 {
-    const ClientTable::Selected client = clientTable->selected();
-    if (client.row < 0 ||
-        !ClientActions::deleteClient({client.ClientID, client.FirstName, client.LastName}))
+    const std::optional<ClientRecord> client = clientTable->currentClient();
+    if (!client || !ClientActions::deleteClient(*client))
         return;
     ReadClientData();
     LoadAppointments();
@@ -1001,14 +996,15 @@ void MainWindow::on_pushButton_DeleteClient_clicked()
 
 void MainWindow::on_Button_ClearClientTherapy_clicked()
 {
-    const ClientTable::Selected client = clientTable->selected();
-    if (client.row < 0)
+    const std::optional<ClientRecord> client = clientTable->currentClient();
+    if (!client)
         return;
+    const int row = ui->tableClients->currentRow();
     const int column = ui->tableClients->currentColumn();
-    if (!ClientActions::clearQueue({client.ClientID, client.FirstName, client.LastName}))
+    if (!ClientActions::clearQueue(*client))
         return;
     ReadClientData();
-    ui->tableClients->setCurrentCell(client.row, column);
+    ui->tableClients->setCurrentCell(row, column);
 }
 
 void MainWindow::on_actionAdd_New_Client_triggered()
@@ -1045,7 +1041,7 @@ void MainWindow::on_actionRestore_From_Backup_triggered()
 {
     runModal<RestoreFromBackup>();
     ReadClientData();
-    if (clientTable->selected().row < 0)
+    if (!clientTable->currentClient())
         JumpToFirstClient();
     showCurrentRegister();
 }
@@ -1054,7 +1050,7 @@ void MainWindow::showCurrentRegister()
 {
     // Everything the clients page shows comes from the register, which may
     // now be another one.
-    if (clientTable->selected().row < 0)
+    if (!clientTable->currentClient())
         clientSideBar->show(ClientRecord());
     else
         on_tableClients_itemPressed();
@@ -1144,9 +1140,8 @@ void MainWindow::ReadClientData()
     // The refill puts other clients under the same row indexes without a
     // selection change, so the side bar is set from the current row here. With
     // no row current it keeps its client only while the register holds it.
-    const ClientTable::Selected current = clientTable->selected();
-    if (current.row >= 0)
-        clientSideBar->show(clients.at(current.row));
+    if (const std::optional<ClientRecord> current = clientTable->currentClient())
+        clientSideBar->show(*current);
     else if (!clientSideBar->shownClientId().isEmpty() &&
              !clientTable->clientIds().contains(clientSideBar->shownClientId()))
         clientSideBar->show(ClientRecord());
@@ -1184,11 +1179,11 @@ void MainWindow::on_tableClients_itemSelectionChanged()
 
 void MainWindow::on_tableClients_itemPressed()
 {
-    const ClientTable::Selected client = clientTable->selected();
-    if (client.row < 0)
+    const std::optional<ClientRecord> client = clientTable->currentClient();
+    if (!client)
         return;
-    if (OpenClientDb() && !client.ClientID.isEmpty()) {
-        const ClientRecord record = ClientRegister::read(clientDb, client.ClientID);
+    if (OpenClientDb() && !client->ClientID.isEmpty()) {
+        const ClientRecord record = ClientRegister::read(clientDb, client->ClientID);
         CloseClientDb();
         clientSideBar->show(record);
         return;
@@ -1230,15 +1225,15 @@ void MainWindow::ClearTherapyListEntries()
 
 void MainWindow::FetchDictionaryExtraInfo()
 {
-    const LibraryView::Selected therapy = libraryView->selected();
-    if (therapy.row < 0)
+    const std::optional<TherapyListRow> therapy = libraryView->currentTherapy();
+    if (!therapy)
         return;
     libraryView->clearSteps();
     if (!OpenDictionaryDb()) {
         CloseDictionaryDb();
         return;
     }
-    const TherapyDetails details = TherapyList::readDetails(libraryDb, therapy.DOCID);
+    const TherapyDetails details = TherapyList::readDetails(libraryDb, therapy->DOCID);
     CloseDictionaryDb();
     libraryView->showDetails(details, appSettings);
 }

@@ -272,11 +272,15 @@ private:
 
     AppSettings appSettings;
 
-    // The clients page and the library page.
-    ClientTable *clientTable = nullptr;
+    // The clients page and the library page, each given the form's widgets it
+    // drives. Owned here, in the order they are made: the openers, which use
+    // the table and the view, go first, and all go before the form's widgets
+    // (the window's children). The QObject ones have the window as parent too,
+    // so that they belong to its object tree.
+    std::unique_ptr<ClientTable> clientTable;
     std::unique_ptr<ClientSideBar> clientSideBar;
-    LibraryView *libraryView = nullptr;
-    ExportOpeners *exportOpeners = nullptr;
+    std::unique_ptr<LibraryView> libraryView;
+    std::unique_ptr<ExportOpeners> exportOpeners;
 
     // Asks the update server for the newest version; a child of the window.
     VersionCheck *versionCheck = nullptr;

@@ -96,7 +96,7 @@ void appointment::UpdateClientDatbaseStructure()
 
 void appointment::LoadAllClients()
 {
-    QVector<ClientRegister::ClientName> clients;
+    QVector<ClientRecord> clients;
     {
         Database db(ProgramFolder::clientDatabasePath());
         if (db.isOpen())
@@ -110,7 +110,7 @@ void appointment::LoadAllClients()
     table->setColumnWidth(FirstNameColumn, 120);
     table->setColumnWidth(LastNameColumn, 120);
     for (int row = 0; row < clients.size(); ++row) {
-        const ClientRegister::ClientName &c = clients.at(row);
+        const ClientRecord &c = clients.at(row);
         table->setItem(row, ClientIdColumn, new QTableWidgetItem(c.ClientID));
         table->setItem(row, FirstNameColumn, new QTableWidgetItem(c.FirstName));
         table->setItem(row, LastNameColumn, new QTableWidgetItem(c.LastName));

@@ -42,14 +42,14 @@ QString name(const QString &firstName, const QString &lastName)
 }
 
 bool remove(const QString &exportRoot, const QString &firstName, const QString &lastName,
-            const QVector<ClientRegister::ClientName> &remaining)
+            const QVector<ClientRecord> &remaining)
 {
     const QString folderName = name(firstName, lastName);
     // The library therapies' exports go there, whoever is called that way.
     if (folderName == ProgramFolder::therapyExportFolderName())
         return false;
     // Two clients whose names give the same folder share it.
-    for (const ClientRegister::ClientName &other : remaining) {
+    for (const ClientRecord &other : remaining) {
         if (name(other.FirstName, other.LastName) == folderName)
             return false;
     }

@@ -25,6 +25,6 @@ QString name(const QString &firstName, const QString &lastName);
 // holds anything but MP3 files that this client's exports write (named after
 // the client). Returns whether the folder was removed.
 bool remove(const QString &exportRoot, const QString &firstName, const QString &lastName,
-            const QVector<ClientRegister::ClientName> &remaining);
+            const QVector<ClientRecord> &remaining);
 
 } // namespace ClientExportFolder

@@ -95,9 +95,9 @@ std::optional<ClientRecord> find(QSqlDatabase &db, const QString &clientId, QStr
     return recordAt(q);
 }
 
-QVector<ClientName> readNames(QSqlDatabase &db, bool *ok)
+QVector<ClientRecord> readNames(QSqlDatabase &db, bool *ok)
 {
-    QVector<ClientName> names;
+    QVector<ClientRecord> names;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const bool read = Database::exec(
@@ -108,7 +108,8 @@ QVector<ClientName> readNames(QSqlDatabase &db, bool *ok)
     if (!read)
         return names;
     while (q.next())
-        names.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+        names.append(ClientRecord::named(q.value(0).toString(), q.value(1).toString(),
+                                         q.value(2).toString()));
     return names;
 }
 

@@ -26,6 +26,20 @@ struct ClientRecord
     QByteArray Avatar;
     int Rating = 0; // colour group; a text that is not a number reads as 0
     QString ClientTherapyName;
+
+    // A record of the id and the names only, as lists that pick a client and
+    // the export folders go by.
+    static ClientRecord named(const QString &id, const QString &first, const QString &last)
+    {
+        ClientRecord c;
+        c.ClientID = id;
+        c.FirstName = first;
+        c.LastName = last;
+        return c;
+    }
+
+    // "FirstName LastName", as lists, dialogs and the side bar name a client.
+    QString displayName() const { return FirstName + QLatin1Char(' ') + LastName; }
 };
 
 // The client register's statements: reading it for the main window's client
@@ -43,16 +57,10 @@ QVector<ClientRecord> readAll(QSqlDatabase &db);
 // is none (deleted elsewhere) or the statement fails.
 ClientRecord read(QSqlDatabase &db, const QString &clientId);
 
-// The id and names of every client in ClientID order (no photographs read),
-// for lists that pick a client. *ok, when given, says whether the statement
-// worked (no rows then).
-struct ClientName
-{
-    QString ClientID;
-    QString FirstName;
-    QString LastName;
-};
-QVector<ClientName> readNames(QSqlDatabase &db, bool *ok = nullptr);
+// Every client in ClientID order as records of the id and names only (no
+// photographs read), for lists that pick a client. *ok, when given, says
+// whether the statement worked (no rows then).
+QVector<ClientRecord> readNames(QSqlDatabase &db, bool *ok = nullptr);
 
 // The client whose ClientID is clientId; nothing when there is no such row or
 // the statement fails (*error says which).

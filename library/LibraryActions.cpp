@@ -34,7 +34,7 @@ void runEditor(const QString &docId)
 
 namespace LibraryActions {
 
-bool deleteTherapy(const std::optional<SelectedTherapy> &selected)
+bool deleteTherapy(const std::optional<TherapyListRow> &selected)
 {
     if (!selected) {
         say(tr("Nothing was selected for deletion..."), QLatin1String(BinPicture));

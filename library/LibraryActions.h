@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TherapyList.h"
+
 #include <QString>
 
 #include <optional>
@@ -9,20 +11,10 @@
 // each returns whether the caller must refill it.
 namespace LibraryActions {
 
-// The selected row of the therapy list: DOCID (column 0), item code (1),
-// scientific name (2) and other names (3).
-struct SelectedTherapy
-{
-    QString DOCID;
-    QString ItemCode;
-    QString ScientificName;
-    QString CommonName;
-};
-
 // Asks, then deletes the therapy from the library and from every client's
 // queue. Without a selection it only says so. Returns true when the therapy
 // left the library.
-bool deleteTherapy(const std::optional<SelectedTherapy> &selected);
+bool deleteTherapy(const std::optional<TherapyListRow> &selected);
 
 // Runs the therapy editor modally to add a therapy. Always true.
 bool addTherapy();

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "RedPixels.h"
+#include "TempHome.h"
 #include "ViewData.h"
 #include "WindowEnvironment.h"
 
@@ -155,6 +156,34 @@ private:
             for (const QPushButton *button : buttons)
                 QCOMPARE(button->property("row").toInt(), row);
         }
+    }
+
+    // Just the widgets the table drives, outside any window.
+    struct TableWidgets
+    {
+        QTableWidget table;
+        QLineEdit search;
+        QLabel welcome;
+        QToolButton deleteButton;
+        QToolButton editButton;
+        QToolButton appointmentsButton;
+
+        ClientTable::Widgets widgets()
+        {
+            return {&table, &search, &welcome, &deleteButton, &editButton, &appointmentsButton};
+        }
+    };
+
+    static ClientRecord record(const QString &id, const QString &first, const QString &gender)
+    {
+        ClientRecord c;
+        c.ClientID = id;
+        c.FirstName = first;
+        c.LastName = QStringLiteral("Last ") + first;
+        c.Gender = gender; // in no cell: only the record holds it
+        c.Avatar = QByteArray("photo of ") + first.toUtf8();
+        c.ClientTherapyName = QStringLiteral("Queue of ") + first;
+        return c;
     }
 
     static void addAll(const QVector<Expected> &clients)
@@ -435,12 +464,14 @@ private Q_SLOTS:
         const QList<void (ClientTable::*)()> signalsByButton = {
             &ClientTable::editTherapyRequested, &ClientTable::clearTherapyRequested,
             &ClientTable::loadIntoChannelARequested, &ClientTable::loadIntoChannelBRequested};
-        ClientTable::Selected seen;
+        std::optional<ClientRecord> seen;
+        int seenRow = -1;
         int actions = 0;
         for (int i = 0; i < signalsByButton.size(); ++i) {
             connect(clients, signalsByButton.at(i), this, [&, i] {
                 if (i == button) {
-                    seen = clients->selected();
+                    seen = clients->currentClient();
+                    seenRow = t->currentRow();
                     ++actions;
                 }
             });
@@ -451,14 +482,63 @@ private Q_SLOTS:
         QCOMPARE(pressed->objectName(), QString("TableButton"));
         pressed->click();
         QCOMPARE(actions, 1);
-        QCOMPARE(seen.row, 2);
-        QCOMPARE(seen.ClientID, QString("3"));
-        QCOMPARE(seen.FirstName, QString("Cleo"));
-        QCOMPARE(seen.LastName, QString("C"));
-        QCOMPARE(seen.ClientTherapyName, QString("Evening queue"));
+        QCOMPARE(seenRow, 2);
+        QVERIFY(seen);
+        QCOMPARE(seen->ClientID, QString("3"));
+        QCOMPARE(seen->FirstName, QString("Cleo"));
+        QCOMPARE(seen->LastName, QString("C"));
+        QCOMPARE(seen->ClientTherapyName, QString("Evening queue"));
         // The side bar followed the selection.
         QCOMPARE(child<QLabel>(window, "client_label_Name")->text(), QString("Cleo C"));
         QCOMPARE(child<QLabel>(window, "client_Label_ContactNo")->text(), QString("555-3"));
+    }
+
+    // The current client is the whole record its row was filled from, and
+    // only while the user can see the row; a walk over every row reaches
+    // the rows a search hides.
+    void theCurrentClientIsTheRecordOfTheShownCurrentRow()
+    {
+        TempHome home;
+        TableWidgets w;
+        ClientTable clients(w.widgets());
+        const QVector<ClientRecord> inRegister = {record("12", "Ada", "f"), record("3", "Ben", "m"),
+                                                  record("40", "Cyd", "x")};
+        clients.fill(inRegister);
+        QCOMPARE(clients.rowCount(), 3);
+        QVERIFY(!clients.currentClient());
+
+        clients.makeClientCurrent("3");
+        QCOMPARE(w.table.currentRow(), 1);
+        const std::optional<ClientRecord> ben = clients.currentClient();
+        QVERIFY(ben);
+        QCOMPARE(ben->ClientID, QString("3"));
+        QCOMPARE(ben->Gender, QString("m"));
+        QCOMPARE(ben->Avatar, QByteArray("photo of Ben"));
+        QCOMPARE(ben->displayName(), QString("Ben Last Ben"));
+
+        w.search.setText("cyd");
+        clients.filter(w.search.text());
+        QVERIFY(!clients.currentClient());
+        QCOMPARE(clients.clientAt(1).value_or(ClientRecord()).FirstName, QString("Ben"));
+        QVERIFY(!clients.clientAt(3));
+        QVERIFY(!clients.clientAt(-1));
+
+        clients.makeAnyRowCurrent(0);
+        QCOMPARE(w.table.currentRow(), 0);
+        QVERIFY(w.table.isRowHidden(0));
+        clients.makeAnyRowCurrent(3);
+        QCOMPARE(w.table.currentRow(), -1);
+
+        // A refill puts other records under the same rows.
+        w.search.clear();
+        clients.filter(QString());
+        clients.makeClientCurrent("40");
+        clients.fill({record("7", "Dot", "f"), record("8", "Eli", "m")});
+        QCOMPARE(w.table.currentRow(), 1);
+        QCOMPARE(clients.currentClient().value_or(ClientRecord()).ClientID, QString("8"));
+        clients.clear();
+        QCOMPARE(clients.rowCount(), 0);
+        QVERIFY(!clients.currentClient());
     }
 
     // Only the rows in and near the view hold widgets; rows that scroll or
@@ -512,7 +592,7 @@ private Q_SLOTS:
         QObject::disconnect(clients, nullptr, &window, nullptr);
         QString loaded;
         connect(clients, &ClientTable::loadIntoChannelBRequested, this,
-                [&] { loaded = clients->selected().FirstName; });
+                [&] { loaded = clients->currentClient().value_or(ClientRecord()).FirstName; });
         rowButtons(t, 59).at(3)->click();
         QCOMPARE(loaded, QString("N60"));
 
@@ -570,7 +650,7 @@ private Q_SLOTS:
         child<QLineEdit>(window, "lineEdit_SearchQueryClient")->setText("anna");
         QVERIFY(t->isRowHidden(1));
         QCOMPARE(t->currentRow(), -1);
-        QCOMPARE(window.findChild<ClientTable *>()->selected().row, -1);
+        QVERIFY(!window.findChild<ClientTable *>()->currentClient());
 
         child<QAction>(window, action)->trigger();
         // Nothing was loaded: the clients page stays, no channel names Bob.
@@ -580,7 +660,9 @@ private Q_SLOTS:
 
         // The client the user can see is acted on once selected.
         t->selectRow(0);
-        QCOMPARE(window.findChild<ClientTable *>()->selected().FirstName, QString("Anna"));
+        QCOMPARE(
+            window.findChild<ClientTable *>()->currentClient().value_or(ClientRecord()).FirstName,
+            QString("Anna"));
     }
 
     // Names and other stored texts are shown as typed: an imported register

@@ -4,6 +4,7 @@
 #include "ProgramFolder.h"
 #include "RedPixels.h"
 #include "TableTexts.h"
+#include "TempHome.h"
 #include "ViewData.h"
 #include "WindowEnvironment.h"
 
@@ -63,7 +64,50 @@ private:
                 therapy("C00X", "Eczema", "Skin", "Dry skin", {{"20", 61000}, {"20000", 3600000}})};
     }
 
+    // Just the widgets the view drives, outside any window.
+    struct ViewWidgets
+    {
+        QTableWidget list;
+        QLineEdit search;
+        QTextEdit description;
+        QTableWidget steps;
+
+        LibraryView::Widgets widgets() { return {&list, &search, &description, &steps}; }
+    };
+
 private Q_SLOTS:
+    // The current therapy is the record its row was filled from, and only
+    // while the user can see the row; every therapy stays in list order.
+    void theCurrentTherapyIsTheRecordOfTheShownCurrentRow()
+    {
+        TempHome home;
+        ViewWidgets w;
+        LibraryView view(w.widgets());
+        const QVector<TherapyListRow> first = {{"4", "A01", "Alpha", "First", "00:01:00"},
+                                               {"9", "B02", "Beta", "Second", "00:02:00"}};
+        view.fill(first);
+        view.fill({{"2", "C03", "Gamma", "Third", "00:03:00"}});
+        QCOMPARE(view.therapies().size(), 3);
+        QCOMPARE(view.therapies().at(2).DOCID, QString("2"));
+        QVERIFY(!view.currentTherapy());
+
+        view.makeFirstRowCurrent();
+        QCOMPARE(view.currentTherapy().value_or(TherapyListRow()).DOCID, QString("4"));
+        w.list.setCurrentCell(2, LibraryView::ItemCodeColumn);
+        const std::optional<TherapyListRow> gamma = view.currentTherapy();
+        QVERIFY(gamma);
+        QCOMPARE(gamma->ItemCode, QString("C03"));
+        QCOMPARE(gamma->TotalTime, QString("00:03:00"));
+
+        view.filter("beta");
+        QVERIFY(!view.currentTherapy());
+        QCOMPARE(view.therapies().size(), 3);
+
+        view.clear();
+        QVERIFY(view.therapies().isEmpty());
+        QVERIFY(!view.currentTherapy());
+    }
+
     void listInItemCodeOrderWithTheFirstTherapyShown()
     {
         WindowEnvironment environment;

@@ -17,12 +17,12 @@ void writeFile(const QString &path)
 }
 
 // Clients still in the register, each given as "first|last".
-QVector<ClientRegister::ClientName> clients(const QStringList &names)
+QVector<ClientRecord> clients(const QStringList &names)
 {
-    QVector<ClientRegister::ClientName> found;
+    QVector<ClientRecord> found;
     for (const QString &name : names)
-        found.append(
-            {QString::number(found.size() + 1), name.section('|', 0, 0), name.section('|', 1)});
+        found.append(ClientRecord::named(QString::number(found.size() + 1), name.section('|', 0, 0),
+                                         name.section('|', 1)));
     return found;
 }
 

@@ -224,7 +224,7 @@ private Q_SLOTS:
     void namesOfEveryClientSayWhetherTheyWereRead()
     {
         bool ok = false;
-        const QVector<ClientRegister::ClientName> names = ClientRegister::readNames(open(), &ok);
+        const QVector<ClientRecord> names = ClientRegister::readNames(open(), &ok);
         QVERIFY(ok);
         QCOMPARE(names.size(), 2);
         QCOMPARE(names[1].FirstName + " " + names[1].LastName, QString("Bob Baker"));

@@ -192,7 +192,7 @@ private Q_SLOTS:
     {
         makeClients({{"Ann", "Lee", "A", {ids[0]}}});
         FakeMessageBoxes boxes;
-        const LibraryActions::SelectedTherapy selected{ids[0], "C00010", "Alpha", "First"};
+        const TherapyListRow selected{ids[0], "C00010", "Alpha", "First", ""};
 
         QVERIFY(!LibraryActions::deleteTherapy(std::nullopt));
         QCOMPARE(boxes.last().text, QString("Nothing was selected for deletion..."));

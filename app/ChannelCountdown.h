@@ -5,31 +5,24 @@
 #include <QString>
 #include <QtGlobal>
 
-// The once-a-second clock of one channel: the time left of the whole list,
-// kept by the main window alone, and the time left of the step now playing,
-// shared with the channel's worker. It is also the clock of the steps: a tick
-// that finds 1000 ms or less left of the current step says that step's tone
-// must end, so the worker goes on with the next one.
+// The once-a-second display of one channel's clock: the time left of the
+// whole list and of the step now playing. The engine keeps that clock as the
+// output plays the steps (ChannelState), so the countdown shows the step that
+// is sounding, from the moment its sound starts, and never ends one: each
+// step ends when its frames have played, and the run's end comes as the
+// engine's report.
 //
 // Plain logic without a timer or widgets: the caller ticks it once a second
-// and carries out what the tick says.
+// and shows what the tick says.
 class ChannelCountdown
 {
 public:
-    // What one tick found and what the caller must do with it.
+    // What one tick shows.
     struct Tick
     {
-        // The tick showed the list's time left (false when it found the list
-        // already at its end).
-        bool shown = false;
-        qint64 therapyTimeLeft = 0; // the list's time left it showed
+        qint64 therapyTimeLeft = 0; // the list's time left, in whole seconds rounded up
         QString frequency;          // the frequency text of the step now playing
         QString stepTimeText;       // the step's time left as the panel shows it
-        // The step with this serial has 1000 ms or less left: end its tone.
-        bool stopStep = false;
-        quint64 stepSerial = 0;
-        // Less than 1000 ms of the list is left: the run is over.
-        bool listEnded = false;
     };
 
     explicit ChannelCountdown(ChannelState &state) : shared(state) {}
@@ -39,12 +32,13 @@ public:
     // Stop and the end-of-run reset: the list's time left starts over.
     void rewind() { TherapyTimeLeft = TherapyTotalTime; }
 
-    // One second has passed. Shows the values before it lowers them, so the
-    // first tick after a Start shows the whole total and the first step's whole
-    // run time.
+    // Reads the engine's clock. A time left shows as the seconds it has begun
+    // (2.3 s left shows "00:00:03"), so the first tick of a step shows its
+    // whole run time.
     Tick tick();
 
-    // Milliseconds of the whole list, summed in 64 bits.
+    // Milliseconds of the whole list, summed in 64 bits; the time left as the
+    // last tick found it.
     qint64 TherapyTotalTime = 0;
     qint64 TherapyTimeLeft = 0;
 

@@ -151,13 +151,19 @@ void ChannelDesk::launch(Side &s)
     // The set-up ends an earlier run without a report.
     (s.controller.*s.members.init)();
     s.replacedRunEnding = false;
-    if (!s.finishedConnected) {
+    if (!s.reportsConnected) {
         const Channel channel = s.channel;
         connect(&s.controller, s.members.finished, this, [this, channel] {
             if (!std::exchange(side(channel).replacedRunEnding, false))
                 resetAfterRun(channel);
         });
-        s.finishedConnected = true;
+        connect(&s.controller, s.members.failed, this, [this, channel](const QString &reason) {
+            // A replaced run's failure is the new run's business only when it
+            // fails too.
+            if (!std::exchange(side(channel).replacedRunEnding, false))
+                outputFailed(channel, reason);
+        });
+        s.reportsConnected = true;
     }
     emit(s.controller.*s.members.startInterpreter)();
     s.timer.start(CountdownIntervalMs);
@@ -215,7 +221,6 @@ void ChannelDesk::pause(Channel channel)
         return;
     s.ChannelPaused = true;
     emit(s.controller.*s.members.pauseSound)();
-    s.untilTickAtPause = s.timer.remainingTime();
     s.timer.stop();
 }
 
@@ -232,9 +237,7 @@ void ChannelDesk::resume(Channel channel)
         return;
     s.ChannelPaused = false;
     emit(s.controller.*s.members.resumeSound)();
-    // The part of the second that had played before the pause counts, or
-    // every pause would put the sound ahead of the countdown.
-    s.timer.start(s.untilTickAtPause >= 0 ? s.untilTickAtPause : CountdownIntervalMs);
+    s.timer.start(CountdownIntervalMs);
 }
 
 void ChannelDesk::resumeBoth()
@@ -261,12 +264,28 @@ void ChannelDesk::stop(Channel channel)
         // Raised whatever the state; the next run's set-up lowers it again.
         s.state.stopRequested.store(true);
     }
+    settleStopped(s);
+}
+
+void ChannelDesk::settleStopped(Side &s)
+{
     s.ChannelRunning = false;
     s.ChannelPaused = false;
     ui.toolButton_Center_StartBoth->setEnabled(true);
     ui.toolButton_Center_StopBoth->setEnabled(false);
     s.panel.showRunning(false);
     s.timer.stop();
+}
+
+void ChannelDesk::outputFailed(Channel channel, const QString &reason)
+{
+    Side &s = side(channel);
+    settleStopped(s);
+    s.countdown.rewind();
+    s.panel.showNotPlayed(s.countdown.TherapyTotalTime);
+    showBox(windowText("Channel %1 stopped because %2.")
+                .arg(channel == Channel::A ? QStringLiteral("A") : QStringLiteral("B"), reason),
+            Qt::PlainText);
 }
 
 void ChannelDesk::stopBoth()
@@ -315,29 +334,9 @@ void ChannelDesk::resetAfterRun(Channel channel)
 void ChannelDesk::countdownTick(Channel channel)
 {
     Side &s = side(channel);
-    // The first tick after a Resume came early; the ones after it a second
-    // apart.
-    if (s.timer.interval() != CountdownIntervalMs)
-        s.timer.setInterval(CountdownIntervalMs);
     const ChannelCountdown::Tick tick = s.countdown.tick();
-    if (tick.shown)
-        s.panel.showTimeLeft(tick.therapyTimeLeft, tick.frequency);
+    s.panel.showTimeLeft(tick.therapyTimeLeft, tick.frequency);
     s.panel.showStepTime(tick.stepTimeText);
-
-    // At the end of the list the run ends with the panel: the stop request
-    // before any tone ends, so that a run that fell behind the clock starts
-    // no further step once the panel shows "Finished".
-    const bool listEnded = tick.listEnded && s.ChannelRunning;
-    if (listEnded)
-        s.state.stopRequested.store(true);
-    if (tick.stopStep)
-        emit(s.controller.*s.members.stopStep)(tick.stepSerial);
-    if (tick.listEnded) {
-        s.timer.stop();
-        if (listEnded)
-            emit(s.controller.*s.members.stopSound)();
-        resetAfterRun(channel);
-    }
 }
 
 // ---- Volume ----------------------------------------------------------------

@@ -62,8 +62,12 @@ public:
     // The end of a run: reached from the engine's report, the countdown and
     // Stop Both. A second call leaves the same state.
     void resetAfterRun(Channel channel);
-    // One countdown tick (the timer's timeout).
+    // One countdown tick (the timer's timeout): shows the engine's clock.
     void countdownTick(Channel channel);
+    // The engine could not play the run (no sound output, or it failed while
+    // playing): the user is told why and the channel is stopped, not
+    // finished.
+    void outputFailed(Channel channel, const QString &reason);
 
     void setVolume(Channel channel, int value);
     // The common slider moves both channel sliders, whose own slots store the
@@ -99,15 +103,13 @@ private:
         QAbstractButton *const cloneInto; // the centre button that loads into this channel
         bool ChannelRunning = false;
         bool ChannelPaused = false;
-        // The time to the next tick when Pause came; Resume waits only that.
-        int untilTickAtPause = -1;
         // A load, Clone or Swap replaced the list of a run that has not
         // reported yet: its end must not reset the panel of the new list.
         bool replacedRunEnding = false;
         int SkippedOverRange = 0;
         int SkippedUnderRange = 0;
         int SkippedDuplicates = 0;
-        bool finishedConnected = false;
+        bool reportsConnected = false;
     };
 
     Side &side(Channel channel) { return channel == Channel::A ? a : b; }
@@ -116,6 +118,8 @@ private:
 
     void launch(Side &s);
     void endTone(Side &s);
+    // A channel that no longer runs as Stop leaves it: flags, buttons, timer.
+    void settleStopped(Side &s);
     void stopBeforeReplacing(Side &s);
     // Clear of one channel: no list, the empty panel, idle.
     void empty(Side &s);

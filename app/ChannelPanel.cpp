@@ -135,6 +135,12 @@ void ChannelPanel::showFinished()
     currentFrequency->setText(QStringLiteral("0 Hz"));
 }
 
+void ChannelPanel::showNotPlayed(qint64 totalMs)
+{
+    frequencyRunTime->setText(ZeroTime);
+    showTimeLeft(totalMs, QStringLiteral("0 Hz"));
+}
+
 void ChannelPanel::showRunning(bool running)
 {
     start->setEnabled(!running);

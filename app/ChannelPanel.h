@@ -49,6 +49,9 @@ public:
     void showStepTime(const QString &text);
     // The end-of-run reset: "00:00:00", "Finished" and "0 Hz".
     void showFinished();
+    // A run that could not play: the list's whole time again, "00:00:00" and
+    // "0 Hz" — not "Finished", since nothing was played to its end.
+    void showNotPlayed(qint64 totalMs);
 
     // Start enabled and Stop disabled while idle, the other way while running.
     void showRunning(bool running);

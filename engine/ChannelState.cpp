@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 QString ChannelState::GuardedText::get() const
 {
     QMutexLocker lock(&mutex);
@@ -14,12 +16,24 @@ void ChannelState::GuardedText::set(const QString &value)
     text = value;
 }
 
-quint64 ChannelState::publishStep(const QString &text, qint32 timeLeft)
+void ChannelState::publishStep(const QString &text, qint32 runTime, qint64 doneBefore)
 {
     frequencyText.set(text);
-    frequencyTimeLeft.store(timeLeft);
-    // Last, so that whoever reads the new serial also sees the new time left.
-    return publishedSerial.fetch_add(1) + 1;
+    frequencyTimeLeft.store(std::max(runTime, 0));
+    listTimeDone.store(doneBefore);
+}
+
+void ChannelState::publishProgress(qint32 runTime, qint64 playedMs, qint64 doneBefore)
+{
+    const qint64 played = std::clamp<qint64>(playedMs, 0, std::max(runTime, 0));
+    frequencyTimeLeft.store(qint32(std::max(runTime, 0) - played));
+    listTimeDone.store(doneBefore + played);
+}
+
+void ChannelState::restartClock()
+{
+    frequencyTimeLeft.store(0);
+    listTimeDone.store(0);
 }
 
 ChannelState &channelState(Channel channel)

@@ -15,27 +15,17 @@ enum class Channel : int
 
 // What the main window (GUI thread) and a channel's worker thread share about
 // one channel. The main window writes the step list, the stop request and the
-// volume; the worker publishes each step's frequency text, time left and
-// serial.
+// volume; the worker publishes each step's frequency text and, as the output
+// takes the step's frames, how far the step and the whole run have played.
+// The engine is the clock of the steps: the countdown only shows that clock.
 //
 // How the main window uses it (channel A; B alike):
 //   - Load:   TherapySequence_A = steps;  (GUI thread only; every run plays a
 //             copy taken by Controller::initChannelA, so it may change any time)
 //   - Stop:   StopRequested_A = true;  then emit StopSound_A on the controller.
 //   - Volume: Volume_A = value;  then, while the channel runs, emit SetVolume_A.
-//   - Countdown tick (once a second while the channel plays):
-//         const quint64 step = channelState(Channel::A).stepSerial();  // first
-//         const int left = FrequencyTimeLeft_A;                          // then
-//         if (left <= 1000)
-//             emit controllerA->StopStep_A(step);   // ends that step only
-//         else
-//             FrequencyTimeLeft_A -= 1000;          // one atomic subtraction
-//         label->setText(CurrentFrequencyText_A.get());
-//     Reading the serial before the time left matters: the worker stores a
-//     step's time left before its serial, so a tick that read the serial of
-//     step N + 1 also saw step N + 1's time left. A stop aimed at step N that
-//     arrives once step N has ended by itself is ignored, so it never cuts the
-//     next step short.
+//   - Countdown tick (once a second while the channel plays): shows
+//     FrequencyTimeLeft_A, total − listTimeDone and CurrentFrequencyText_A.
 struct ChannelState
 {
     // A text that one thread writes and another reads; readers take a copy.
@@ -54,25 +44,25 @@ struct ChannelState
     QStringList steps;
     // The frequency of the step now playing, e.g. "727.5 Hz". Empty at start.
     GuardedText frequencyText;
-    // Milliseconds left of the current step: set to the step's run time when
-    // it begins, lowered by the countdown.
+    // Milliseconds left of the current step: its run time when it begins,
+    // lowered by the worker as the step plays (held during a pause).
     std::atomic<qint32> frequencyTimeLeft{0};
+    // Milliseconds of the list the current run has played: the run times of
+    // the steps before the current one, plus what it has played.
+    std::atomic<qint64> listTimeDone{0};
     // Raised by the main window (Stop, Clear); lowered by the set-up of every
     // run and by the worker when it acts on it (one exchange).
     std::atomic<bool> stopRequested{false};
     // The channel volume, 0 to 100; every step starts its fade-in towards it.
     std::atomic<int> volume{100};
 
-    // The serial of the step published last (0 before the first step ever).
-    // Rises by one at every step of every run, so it names one step of the
-    // channel for the whole life of the program.
-    quint64 stepSerial() const { return publishedSerial.load(); }
-
-    // Worker side: makes a new step current and returns its serial.
-    quint64 publishStep(const QString &text, qint32 timeLeft);
-
-private:
-    std::atomic<quint64> publishedSerial{0};
+    // Worker side: a new step of `runTime` ms begins, after `doneBefore` ms
+    // of the list.
+    void publishStep(const QString &text, qint32 runTime, qint64 doneBefore);
+    // Worker side: the current step has played `playedMs`.
+    void publishProgress(qint32 runTime, qint64 playedMs, qint64 doneBefore);
+    // A new run begins: nothing of the list played yet.
+    void restartClock();
 };
 
 // The state of one channel; lives as long as the program.

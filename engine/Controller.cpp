@@ -15,19 +15,19 @@ struct InterpreterMembers
     void (Interpreter::*resume)();
     void (Interpreter::*stop)();
     void (Interpreter::*volume)(double);
-    void (Interpreter::*stepStop)(quint64);
     void (Interpreter::*resultReady)(bool);
+    void (Interpreter::*outputFailed)(const QString &);
 };
 
 const InterpreterMembers &interpreterMembers(Channel channel)
 {
     static const InterpreterMembers channels[2] = {
         {&Interpreter::doWork_A, &Interpreter::PauseSound_A, &Interpreter::ResumeSound_A,
-         &Interpreter::StopSound_A, &Interpreter::SetVolume_A, &Interpreter::StopStep_A,
-         &Interpreter::resultReady_A},
+         &Interpreter::StopSound_A, &Interpreter::SetVolume_A, &Interpreter::resultReady_A,
+         &Interpreter::outputFailed_A},
         {&Interpreter::doWork_B, &Interpreter::PauseSound_B, &Interpreter::ResumeSound_B,
-         &Interpreter::StopSound_B, &Interpreter::SetVolume_B, &Interpreter::StopStep_B,
-         &Interpreter::resultReady_B},
+         &Interpreter::StopSound_B, &Interpreter::SetVolume_B, &Interpreter::resultReady_B,
+         &Interpreter::outputFailed_B},
     };
     return channels[static_cast<int>(channel)];
 }
@@ -44,11 +44,11 @@ const Controller::ChannelMembers &Controller::membersOf(Channel channel)
     static const ChannelMembers channels[2] = {
         {&Controller::initChannelA, &Controller::startInterpreter_A, &Controller::PauseSound_A,
          &Controller::ResumeSound_A, &Controller::StopSound_A, &Controller::SetVolume_A,
-         &Controller::StopStep_A, &Controller::ControllerSideAFinished,
+         &Controller::ControllerSideAFinished, &Controller::ControllerSideAFailed,
          &Controller::stopRunFinalized_A, &Controller::threadA},
         {&Controller::initChannelB, &Controller::startInterpreter_B, &Controller::PauseSound_B,
          &Controller::ResumeSound_B, &Controller::StopSound_B, &Controller::SetVolume_B,
-         &Controller::StopStep_B, &Controller::ControllerSideBFinished,
+         &Controller::ControllerSideBFinished, &Controller::ControllerSideBFailed,
          &Controller::stopRunFinalized_B, &Controller::threadB},
     };
     return channels[static_cast<int>(channel)];
@@ -102,6 +102,7 @@ void Controller::initChannel(Channel channel)
     ChannelState &state = channelState(channel);
     // A stop raised while the channel was idle must not end the new run.
     state.stopRequested.store(false);
+    state.restartClock();
 
     Run &current = run(channel);
     current.thread = new QThread;
@@ -118,11 +119,14 @@ void Controller::initChannel(Channel channel)
         if (run(channel).number == number && run(channel).thread)
             (this->*membersOf(channel).finalized)(result);
     });
+    connect(interpreter, its.outputFailed, this, [this, channel, number](const QString &reason) {
+        if (run(channel).number == number && run(channel).thread)
+            emit(this->*membersOf(channel).failed)(reason);
+    });
     connect(this, own.pauseSound, interpreter, its.pause);
     connect(this, own.resumeSound, interpreter, its.resume);
     connect(this, own.stopSound, interpreter, its.stop);
     connect(this, own.setVolume, interpreter, its.volume);
-    connect(this, own.stopStep, interpreter, its.stepStop);
 
     interpreter->moveToThread(current.thread);
     current.thread->start();

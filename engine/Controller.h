@@ -18,16 +18,14 @@ class QThread;
 //     emit controllerA->startInterpreter_A();
 // Then, as the user acts: emit PauseSound_A(), ResumeSound_A(), SetVolume_A(v);
 // Stop: StopRequested_A = true; emit StopSound_A();  (ends the run after the
-// step now playing). The countdown ends a step with StopStep_A(serial), the
-// serial it read from channelState(Channel::A).stepSerial() before it read
-// FrequencyTimeLeft_A (see ChannelState.h): a stop aimed at a step that has
-// already ended never ends the next one.
+// step now playing). Each step ends by itself once its frames have played.
 //
 // ControllerSideAFinished is emitted once for every run that played at least
 // one step, after "A Finished" is logged and before the run's worker thread
-// is joined. A channel has at most one live run: initChannelA ends the earlier
-// run first (its report is dropped), and so does the destructor, so no worker
-// thread outlives the controller.
+// is joined. A run that could not play (no sound output, or the output failed
+// while playing) emits ControllerSideAFailed with the reason instead. A channel has at most one
+// live run: initChannelA ends the earlier run first (its report is dropped), and so does the
+// destructor, so no worker thread outlives the controller.
 class Controller : public QObject
 {
     Q_OBJECT
@@ -45,8 +43,8 @@ public:
         void (Controller::*resumeSound)();
         void (Controller::*stopSound)();
         void (Controller::*setVolume)(int);
-        void (Controller::*stopStep)(quint64);
         void (Controller::*finished)();
+        void (Controller::*failed)(const QString &);
         void (Controller::*finalized)(bool);
         QThread *(Controller::*thread)() const;
     };
@@ -72,10 +70,9 @@ Q_SIGNALS:
     void SetVolume_B(int volume);
     void ControllerSideAFinished();
     void ControllerSideBFinished();
-
-    // The countdown's stop of one step (see above).
-    void StopStep_A(quint64 stepSerial);
-    void StopStep_B(quint64 stepSerial);
+    // The run could not play: why, naming the sound output.
+    void ControllerSideAFailed(const QString &reason);
+    void ControllerSideBFailed(const QString &reason);
 
 public Q_SLOTS:
     void stopRunFinalized_A(bool result);

@@ -1,5 +1,6 @@
 #include "Interpreter.h"
 
+#include "ChannelOutput.h"
 #include "SequenceEntry.h"
 #include "SoundSystem.h"
 #include "ToneRule.h"
@@ -7,6 +8,7 @@
 #include <QDebug>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 Interpreter::Interpreter(const QStringList &steps) : stepList(steps) {}
@@ -36,15 +38,17 @@ void Interpreter::run(Channel channel)
     own = Lane();
     own.running = true;
     const int side = channel == Channel::A ? LeftOnly : RightOnly;
+    ChannelOutput output;
+    qint64 doneBefore = 0; // run times of the steps already played
+    QString failure;
     bool result = false;
     for (const QString &entry : stepList) {
         const SequenceEntry step = SequenceEntry::parse(entry);
-        own.playingSerial =
-            state.publishStep(SequenceEntry::frequencyText(step.frequency), step.runTime);
+        state.publishStep(SequenceEntry::frequencyText(step.frequency), step.runTime, doneBefore);
         if (stopAsked(channel))
             break;
 
-        SoundSystem *playing = new SoundSystem;
+        SoundSystem *playing = new SoundSystem(&output);
         sound(channel) = playing;
         // What came while no step was playing acts on this one.
         if (own.paused)
@@ -54,20 +58,38 @@ void Interpreter::run(Channel channel)
             QMetaObject::invokeMethod(
                 this, [this, channel] { stop(channel); }, Qt::QueuedConnection);
         }
+        const qint32 runTime = step.runTime;
+        playing->followProgress([&state, runTime, doneBefore](qint64 playedMs) {
+            state.publishProgress(runTime, playedMs, doneBefore);
+        });
         qDebug() << "Exec::playSound";
         playing->playSound(side, step.frequency, step.runTime, state.volume.load());
         qDebug() << "Return::playSound";
-        // Emptied before the release: the output's teardown processes this
-        // thread's events, and a command taken then is kept for the next step.
+        // Emptied before the release: a command taken while the step is
+        // being released is kept for the next step.
         sound(channel) = nullptr;
         playing->release();
+        failure = playing->outputFailure();
         delete playing;
+        doneBefore += std::max(step.runTime, 0);
 
+        if (!failure.isEmpty())
+            break;
         result = true;
         if (stopAsked(channel))
             break;
     }
+    // The last step's frames are still in the output: let them be heard.
+    if (failure.isEmpty())
+        output.finish();
     own = Lane();
+    if (!failure.isEmpty()) {
+        result = false;
+        if (channel == Channel::A)
+            emit outputFailed_A(failure);
+        else
+            emit outputFailed_B(failure);
+    }
     if (channel == Channel::A)
         emit resultReady_A(result);
     else
@@ -108,13 +130,6 @@ void Interpreter::setVolume(Channel channel, double volume)
         playing->SetVolume(int(volume));
 }
 
-void Interpreter::stopStep(Channel channel, quint64 stepSerial)
-{
-    SoundSystem *playing = sound(channel);
-    if (playing && stepSerial == lane(channel).playingSerial)
-        playing->StopSound();
-}
-
 void Interpreter::doWork_A()
 {
     run(Channel::A);
@@ -134,10 +149,6 @@ void Interpreter::StopSound_A()
 void Interpreter::SetVolume_A(double volume)
 {
     setVolume(Channel::A, volume);
-}
-void Interpreter::StopStep_A(quint64 stepSerial)
-{
-    stopStep(Channel::A, stepSerial);
 }
 
 void Interpreter::doWork_B()
@@ -159,8 +170,4 @@ void Interpreter::StopSound_B()
 void Interpreter::SetVolume_B(double volume)
 {
     setVolume(Channel::B, volume);
-}
-void Interpreter::StopStep_B(quint64 stepSerial)
-{
-    stopStep(Channel::B, stepSerial);
 }

@@ -17,8 +17,15 @@ class SoundSystem;
 // A command that arrives between two steps (while one step is being released
 // and the next one set up) is kept for the next step: the run stays paused
 // across steps once paused, so a Pause pressed as a step ends pauses the next
-// step at its start. A countdown's step stop names one step and is dropped
-// once that step has ended.
+// step at its start.
+//
+// The run's steps share one audio output (ChannelOutput), so each step follows
+// the one before without a gap, and the run lets it play out at the end. A
+// step ends by itself when its last frame has been played; the engine is the
+// clock of the steps and publishes how far the run has played (ChannelState),
+// which the channel's countdown shows. When no sound output can be had, or it
+// fails while playing, the run ends at once and reports why (outputFailed_A)
+// instead of a result that would read as a finished therapy.
 class Interpreter : public QObject
 {
     Q_OBJECT
@@ -33,6 +40,10 @@ public:
 Q_SIGNALS:
     void resultReady_A(bool);
     void resultReady_B(bool);
+    // Emitted just before resultReady (then false) of a run that could not
+    // play: the reason, naming the sound output.
+    void outputFailed_A(const QString &reason);
+    void outputFailed_B(const QString &reason);
 
 public Q_SLOTS:
     void doWork_A();
@@ -46,19 +57,13 @@ public Q_SLOTS:
     void StopSound_B();
     void SetVolume_B(double volume);
 
-    // The countdown's stop: ends the step with this serial only (see
-    // ChannelState); a stop aimed at a step that has already ended is dropped.
-    void StopStep_A(quint64 stepSerial);
-    void StopStep_B(quint64 stepSerial);
-
 private:
     // What the run of one channel keeps between its steps.
     struct Lane
     {
-        bool running = false;      // doWork is walking the list
-        bool paused = false;       // paused by the user: every step begins suspended
-        bool stopPending = false;  // a stop came between two steps
-        quint64 playingSerial = 0; // serial of the step now playing
+        bool running = false;     // doWork is walking the list
+        bool paused = false;      // paused by the user: every step begins suspended
+        bool stopPending = false; // a stop came between two steps
     };
 
     void run(Channel channel);
@@ -66,7 +71,6 @@ private:
     void resume(Channel channel);
     void stop(Channel channel);
     void setVolume(Channel channel, double volume);
-    void stopStep(Channel channel, quint64 stepSerial);
 
     bool stopAsked(Channel channel) const;
     SoundSystem *&sound(Channel channel);

@@ -1,108 +1,90 @@
 #pragma once
 
-#include "FadeEffects.h"
-#include "RampTask.h"
-
 #include <QAudio>
-#include <QAudioFormat>
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
-class QAudioOutput;
-class ToneDevice;
+class ChannelOutput;
+class QEventLoop;
 
 // The playback sample rate in Hz shared by the sound systems of both channels:
 // 44100 until a step finds another positive SampleRate in Settings.ini.
 extern std::atomic<int> EngineSampleRate;
 
 // Plays one step of one channel on the run's worker thread: makes the step's
-// square wave, routes it to the channel's side, starts the default audio
-// output at volume 0 with a fade-in towards the channel volume, and waits
-// (processing the thread's events, so commands and ramp values arrive) until
-// the step has ended. One sound system per step; never reused.
+// tone, routes it to the channel's side and starts it rising from silence
+// towards the channel volume, then waits (processing the thread's events, so
+// commands arrive) until the step has ended. One sound system per step; never
+// reused.
+//
+// The audio output belongs to the run (ChannelOutput), so the steps of a run
+// follow one another without a gap; a sound system made without one opens an
+// output of its own for its step. The level, its ramps, a pause and a stop
+// are all made in the samples (ToneDevice), so what the output has buffered
+// already carries them.
 class SoundSystem : public QObject
 {
     Q_OBJECT
 public:
-    SoundSystem();
+    explicit SoundSystem(ChannelOutput *runOutput = nullptr);
     ~SoundSystem() override;
 
     // side: StepSide (0 both, 1 left, 2 right); runTime in ms; volume 0 to 100.
-    // Returns when the step has ended: all samples played, stopped, or the
+    // Returns when the step has ended: all its frames played (or handed to
+    // the output, when more steps follow), stopped, the output failed, or the
     // worker thread asked to stop.
     void playSound(int side, float frequency, int runTime, int volume);
 
-    // Before playSound: the step of a paused run starts its output
-    // suspended, silent, and plays once it is resumed.
+    // Before playSound: the step of a paused run starts faded out and plays
+    // once it is resumed.
     void beginSuspended() { startSuspended = true; }
+    // Before playSound: told how far the step has played, in milliseconds,
+    // as the output takes its frames (the channel's clock).
+    void followProgress(std::function<void(qint64)> progress) { onProgress = std::move(progress); }
 
-    // After playSound: stops both ramps, waits for their tasks, stops the
-    // output. Deletion does the same when it has not been done.
+    // After playSound: a sound system with an output of its own lets it play
+    // out and stops it. Deletion does the same when it has not been done.
     void release();
 
+    // Why no sound could be played (no output, or it failed while playing);
+    // empty when the step played.
+    QString outputFailure() const { return failure; }
+
     // Commands on the step now playing (worker thread).
-    void SetVolume(int volume);   // output follows while active; remembered always
-    void ApplyVolume(int volume); // output follows while active; ramps use it
-    void StopSound();             // hard stop: the step ends
-    // Falling ramp from the level the output has now, then suspension. The
-    // samples played during the ramp are handed back to the step: the
-    // channel's countdown stops at the Pause, so they must not use up the
-    // step, or the sound would run ahead of the countdown.
+    void SetVolume(int volume); // the level follows while playing; remembered always
+    void StopSound();           // the step ends after a fade of a few milliseconds
+    // A falling ramp from the level now, then the output is suspended. The
+    // frames played during the ramp are given back to the step.
     void PauseSound();
-    // Resumption and rising ramp to the step's volume (the channel volume,
+    // Resumption and a rising ramp to the step's volume (the channel volume,
     // whatever a ramp was doing when the pause came).
     void ResumeSound();
 
     int currentVolume() const { return CurrentVolume; }
 
-Q_SIGNALS:
-    void sendStopFadeIn();
-    void sendStopFadeOut();
-
 public Q_SLOTS:
-    void finishedSoundEffectFadeIn();
-    void finishedSoundEffectFadeOut();
     void handleAudioStateChanged(QAudio::State state);
     void readSettings();
 
 private:
     void waitForEndOfStep();
-    void startFadeIn(int from, int to);
-    void startFadeOut(int from);
-    void setOutputVolume(int volume);
+    // Lets the wait look at the step again after a command.
+    void wake();
+    void suspendWhenPlayedOut();
     bool outputIs(QAudio::State state) const;
-    void giveBackPauseSamples();
 
-    ToneDevice *device = nullptr; // owned; deleted after the output
-    QAudioFormat format;
-    QAudioOutput *audio = nullptr; // child of this sound system
-    // One of the two ramps with the pool task that runs it. Each run ends
-    // with one Finished; only the one of the latest run may end the ramp's
-    // business (a stopped earlier run reports late).
-    struct Ramp
-    {
-        FadeEffect &effect;
-        void (SoundSystem::*stopSignal)();
-        void (SoundSystem::*finished)();
-        RampTask task;
-        int runs = 0;
-        int ends = 0;
-    };
-    void startRamp(Ramp &ramp, std::function<void()> work);
-    // Counts an end of the ramp; true for the latest run's, whose end also
-    // cuts the ramp's connections.
-    bool latestRunEnded(Ramp &ramp);
-
-    FadeInEffect fadeIn;
-    FadeOutEffect fadeOut;
-    Ramp rising{fadeIn, &SoundSystem::sendStopFadeIn, &SoundSystem::finishedSoundEffectFadeIn, {}};
-    Ramp falling{
-        fadeOut, &SoundSystem::sendStopFadeOut, &SoundSystem::finishedSoundEffectFadeOut, {}};
-    bool pausing = false;        // a pause's falling ramp is under way
-    qint64 pauseMark = 0;        // bytes of the step read when that ramp began
+    std::unique_ptr<ChannelOutput> ownOutput; // when made without a run's output
+    ChannelOutput *output;
+    std::function<void(qint64)> onProgress;
+    QString failure;
+    QEventLoop *waiting = nullptr; // the wait for the end of the step, while it runs
+    int stepRate = 0;
+    bool stepRunning = false;    // between the start of the step and its end
+    bool stopped = false;        // StopSound reached the step
     bool startSuspended = false; // see beginSuspended()
-    int outputVolume = 0;        // the level the output was last given
     int CurrentVolume = 0;       // the step's volume: a resume rises to it
 };

@@ -32,7 +32,7 @@ constexpr int Rate = AudioRecorder::SampleRate;
 // a step does not split it.
 QVector<Stretch> tones(const QVector<qint16> &samples)
 {
-    return ToneAnalysis::joinSamePitch(ToneAnalysis::stretches(samples, Rate, 441), samples, Rate);
+    return ToneAnalysis::tones(samples, Rate, 441);
 }
 
 QString describe(const QVector<Stretch> &found)

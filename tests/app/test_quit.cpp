@@ -26,8 +26,7 @@ constexpr int Rate = AudioRecorder::SampleRate;
 
 bool heard(const QVector<qint16> &samples, double pitch)
 {
-    const auto found =
-        ToneAnalysis::joinSamePitch(ToneAnalysis::stretches(samples, Rate, 441), samples, Rate);
+    const auto found = ToneAnalysis::tones(samples, Rate, 441);
     for (const ToneAnalysis::Stretch &s : found) {
         if (std::abs(s.pitch - pitch) < 0.01 * pitch)
             return true;

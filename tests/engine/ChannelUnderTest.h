@@ -20,7 +20,6 @@ struct ChannelUnderTest
     void (Controller::*resumeSound)();
     void (Controller::*stopSound)();
     void (Controller::*setVolume)(int);
-    void (Controller::*stopStep)(quint64);
     void (Controller::*finished)();
     QThread *(Controller::*thread)() const;
     Interpreter *(Controller::*interpreter)() const;
@@ -56,12 +55,12 @@ struct ChannelUnderTest
         static const ChannelUnderTest channels[2] = {
             {Channel::A, QStringLiteral("A Finished"), &Controller::initChannelA,
              &Controller::startInterpreter_A, &Controller::PauseSound_A, &Controller::ResumeSound_A,
-             &Controller::StopSound_A, &Controller::SetVolume_A, &Controller::StopStep_A,
+             &Controller::StopSound_A, &Controller::SetVolume_A,
              &Controller::ControllerSideAFinished, &Controller::threadA, &Controller::interpreterA,
              &Interpreter::PauseSound_A},
             {Channel::B, QStringLiteral("B Finished"), &Controller::initChannelB,
              &Controller::startInterpreter_B, &Controller::PauseSound_B, &Controller::ResumeSound_B,
-             &Controller::StopSound_B, &Controller::SetVolume_B, &Controller::StopStep_B,
+             &Controller::StopSound_B, &Controller::SetVolume_B,
              &Controller::ControllerSideBFinished, &Controller::threadB, &Controller::interpreterB,
              &Interpreter::PauseSound_B},
         };

@@ -35,7 +35,6 @@ private Q_SLOTS:
         LogCapture log;
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
-        const quint64 serialBefore = c.state().stepSerial();
 
         start(controller, c, {"440:1000", "727.5:2000", "1000000:300"});
         QPointer<QThread> thread = (controller.*c.thread)();
@@ -58,7 +57,7 @@ private Q_SLOTS:
         // The last step stays published.
         QCOMPARE(c.state().frequencyText.get(), QStringLiteral("1e+06 Hz"));
         QCOMPARE(c.state().frequencyTimeLeft.load(), 300);
-        QCOMPARE(c.state().stepSerial(), serialBefore + 3);
+
         QTest::qWait(50);
         QCOMPARE(finished.count(), 1);
     }
@@ -153,7 +152,6 @@ private Q_SLOTS:
         emit(controller.*c.resumeSound)();
         emit(controller.*c.setVolume)(20);
         emit(controller.*c.stopSound)();
-        emit(controller.*c.stopStep)(c.state().stepSerial());
         emit(controller.*c.startInterpreter)();
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(log.count("Exec::playSound"), 1);

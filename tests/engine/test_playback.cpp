@@ -27,8 +27,7 @@ constexpr int Rate = AudioRecorder::SampleRate;
 // within a step does not split it.
 QVector<double> pitches(const QVector<qint16> &samples)
 {
-    const QVector<Stretch> parts =
-        ToneAnalysis::joinSamePitch(ToneAnalysis::stretches(samples, Rate, 441), samples, Rate);
+    const QVector<Stretch> parts = ToneAnalysis::tones(samples, Rate, 441);
     QVector<double> found;
     for (const Stretch &part : parts)
         found.append(part.pitch);
@@ -184,35 +183,6 @@ private Q_SLOTS:
         QCOMPARE(log.count("B Finished"), 0);
     }
 
-    // The countdown addresses the step it saw: a stop aimed at a step that
-    // has already ended must not cut the next one short.
-    void aCountdownStopReachesOnlyItsStep_data() { ChannelUnderTest::addChannelColumn(); }
-    void aCountdownStopReachesOnlyItsStep()
-    {
-        const ChannelUnderTest &c = ChannelUnderTest::fetch();
-        LogCapture log;
-        Controller controller;
-        QSignalSpy finished(&controller, c.finished);
-        const quint64 before = c.state().stepSerial();
-
-        start(controller, c, {"440:100", "880:30000"});
-        QTRY_COMPARE_WITH_TIMEOUT(c.state().stepSerial(), before + 2, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 2, 10000);
-
-        emit(controller.*c.stopStep)(before + 1); // the first step, long over
-        // Commands are taken in order: once the pause has acted, the stale
-        // stop has been taken too.
-        emit(controller.*c.pauseSound)();
-        QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
-        QCOMPARE(log.count("Return::playSound"), 1);
-
-        // Aimed at the step now playing, it ends it, paused as it is.
-        emit(controller.*c.stopStep)(before + 2);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
-        QCOMPARE(log.count("sound stopped"), 1);
-        QCOMPARE(log.count("Return::playSound"), 2);
-    }
-
     // A Pause that reaches the worker as a step returns, while that step's
     // output is being taken down, pauses the next step at its start: the
     // panel shows the channel paused, so the tones must not play on.
@@ -246,8 +216,7 @@ private Q_SLOTS:
         emit(controller.*c.resumeSound)();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
-        const QVector<Stretch> parts = ToneAnalysis::joinSamePitch(
-            ToneAnalysis::stretches(c.heard(recorder), Rate, 441), c.heard(recorder), Rate);
+        const QVector<Stretch> parts = ToneAnalysis::tones(c.heard(recorder), Rate, 441);
         QVERIFY2(parts.size() == 3, qPrintable(describe(pitches(c.heard(recorder)))));
         // The pause lies between the first step and the second.
         QVERIFY(parts[1].begin - parts[0].end >= Rate);

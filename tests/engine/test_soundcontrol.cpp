@@ -119,8 +119,7 @@ private Q_SLOTS:
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
 
         const QVector<qint16> &heard = c->heard(recorder);
-        const QVector<Stretch> parts =
-            ToneAnalysis::joinSamePitch(ToneAnalysis::stretches(heard, Rate, 441), heard, Rate);
+        const QVector<Stretch> parts = ToneAnalysis::tones(heard, Rate, 441);
         QCOMPARE(parts.size(), 2);
         QVERIFY(std::abs(parts[0].pitch - 440) < 2);
         QVERIFY(std::abs(parts[1].pitch - 660) < 3);

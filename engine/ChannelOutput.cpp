@@ -1,0 +1,159 @@
+#include "ChannelOutput.h"
+
+#include "ToneDevice.h"
+#include "ToneRule.h"
+
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+#include <QAudioOutput>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr int SampleSize = 16;
+constexpr int ChannelCount = 2;
+// Beyond its buffer, how long the end of a run may wait for the output.
+constexpr int DrainGraceMs = 500;
+
+QAudioFormat formatAt(int sampleRate)
+{
+    QAudioFormat format;
+    format.setSampleRate(sampleRate);
+    format.setChannelCount(ChannelCount);
+    format.setSampleSize(SampleSize);
+    format.setCodec(QStringLiteral("audio/pcm"));
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setSampleType(QAudioFormat::SignedInt);
+    return format;
+}
+
+QString errorText(QAudio::Error error, const QString &device)
+{
+    switch (error) {
+    case QAudio::OpenError:
+        return QObject::tr("the sound output \"%1\" could not be opened").arg(device);
+    case QAudio::IOError:
+        return QObject::tr("writing to the sound output \"%1\" failed").arg(device);
+    case QAudio::FatalError:
+        return QObject::tr("the sound output \"%1\" stopped working").arg(device);
+    default:
+        return QObject::tr("the sound output \"%1\" did not start").arg(device);
+    }
+}
+
+} // namespace
+
+ChannelOutput::ChannelOutput() = default;
+
+ChannelOutput::~ChannelOutput()
+{
+    close();
+}
+
+bool ChannelOutput::prepare(int sampleRate)
+{
+    if (output && rate == sampleRate && output->state() != QAudio::StoppedState)
+        return true;
+    if (output)
+        finish();
+    close();
+    reason.clear();
+    rate = sampleRate;
+
+    const QAudioDeviceInfo info = QAudioDeviceInfo::defaultOutputDevice();
+    if (info.isNull()) {
+        reason = tr("no sound output device was found");
+        return false;
+    }
+    deviceName = info.deviceName();
+    const QAudioFormat format = formatAt(sampleRate);
+    if (!info.isFormatSupported(format)) {
+        reason = tr("the sound output \"%1\" does not play 16-bit stereo at %2 Hz")
+                     .arg(deviceName)
+                     .arg(sampleRate);
+        return false;
+    }
+
+    tones = new ToneDevice(sampleRate);
+    if (!tones->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        qCritical() << "Invalid operation while opening QBuffer. audio/pcm";
+        reason = tr("the tone could not be made");
+        close();
+        return false;
+    }
+    output = new QAudioOutput(info, format, this);
+    // The short period of the low-latency category keeps the short buffer
+    // topped up in small steps.
+    output->setCategory(QStringLiteral("game"));
+    output->setBufferSize(sampleRate * ToneRule::BytesPerFrame * BufferMs / 1000);
+    connect(output, &QAudioOutput::stateChanged, this, &ChannelOutput::stateChanged);
+    // The ramps live in the samples; the output's own volume stays at full.
+    output->setVolume(1.0);
+    output->start(tones);
+    if (output->state() == QAudio::StoppedState) {
+        reason = errorText(output->error(), deviceName);
+        close();
+        return false;
+    }
+    return true;
+}
+
+QString ChannelOutput::playingFailure() const
+{
+    if (!output || output->state() != QAudio::StoppedState)
+        return QString();
+    const QAudio::Error error = output->error();
+    if (error == QAudio::NoError || error == QAudio::UnderrunError)
+        return QString();
+    return errorText(error, deviceName);
+}
+
+bool ChannelOutput::drained() const
+{
+    if (!output)
+        return true;
+    const QAudio::State state = output->state();
+    if (state == QAudio::IdleState || state == QAudio::StoppedState)
+        return true;
+    return state == QAudio::ActiveState && output->bytesFree() >= output->bufferSize();
+}
+
+void ChannelOutput::finish()
+{
+    if (!output)
+        return;
+    if (output->state() == QAudio::ActiveState && tones)
+        tones->discardRest();
+    // The output keeps being fed from this thread's events, so wait in an
+    // event loop, polling: it reports idle only once it has run dry.
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start(5);
+    while (output->state() == QAudio::ActiveState && !drained() &&
+           clock.elapsed() < BufferMs + DrainGraceMs &&
+           !QThread::currentThread()->isInterruptionRequested())
+        loop.exec();
+    stopNow();
+}
+
+void ChannelOutput::stopNow()
+{
+    if (output && output->state() != QAudio::StoppedState)
+        output->stop();
+}
+
+void ChannelOutput::close()
+{
+    stopNow();
+    delete output;
+    output = nullptr;
+    delete tones;
+    tones = nullptr;
+}

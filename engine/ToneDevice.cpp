@@ -106,6 +106,29 @@ qint64 ToneDevice::renderTone(char *out, qint64 frames)
     return frames;
 }
 
+// Frame i of `frames` is scaled by (leftAfterFirst − i) / length: a straight
+// line down to 0 at the fade's last frame.
+void ToneDevice::fadeLinear(char *out, qint64 frames, qint64 leftAfterFirst, qint64 length) const
+{
+    auto *samples = reinterpret_cast<qint16 *>(out);
+    for (qint64 i = 0; i < frames; ++i) {
+        const float fade = float(leftAfterFirst - i) / float(length);
+        samples[2 * i] = qint16(samples[2 * i] * fade);
+        samples[2 * i + 1] = qint16(samples[2 * i + 1] * fade);
+    }
+}
+
+void ToneDevice::taperEnd(char *out, qint64 first, qint64 frames) const
+{
+    const qint64 length = std::min<qint64>(qint64(rate) * StopFadeMs / 1000, rule->frames());
+    const qint64 taperFrom = rule->frames() - length;
+    const qint64 skip = std::max<qint64>(0, taperFrom - first);
+    if (length <= 0 || skip >= frames)
+        return;
+    const qint64 from = first + skip;
+    fadeLinear(out + skip * BytesPerFrame, frames - skip, rule->frames() - from - 1, length);
+}
+
 void ToneDevice::finishStep()
 {
     mode = Mode::Ended;
@@ -126,7 +149,10 @@ qint64 ToneDevice::readData(char *data, qint64 maxSize)
             finished = true;
             break;
         case Mode::Playing: {
-            done += renderTone(out, std::min(room, rule->frames() - position));
+            const qint64 first = position;
+            const qint64 n = renderTone(out, std::min(room, rule->frames() - position));
+            taperEnd(out, first, n);
+            done += n;
             if (position >= rule->frames()) {
                 finishStep();
                 finished = true;
@@ -152,12 +178,7 @@ qint64 ToneDevice::readData(char *data, qint64 maxSize)
         case Mode::StopFade: {
             const qint64 n = std::min(room, stopFadeLeft);
             renderTone(out, n);
-            auto *samples = reinterpret_cast<qint16 *>(out);
-            for (qint64 i = 0; i < n; ++i) {
-                const float fade = float(stopFadeLeft - i - 1) / float(stopFadeTotal);
-                samples[2 * i] = qint16(samples[2 * i] * fade);
-                samples[2 * i + 1] = qint16(samples[2 * i + 1] * fade);
-            }
+            fadeLinear(out, n, stopFadeLeft - 1, stopFadeTotal);
             stopFadeLeft -= n;
             done += n;
             if (stopFadeLeft == 0) {

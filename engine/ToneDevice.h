@@ -15,9 +15,10 @@
 // a gap, and the channel's level applied frame by frame (GainEnvelope).
 //
 // A step lasts exactly its rule's frames, a whole number of the wave's cycles,
-// so a step that ends by itself ends where the wave crosses zero. Every way a
-// step is cut short fades first: a stop over a few milliseconds, a pause
-// along the falling ramp. The frames a pause's fade plays are given back to
+// and fades out over its last few milliseconds, so it ends at silence and the
+// next step, rising from silence, follows without a click. Every way a step is
+// cut short fades too: a stop over a few milliseconds, a pause along the
+// falling ramp. The frames a pause's fade plays are given back to
 // the step (it goes on after the resume from where the pause began), and once
 // faded out the device gives nothing: the output plays out what it holds and
 // can be suspended empty, so a resume replays nothing of before the pause.
@@ -27,7 +28,9 @@ class ToneDevice : public QIODevice
 {
     Q_OBJECT
 public:
-    // A stop fades out over this long.
+    // A stop fades out over this long, and so does the end of every step: the
+    // step's last cycle ends at a rising edge of the wave, which is steep, and
+    // the next step rises from silence.
     static constexpr int StopFadeMs = 5;
 
     explicit ToneDevice(int sampleRate, QObject *parent = nullptr);
@@ -88,6 +91,10 @@ private:
     };
 
     qint64 renderTone(char *out, qint64 frames);
+    // The step's own fade over its last StopFadeMs, on frames just rendered
+    // from `first` on.
+    void taperEnd(char *out, qint64 first, qint64 frames) const;
+    void fadeLinear(char *out, qint64 frames, qint64 leftAfterFirst, qint64 length) const;
     void finishStep();
 
     int rate;

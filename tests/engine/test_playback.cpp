@@ -222,6 +222,109 @@ private Q_SLOTS:
         QVERIFY(parts[1].begin - parts[0].end >= Rate);
     }
 
+    // Every step sounds for its whole run time and the next one follows at
+    // once; each ends at silence, so the join makes no click.
+    void stepsSoundForTheirRunTimeWithoutGaps_data() { ChannelUnderTest::addChannelColumn(); }
+    void stepsSoundForTheirRunTimeWithoutGaps()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        start(controller, c, {"441:3000", "661.5:3000", "882:3000"});
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<qint16> &heard = c.heard(recorder);
+        const QVector<Stretch> parts = ToneAnalysis::steps(heard, Rate, 441);
+        QVERIFY2(parts.size() == 3, qPrintable(describe(pitches(heard))));
+        const double expected[] = {441, 661.5, 882};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(near(parts[i].pitch, expected[i]));
+            const qint64 ms = parts[i].length() * 1000 / Rate;
+            QVERIFY2(std::abs(ms - 3000) <= 50, qPrintable(QString::number(ms)));
+            // The last millisecond is far below the step's level.
+            QVERIFY(ToneAnalysis::peak(heard, parts[i].end - Rate / 1000, parts[i].end) <= 6000);
+            if (i > 0) {
+                const qint64 gapMs = (parts[i].begin - parts[i - 1].end) * 1000 / Rate;
+                QVERIFY2(gapMs <= 50, qPrintable(QString::number(gapMs)));
+            }
+        }
+        QVERIFY(ToneAnalysis::allZero(c.otherSide(recorder)));
+    }
+
+    // A pause fades the tone out before the output falls silent, and the
+    // resume plays nothing of before the pause: it rises from silence and
+    // keeps sounding.
+    void aPauseFadesOutAndTheResumeReplaysNothing_data() { ChannelUnderTest::addChannelColumn(); }
+    void aPauseFadesOutAndTheResumeReplaysNothing()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        start(controller, c, {"441:5000"});
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
+        // Past the step's rise, so the fade starts from full volume.
+        QTest::qWait(2500);
+        emit(controller.*c.pauseSound)();
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
+        QTest::qWait(500);
+        emit(controller.*c.resumeSound)();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<qint16> &heard = c.heard(recorder);
+        const QVector<Stretch> parts = ToneAnalysis::stretches(heard, Rate, 441);
+        QCOMPARE(parts.size(), 2);
+        // -45 dBFS is 184 of 32767: the fade gets there before the silence.
+        const qint64 tenMs = Rate / 100;
+        QVERIFY(ToneAnalysis::peak(heard, parts[0].end - tenMs, parts[0].end) <= 184);
+        // The fade took its second, from full volume.
+        QVERIFY(ToneAnalysis::peak(heard, parts[0].end - Rate, parts[0].end - Rate + tenMs) >
+                16000);
+        // After the resume: a rise from silence, never a return of the level
+        // the tone had, and no gap once the sound is back.
+        QVERIFY(ToneAnalysis::peak(heard, parts[1].begin, parts[1].begin + tenMs) <= 184);
+        QVERIFY(ToneAnalysis::longestSilence(heard, parts[1].begin, parts[1].end) <
+                Rate * 60 / 1000);
+        // The pause gave the faded frames back: besides the fade the tone
+        // sounds its whole 5 s.
+        const qint64 sounded = (parts[0].length() + parts[1].length()) * 1000 / Rate;
+        QVERIFY2(sounded >= 5000 + 900, qPrintable(QString::number(sounded)));
+    }
+
+    // A stop in the middle of a cycle fades out within a few milliseconds
+    // instead of cutting the wave.
+    void aStopFadesOutQuickly_data() { ChannelUnderTest::addChannelColumn(); }
+    void aStopFadesOutQuickly()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        start(controller, c, {"441:5000", "882:5000"});
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
+        QTest::qWait(2500);
+        c.state().stopRequested = true;
+        emit(controller.*c.stopSound)();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<qint16> &heard = c.heard(recorder);
+        const QVector<Stretch> parts = ToneAnalysis::stretches(heard, Rate, 441);
+        QCOMPARE(parts.size(), 1);
+        const qint64 end = parts[0].end;
+        QVERIFY(ToneAnalysis::peak(heard, end - 3 * Rate / 100, end - Rate / 100) > 30000);
+        QVERIFY(ToneAnalysis::peak(heard, end - Rate / 2000, end) < 6000);
+        QCOMPARE(log.count("Exec::playSound"), 1);
+    }
+
     // Settings.ini's SampleRate applies to the next step.
     void theSampleRateComesFromTheSettings()
     {

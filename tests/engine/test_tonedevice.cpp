@@ -76,14 +76,19 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
         QVERIFY(device.read(400).isEmpty());
 
-        // After the rise (101 units of 20 ms) the samples are the rule's.
+        // After the rise (101 units of 20 ms) the samples are the rule's, up
+        // to the step's own fade over its last milliseconds.
         const qint64 risen = qint64(Rate) * 2100 / 1000 * ToneRule::BytesPerFrame;
-        QByteArray expected(int(first.byteCount() - risen), '\0');
+        const qint64 fadeBytes = qint64(Rate) * ToneDevice::StopFadeMs / 1000 * 4;
+        QByteArray expected(int(first.byteCount() - risen - fadeBytes), '\0');
         first.render(risen, expected.data(), expected.size());
-        QVERIFY(played.mid(int(risen)) == expected);
+        QVERIFY(played.mid(int(risen), expected.size()) == expected);
+        // It ends at silence, so the next step's rise follows without a click.
+        const QVector<qint16> left = leftOf(played);
+        QVERIFY(peak(left, left.size() - 20, left.size()) <= 32767 * 20 / 220);
+        QVERIFY(std::abs(left.last()) <= 200);
         // The rise: near silence at first, a quarter of the way up after
         // 0.5 s, as the slider's scale has it.
-        const QVector<qint16> left = leftOf(played);
         QVERIFY(peak(left, 0, 441) <= levelAt(1));
         QVERIFY(std::abs(peak(left, 22050 - 441, 22050) - levelAt(25)) <=
                 levelAt(26) - levelAt(25));

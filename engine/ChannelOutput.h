@@ -11,14 +11,16 @@ class ToneDevice;
 // opened at the run's first step and kept from step to step, so that each
 // step's first frame follows the last frame of the step before in one
 // continuous stream; it is reopened only when the sample rate changes. Its
-// buffer is kept short (tens of milliseconds), so the level, a pause and a
-// stop are heard promptly. Lives on the run's worker thread.
+// buffer is a fifth of a second: enough to ride out a busy machine without a
+// drop-out, and no longer felt at a pause or a resume, since a pause lets the
+// output play out before suspending it and a resume starts from empty. Lives
+// on the run's worker thread.
 class ChannelOutput : public QObject
 {
     Q_OBJECT
 public:
     // Milliseconds the output keeps buffered.
-    static constexpr int BufferMs = 50;
+    static constexpr int BufferMs = 200;
 
     ChannelOutput();
     ~ChannelOutput() override;

@@ -60,7 +60,8 @@ public:
     int side() const { return stepSide; }
 
     // Writes bytes [firstByte, firstByte + count) of the step's stream to out.
-    // The range must lie within byteCount(); it may start and end mid-frame.
+    // The range may start and end mid-frame; past byteCount() the wave simply
+    // goes on (a pause's fade may play past the end of a step).
     void render(qint64 firstByte, char *out, qint64 count) const;
 
     // The value of sample n of the wave, before side routing.

@@ -1,6 +1,7 @@
-// Renders a list of steps through the playback engine's sample device and
-// writes raw 16-bit little-endian stereo PCM to standard output; throughput
-// and peak memory go to standard error.
+// Renders a list of steps through the playback engine's sample device, back
+// to back as a run plays them (each step rising from silence to full volume),
+// and writes raw 16-bit little-endian stereo PCM to standard output;
+// throughput and peak memory go to standard error.
 //
 //     tone_render [--rate 44100] [--side 0|1|2] 728:3600000 [440:1000 ...]
 
@@ -71,11 +72,13 @@ int main(int argc, char *argv[])
     qint64 bytes = 0;
     QElapsedTimer clock;
     clock.start();
+    // One device for the whole list, as a run's output has.
+    ToneDevice device(rate);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     for (const QString &entry : entries) {
         const SequenceEntry step = SequenceEntry::parse(entry);
-        ToneDevice device(ToneRule(step.frequency, step.runTime, rate, side));
-        device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        for (;;) {
+        device.beginStep(ToneRule(step.frequency, step.runTime, rate, side), 100);
+        while (!device.stepEnded()) {
             const qint64 count = device.read(buffer.data(), qint64(buffer.size()));
             if (count <= 0)
                 break;

@@ -1,6 +1,4 @@
-#include "ChannelDesk.h"
-#include "ui_MainWindow.h"
-
+#include "ChannelDeskFixture.h"
 #include "ChannelTestData.h"
 #include "Controller.h"
 #include "FakeMessageBoxes.h"
@@ -8,8 +6,6 @@
 #include "TempHome.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QMainWindow>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -19,196 +15,11 @@
 #include <memory>
 #include <unistd.h>
 
-namespace {
-
-// The main window's form on a window of its own, so the channels can be
-// driven without the rest of the window's start-up.
-struct Form
-{
-    Form() { ui.setupUi(&host); }
-    QMainWindow host;
-    Ui::MainWindow ui;
-};
-
-// The desk with its own controllers and timers. Runs that Start sets up play
-// on the real engine; with no sound server each step ends at once, and their
-// reports wait in the event queue until a test lets events through.
-struct DeskUnderTest
-{
-    DeskUnderTest() : desk(form.ui, controllerA, controllerB, timerA, timerB, settings)
-    {
-        settings.UseHPF = true;
-        settings.HPFValue = 20000;
-        settings.UseLPF = true;
-        settings.LPFValue = 20;
-        settings.UseSHS = true;
-    }
-
-    Form form;
-    Controller controllerA;
-    Controller controllerB;
-    QTimer timerA;
-    QTimer timerB;
-    AppSettings settings;
-    ChannelDesk desk;
-
-    Ui::MainWindow &ui() { return form.ui; }
-    Controller &controller(Channel c) { return c == Channel::A ? controllerA : controllerB; }
-    QTimer &timer(Channel c) { return c == Channel::A ? timerA : timerB; }
-
-    // The client table as the client register fills it: id in column 0,
-    // first and last name in 7 and 8, queue title in 14.
-    int addClientRow(qint64 id, const QString &first, const QString &last, const QString &title)
-    {
-        QTableWidget *table = form.ui.tableClients;
-        table->setColumnCount(std::max(table->columnCount(), 15));
-        const int row = table->rowCount();
-        table->insertRow(row);
-        table->setItem(row, 0, new QTableWidgetItem(QString::number(id)));
-        table->setItem(row, 7, new QTableWidgetItem(first));
-        table->setItem(row, 8, new QTableWidgetItem(last));
-        table->setItem(row, 14, new QTableWidgetItem(title));
-        return row;
-    }
-    void select(int row) { form.ui.tableClients->setCurrentCell(row, 0); }
-    void selectNone() { form.ui.tableClients->setCurrentCell(-1, -1); }
-
-    void load(Channel c, int row)
-    {
-        select(row);
-        desk.CompileTherapy(c);
-    }
-
-    // The nine buttons whose state the channels' actions change, by name,
-    // those enabled.
-    QStringList enabledButtons()
-    {
-        const std::pair<const char *, QAbstractButton *> buttons[] = {
-            {"StartA", form.ui.toolButton_StartTherapyA},
-            {"StopA", form.ui.toolButton_StopTherapyA},
-            {"StartB", form.ui.toolButton_StartTherapyB},
-            {"StopB", form.ui.toolButton_StopTherapyB},
-            {"StartBoth", form.ui.toolButton_Center_StartBoth},
-            {"StopBoth", form.ui.toolButton_Center_StopBoth},
-            {"CloneA", form.ui.toolButton_Center_Clone_A},
-            {"CloneB", form.ui.toolButton_Center_Clone_B},
-            {"Swap", form.ui.toolButton_Center_SwapChannels},
-        };
-        QStringList enabled;
-        for (const auto &[name, button] : buttons) {
-            if (button->isEnabled())
-                enabled << QString::fromLatin1(name);
-        }
-        return enabled;
-    }
-};
-
-// What a channel shows and holds, to compare before and after.
-struct ChannelSnapshot
-{
-    QStringList steps;
-    qint64 total = 0;
-    qint64 left = 0;
-    QStringList texts;
-    int progressMaximum = 0;
-    QImage picture;
-
-    bool sameAs(const ChannelSnapshot &other) const
-    {
-        return steps == other.steps && total == other.total && left == other.left &&
-               texts == other.texts && progressMaximum == other.progressMaximum;
-    }
-};
-
-ChannelSnapshot snapshot(DeskUnderTest &t, Channel c)
-{
-    Ui::MainWindow &ui = t.ui();
-    const bool a = c == Channel::A;
-    ChannelSnapshot s;
-    s.steps = channelState(c).steps;
-    s.total = t.desk.countdown(c).TherapyTotalTime;
-    s.left = t.desk.countdown(c).TherapyTimeLeft;
-    for (QLabel *label : {a ? ui.label_TherapyClientName_A : ui.label_TherapyClientName_B,
-                          a ? ui.label_TherapyName_A : ui.label_TherapyName_B,
-                          a ? ui.label_TherapyRunTime_A : ui.label_TherapyRunTime_B,
-                          a ? ui.label_HPF_A_Count : ui.label_HPF_B_Count,
-                          a ? ui.label_LPF_A_Count : ui.label_LPF_B_Count,
-                          a ? ui.label_DUP_A_Count : ui.label_DUP_B_Count,
-                          a ? ui.label_FrequencyRunTime_A : ui.label_FrequencyRunTime_B,
-                          a ? ui.label_CurrentFrequency_A : ui.label_CurrentFrequency_B})
-        s.texts << label->text();
-    s.progressMaximum = (a ? ui.progressBar_A : ui.progressBar_B)->maximum();
-    s.picture = (a ? ui.UserAvatarChannel_A : ui.UserAvatarChannel_B)
-                    ->pixmap(Qt::ReturnByValue)
-                    .toImage()
-                    .convertToFormat(QImage::Format_RGB32);
-    return s;
-}
-
-// Pictures that went through JPEG coding: the same size and nearly the same
-// colours.
-bool nearlySame(const QImage &a, const QImage &b)
-{
-    if (a.isNull() || b.isNull() || a.size() != b.size())
-        return false;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 difference = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb p = x.pixel(column, row);
-            const QRgb q = y.pixel(column, row);
-            difference += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                          std::abs(qBlue(p) - qBlue(q));
-        }
-    }
-    return difference <= qint64(x.width()) * x.height() * 3 * 4;
-}
-
-// Records the stop request as it stands at each StopSound of a channel: every
-// stop must raise it before the tone ends.
-class StopWatch
-{
-public:
-    StopWatch(Controller &controller, Channel channel)
-    {
-        auto record = [this, channel] {
-            requestAtStop << channelState(channel).stopRequested.load();
-        };
-        if (channel == Channel::A)
-            connection = QObject::connect(&controller, &Controller::StopSound_A, record);
-        else
-            connection = QObject::connect(&controller, &Controller::StopSound_B, record);
-    }
-    ~StopWatch() { QObject::disconnect(connection); }
-    QList<bool> requestAtStop;
-
-private:
-    QMetaObject::Connection connection;
-};
-
-// The worker publishes a step as it begins it; a test that ticks by hand
-// waits for that without letting the run's report through the event loop.
-bool waitForStepSerial(Channel channel, quint64 serial)
-{
-    QDeadlineTimer deadline(10000);
-    while (channelState(channel).stepSerial() < serial) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::yieldCurrentThread();
-    }
-    return true;
-}
-
-Channel channelFrom(int value)
-{
-    return static_cast<Channel>(value);
-}
-
-} // namespace
+using namespace ChannelDeskFixture;
 
 // The two channels driven through their desk: loading, the buttons' states,
-// the countdown, the volume, and clear, clone and swap.
+// the countdown, a run with no sound output, the volume, and clear, clone and
+// swap. Runs that need their steps to play are in test_channeldeskruns.
 class TestChannelDesk : public QObject
 {
     Q_OBJECT
@@ -466,6 +277,12 @@ private Q_SLOTS:
         QTest::newRow("end-of-run reset of B") << "AB"
                                                << "startBoth finishedB"
                                                << "StopA StartB StopBoth";
+        QTest::newRow("no sound output for A") << "AB"
+                                               << "startA failedA"
+                                               << "StartA StartB StopB StartBoth";
+        QTest::newRow("no sound output for B") << "AB"
+                                               << "startB failedB"
+                                               << "StartA StopA StartB StartBoth";
         QTest::newRow("Pause and Resume change nothing")
             << "AB"
             << "startA pauseA resumeA pauseBoth resumeBoth"
@@ -518,6 +335,10 @@ private Q_SLOTS:
                 emit t.controllerA.ControllerSideAFinished();
             else if (action == "finishedB")
                 emit t.controllerB.ControllerSideBFinished();
+            else if (action == "failedA")
+                emit t.controllerA.ControllerSideAFailed("no sound output device was found");
+            else if (action == "failedB")
+                emit t.controllerB.ControllerSideBFailed("no sound output device was found");
             else
                 QFAIL(qPrintable("unknown action " + action));
         }
@@ -650,53 +471,6 @@ private Q_SLOTS:
         QVERIFY(!t.ui().toolButton_StopTherapyA->isEnabled());
     }
 
-    // A load, a Clone into the channel or a Swap stops the run that plays
-    // the old list; when that run's end is reported the panel already shows
-    // the new list, and keeps showing it.
-    void theReplacedRunsEndLeavesTheNewListShown_data()
-    {
-        QTest::addColumn<QString>("action");
-        QTest::newRow("a load") << "load";
-        QTest::newRow("Clone B") << "cloneB";
-        QTest::newRow("Swap") << "swap";
-    }
-    void theReplacedRunsEndLeavesTheNewListShown()
-    {
-        QFETCH(QString, action);
-        DeskUnderTest t;
-        addClients(t);
-        t.load(Channel::A, Ann);
-        const quint64 before = channelState(Channel::A).stepSerial();
-        QSignalSpy finished(&t.controllerA, &Controller::ControllerSideAFinished);
-        t.desk.start(Channel::A);
-        // The second step is published once the first has played, so the
-        // run reports its end.
-        QVERIFY(waitForStepSerial(Channel::A, before + 2));
-        t.desk.clear(Channel::B); // Clone B and Swap are reached while A plays
-        t.load(Channel::B, Bob);
-
-        if (action == "load")
-            t.load(Channel::A, Bob);
-        else if (action == "cloneB")
-            t.desk.clone(Channel::B);
-        else if (action == "swap")
-            t.desk.swap();
-        const ChannelSnapshot replaced = snapshot(t, Channel::A);
-        QCOMPARE(replaced.steps, QStringList{"330:2000"});
-        QCOMPARE(replaced.texts.at(2), QStringLiteral("00:00:02"));
-
-        QTRY_VERIFY_WITH_TIMEOUT(!t.controllerA.threadA(), 10000);
-        QCOMPARE(finished.count(), 1);
-        QVERIFY(snapshot(t, Channel::A).sameAs(replaced));
-        QVERIFY(t.ui().toolButton_StartTherapyA->isEnabled());
-
-        // The new list then plays and ends as any run does.
-        t.desk.start(Channel::A);
-        QTRY_VERIFY_WITH_TIMEOUT(!t.controllerA.threadA(), 10000);
-        QCOMPARE(finished.count(), 2);
-        QCOMPARE(t.ui().label_TherapyRunTime_A->text(), QStringLiteral("Finished"));
-    }
-
     void stopWhileIdleRaisesTheRequestForTheNextStart()
     {
         DeskUnderTest t;
@@ -727,86 +501,89 @@ private Q_SLOTS:
 
     // ---- Countdown -------------------------------------------------------
 
-    void theCountdownShowsEachSecondAndEndsTheStep()
+    // Each row: the step the engine publishes for Ann's list (7 s: 3 s, 2 s,
+    // 1 s, 1 s) and how far it has played; a tick shows that clock, the
+    // times rounded up to whole seconds: "<list left> <step left>
+    // <frequency> <progress>".
+    void theCountdownShowsTheEnginesClock_data()
     {
+        QTest::addColumn<QString>("frequency");
+        QTest::addColumn<int>("runTime");
+        QTest::addColumn<qint64>("doneBefore");
+        QTest::addColumn<qint64>("played");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("the first step as it begins")
+            << "440 Hz" << 3000 << qint64(0) << qint64(0) << "00:00:07 00:00:03 440 Hz 7000";
+        QTest::newRow("2.3 s into the first step")
+            << "440 Hz" << 3000 << qint64(0) << qint64(2300) << "00:00:05 00:00:01 440 Hz 5000";
+        QTest::newRow("the second step as it begins")
+            << "660 Hz" << 2000 << qint64(3000) << qint64(0) << "00:00:04 00:00:02 660 Hz 4000";
+        // "Finished" comes with the engine's report alone.
+        QTest::newRow("the last step played out, the run not yet reported")
+            << "727.5 Hz" << 1000 << qint64(6000) << qint64(1000) << "00:00:00 00:00:00 727.5 Hz 0";
+    }
+    void theCountdownShowsTheEnginesClock()
+    {
+        QFETCH(QString, frequency);
+        QFETCH(int, runTime);
+        QFETCH(qint64, doneBefore);
+        QFETCH(qint64, played);
+        QFETCH(QString, shown);
         DeskUnderTest t;
         addClients(t);
-        t.load(Channel::A, Tia);
-        QSignalSpy stopStep(&t.controllerA, &Controller::StopStep_A);
-        const quint64 serial = channelState(Channel::A).publishStep("300 Hz", 3000);
+        t.load(Channel::A, Ann);
+        const Controller::ChannelMembers &members = Controller::membersOf(Channel::A);
+        QSignalSpy stops(&t.controllerA, members.stopSound);
+        QSignalSpy pauses(&t.controllerA, members.pauseSound);
+        QSignalSpy resumes(&t.controllerA, members.resumeSound);
+        QSignalSpy volumes(&t.controllerA, members.setVolume);
+        QSignalSpy starts(&t.controllerA, members.startInterpreter);
+        channelState(Channel::A).publishStep(frequency, runTime, doneBefore);
+        channelState(Channel::A).publishProgress(runTime, played, doneBefore);
+        const auto panel = [&t] {
+            return t.ui().label_TherapyRunTime_A->text() + ' ' +
+                   t.ui().label_FrequencyRunTime_A->text() + ' ' +
+                   t.ui().label_CurrentFrequency_A->text() + ' ' +
+                   QString::number(t.ui().progressBar_A->value());
+        };
 
-        QStringList shown;
-        for (int i = 0; i < 3; ++i) {
-            t.desk.countdownTick(Channel::A);
-            shown << t.ui().label_TherapyRunTime_A->text() + ' ' +
-                         t.ui().label_FrequencyRunTime_A->text() + ' ' +
-                         t.ui().label_CurrentFrequency_A->text() + ' ' +
-                         QString::number(t.ui().progressBar_A->value());
-        }
-        QCOMPARE(shown,
-                 (QStringList{"00:00:03 00:00:03 300 Hz 3000", "00:00:02 00:00:02 300 Hz 2000",
-                              "Finished 00:00:00 0 Hz 1000"}));
-        QCOMPARE(stopStep.count(), 1);
-        QCOMPARE(stopStep.at(0).at(0).value<quint64>(), serial);
-        QCOMPARE(t.desk.countdown(Channel::A).TherapyTimeLeft, qint64(3000));
-        QVERIFY(t.ui().toolButton_StartTherapyA->isEnabled());
+        t.desk.countdownTick(Channel::A);
+        QCOMPARE(panel(), shown);
+        // With the engine no further, the next tick shows the same: a tick
+        // counts nothing down itself.
+        t.desk.countdownTick(Channel::A);
+        QCOMPARE(panel(), shown);
+        // A tick only shows: it never stops, ends or steers the run.
+        QCOMPARE(
+            stops.count() + pauses.count() + resumes.count() + volumes.count() + starts.count(), 0);
+        QVERIFY(!channelState(Channel::A).stopRequested.load());
+        QCOMPARE(channelState(Channel::A).listTimeDone.load(),
+                 doneBefore + std::min<qint64>(played, runTime));
     }
 
-    // The real run's end arrives after the countdown has reset the panel, and
-    // a finished signal once more after that: neither changes anything.
-    void aLateFinishedSignalChangesNothing()
-    {
-        DeskUnderTest t;
-        addClients(t);
-        t.load(Channel::A, Tia);
-        const quint64 before = channelState(Channel::A).stepSerial();
-        StopWatch watch(t.controllerA, Channel::A);
-        t.desk.start(Channel::A);
-        QVERIFY(waitForStepSerial(Channel::A, before + 1));
-        for (int i = 0; i < 3; ++i)
-            t.desk.countdownTick(Channel::A);
-        // The end of the list ends the run with the panel.
-        QCOMPARE(watch.requestAtStop, QList<bool>{true});
-
-        const ChannelSnapshot reset = snapshot(t, Channel::A);
-        const QStringList buttons = t.enabledButtons();
-        QCOMPARE(reset.texts.at(2), QStringLiteral("Finished"));
-        QVERIFY(!t.desk.isRunning(Channel::A));
-
-        QSignalSpy finished(&t.controllerA, &Controller::ControllerSideAFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(!t.controllerA.threadA(), 10000);
-        emit t.controllerA.ControllerSideAFinished();
-        QVERIFY(finished.count() >= 1);
-
-        QVERIFY(snapshot(t, Channel::A).sameAs(reset));
-        QCOMPARE(t.enabledButtons(), buttons);
-        QVERIFY(!t.desk.isRunning(Channel::A) && !t.desk.isPaused(Channel::A));
-        QVERIFY(!t.timerA.isActive());
-    }
-
-    // The part of a second that had passed when Pause came still counts:
-    // after Resume the next tick comes when the rest of that second has
-    // played, and the ticks after it a second apart. Otherwise every pause
-    // would let the sound run ahead of the countdown.
-    void aPauseKeepsThePartOfTheSecondThatHadPassed()
+    // The clock is the engine's and held through a pause, so Resume starts
+    // the ticks a whole second later: nothing of the second before the
+    // pause is to be made up.
+    void aResumeTicksAWholeSecondLater()
     {
         DeskUnderTest t;
         addClients(t);
         t.load(Channel::A, Ann);
         t.desk.start(Channel::A);
-        QThread::msleep(600); // no events: the run's end must not reset the channel
-        const int leftAtPause = t.timerA.remainingTime();
+        QThread::msleep(600); // no events: the run's report must not reach the desk
         t.desk.pause(Channel::A);
+        QVERIFY(!t.timerA.isActive());
         QThread::msleep(300);
         t.desk.resume(Channel::A);
         QVERIFY(t.timerA.isActive());
-        QVERIFY2(t.timerA.remainingTime() <= leftAtPause,
+        QCOMPARE(t.timerA.interval(), 1000);
+        QVERIFY2(t.timerA.remainingTime() > 900,
                  qPrintable(QString::number(t.timerA.remainingTime())));
 
         t.desk.countdownTick(Channel::A);
         QVERIFY(t.timerA.isActive());
         QCOMPARE(t.timerA.interval(), 1000);
-        QVERIFY(t.timerA.remainingTime() > leftAtPause);
 
         // A run started after a pause ticks a whole second after its start.
         t.desk.pause(Channel::A);
@@ -831,6 +608,98 @@ private Q_SLOTS:
         QVERIFY(!t.timerB.isActive());
         QCOMPARE(t.ui().label_TherapyRunTime_B->text(), QStringLiteral("Finished"));
         QCOMPARE(t.ui().label_CurrentFrequency_B->text(), QStringLiteral("0 Hz"));
+    }
+
+    // ---- No sound output -------------------------------------------------
+
+    // With no sound server every run fails at its first step: the user is
+    // told once per run which channel stopped and why, and the channel is
+    // left stopped, its panel showing the list's whole time, not "Finished".
+    // Each row: the action, and the channels that fail.
+    void aChannelWithoutSoundOutputStopsAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("Start A") << "startA"
+                                 << "A";
+        QTest::newRow("Start B") << "startB"
+                                 << "B";
+        QTest::newRow("Start Both") << "startBoth"
+                                    << "AB";
+    }
+    void aChannelWithoutSoundOutputStopsAndSaysWhy()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, failing);
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        t.load(Channel::B, Tia);
+        const QMap<Channel, QString> totals{{Channel::A, "00:00:07"}, {Channel::B, "00:00:03"}};
+        QSignalSpy failedA(&t.controllerA, &Controller::ControllerSideAFailed);
+        QSignalSpy failedB(&t.controllerB, &Controller::ControllerSideBFailed);
+        QSignalSpy finishedA(&t.controllerA, &Controller::ControllerSideAFinished);
+        QSignalSpy finishedB(&t.controllerB, &Controller::ControllerSideBFinished);
+        const auto act = [&t, &action] {
+            if (action == "startA")
+                t.desk.start(Channel::A);
+            else if (action == "startB")
+                t.desk.start(Channel::B);
+            else
+                t.desk.startBoth();
+        };
+
+        for (int run = 1; run <= 2; ++run) {
+            act();
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), run * failing.size(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!t.controllerA.threadA() && !t.controllerB.threadB(), 10000);
+            QTest::qWait(100);
+            // Once per run and channel.
+            QCOMPARE(boxes.count(), run * failing.size());
+            QCOMPARE(failedA.count(), failing.contains('A') ? run : 0);
+            QCOMPARE(failedB.count(), failing.contains('B') ? run : 0);
+            QCOMPARE(finishedA.count() + finishedB.count(), 0);
+
+            QStringList told;
+            for (const MessageBoxes::Box &box : boxes.shown().mid((run - 1) * failing.size())) {
+                QCOMPARE(box.textFormat, Qt::PlainText);
+                told << box.text;
+            }
+            QStringList expected;
+            for (Channel c : {Channel::A, Channel::B}) {
+                const QString name = c == Channel::A ? "A" : "B";
+                if (!failing.contains(name))
+                    continue;
+                const QString reason =
+                    (c == Channel::A ? failedA : failedB).last().at(0).toString();
+                QVERIFY2(reason.contains("sound output"), qPrintable(reason));
+                expected << "Channel " + name + " stopped because " + reason + ".";
+
+                const bool a = c == Channel::A;
+                QCOMPARE(
+                    (a ? t.ui().label_TherapyRunTime_A : t.ui().label_TherapyRunTime_B)->text(),
+                    totals.value(c));
+                QCOMPARE(
+                    (a ? t.ui().label_FrequencyRunTime_A : t.ui().label_FrequencyRunTime_B)->text(),
+                    QStringLiteral("00:00:00"));
+                QCOMPARE(
+                    (a ? t.ui().label_CurrentFrequency_A : t.ui().label_CurrentFrequency_B)->text(),
+                    QStringLiteral("0 Hz"));
+                QVERIFY(!t.desk.isRunning(c) && !t.desk.isPaused(c));
+                QVERIFY(!t.timer(c).isActive());
+                QVERIFY((a ? t.ui().toolButton_StartTherapyA : t.ui().toolButton_StartTherapyB)
+                            ->isEnabled());
+                QVERIFY(!(a ? t.ui().toolButton_StopTherapyA : t.ui().toolButton_StopTherapyB)
+                             ->isEnabled());
+            }
+            told.sort();
+            QCOMPARE(told, expected);
+            QVERIFY(t.ui().toolButton_Center_StartBoth->isEnabled());
+            QVERIFY(!t.ui().toolButton_Center_StopBoth->isEnabled());
+        }
+        // A channel that did not fail was not started: it stays as loaded.
+        if (failing == "A")
+            QCOMPARE(t.ui().label_TherapyRunTime_B->text(), totals.value(Channel::B));
     }
 
     // ---- Volume ----------------------------------------------------------
@@ -960,33 +829,6 @@ private Q_SLOTS:
         QVERIFY(snapshot(t, Channel::B).sameAs(b));
     }
 
-    void clearWhilePlaying()
-    {
-        DeskUnderTest t;
-        addClients(t);
-        t.load(Channel::A, Ann);
-        const quint64 before = channelState(Channel::A).stepSerial();
-        t.desk.start(Channel::A);
-        // Once the second step is published the first has played, so the run
-        // reports its end.
-        QVERIFY(waitForStepSerial(Channel::A, before + 2));
-        StopWatch watch(t.controllerA, Channel::A);
-        t.desk.clear(Channel::A);
-
-        QCOMPARE(watch.requestAtStop, QList<bool>{true});
-        QVERIFY(channelState(Channel::A).steps.isEmpty());
-        QCOMPARE(snapshot(t, Channel::A).texts,
-                 (QStringList{"Load", "Therapy", "00:00:00", "0", "0", "0", "00:00:00", "0 Hz"}));
-        QVERIFY(!t.desk.isRunning(Channel::A));
-        QVERIFY(!t.timerA.isActive());
-        // Totals stay for the next compilation to set.
-        QCOMPARE(t.desk.countdown(Channel::A).TherapyTotalTime, qint64(7000));
-
-        // The stopped run's end then resets the panel.
-        QTRY_VERIFY_WITH_TIMEOUT(!t.controllerA.threadA(), 10000);
-        QCOMPARE(t.ui().label_TherapyRunTime_A->text(), QStringLiteral("Finished"));
-    }
-
     void clearALeavesBPlaying()
     {
         DeskUnderTest t;
@@ -1009,8 +851,8 @@ private Q_SLOTS:
     }
 };
 
-// Runs set up here play on the real engine; with no sound server every step
-// ends at once and nothing reaches a sound card or the test sink.
+// Runs set up here play on the real engine; with no sound server every run
+// fails at its first step and nothing reaches a sound card or the test sink.
 int main(int argc, char *argv[])
 {
     qputenv("PULSE_SERVER", "unix:/nonexistent/zelvan-no-sound-server");

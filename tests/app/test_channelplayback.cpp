@@ -27,6 +27,10 @@ using ToneAnalysis::Stretch;
 namespace {
 
 constexpr int Rate = AudioRecorder::SampleRate;
+// How far a step heard may fall short of its run time, and run over it (a
+// drop-out on a busy machine lengthens it).
+constexpr int ShortfallMs = 50;
+constexpr int OverrunMs = 100;
 
 // The stretches of sound on one side, each with its pitch; a drop-out within
 // a step does not split it.
@@ -45,10 +49,8 @@ QString describe(const QVector<Stretch> &found)
     return texts.join(QStringLiteral(", "));
 }
 
-// The tones heard are the steps in order, each a real step and none longer
-// than its run time. The countdown counts whole seconds from Start: a step
-// loses the start latency, and one that begins just before a tick counts
-// that tick as its first second, so a step may be up to a second short.
+// The tones heard are the steps in order, each sounding its whole run time:
+// a step ends when its frames have played, whatever the countdown shows.
 bool playedInOrder(const QVector<Stretch> &found, const QVector<double> &pitches,
                    const QVector<int> &runTimes)
 {
@@ -58,16 +60,16 @@ bool playedInOrder(const QVector<Stretch> &found, const QVector<double> &pitches
         if (std::abs(found[i].pitch - pitches[i]) > 0.005 * pitches[i])
             return false;
         const qint64 ms = found[i].length() * 1000 / Rate;
-        if (ms < runTimes[i] - 1300 || ms > runTimes[i] + 500)
+        if (ms < runTimes[i] - ShortfallMs || ms > runTimes[i] + OverrunMs)
             return false;
     }
     return true;
 }
 
 // The texts of a list's time left: from the total down, a second a tick, to
-// "Finished". A tick that the busy machine delays may skip a second; the
-// tick that shows the last second also ends the list, so "00:00:01" is
-// never seen for long.
+// "Finished". A tick that the busy machine delays may skip a second; a tick
+// that comes as the output plays out the last step shows "00:00:00", and
+// only just before "Finished", which the engine's report brings.
 bool countedDown(const QStringList &texts, qint64 totalMs)
 {
     if (texts.size() < 3 || texts.first() != msToTime(totalMs) ||
@@ -76,7 +78,8 @@ bool countedDown(const QStringList &texts, qint64 totalMs)
     qint64 previous = totalMs;
     for (int i = 1; i < texts.size() - 1; ++i) {
         const qint64 ms = timeTextToMs(texts.at(i));
-        if (ms >= previous || ms < 1000)
+        const bool last = i == texts.size() - 2;
+        if (ms >= previous || (ms < 1000 && !last))
             return false;
         previous = ms;
     }
@@ -114,14 +117,14 @@ private:
 };
 
 // What one channel's panel shows of the step now playing (frequency and step
-// time), sampled every few milliseconds, next to the serial of the step the
-// engine plays at that moment.
+// time), sampled every few milliseconds, next to the step the engine plays at
+// that moment.
 class PanelAndStep : public QObject
 {
 public:
     struct Sample
     {
-        quint64 serial;
+        QString engineStep;
         QString frequency;
         QString stepTime;
     };
@@ -133,13 +136,13 @@ public:
         timer.start(5);
         sample();
     }
-    // What the panel showed last while the engine still played an earlier
-    // step than the one with this serial.
-    Sample lastBefore(quint64 serial) const
+    // What the panel showed last before the engine began the step with this
+    // frequency text.
+    Sample lastBefore(const QString &engineStep) const
     {
-        Sample last{0, QString(), QString()};
+        Sample last;
         for (const Sample &s : samples) {
-            if (s.serial >= serial)
+            if (s.engineStep == engineStep)
                 break;
             last = s;
         }
@@ -149,8 +152,9 @@ public:
 private:
     void sample()
     {
-        const Sample now{channelState(channel).stepSerial(), frequency->text(), stepTime->text()};
-        if (samples.isEmpty() || samples.last().serial != now.serial ||
+        const Sample now{channelState(channel).frequencyText.get(), frequency->text(),
+                         stepTime->text()};
+        if (samples.isEmpty() || samples.last().engineStep != now.engineStep ||
             samples.last().frequency != now.frequency || samples.last().stepTime != now.stepTime)
             samples << now;
     }
@@ -294,7 +298,7 @@ private Q_SLOTS:
         auto *stepTime = child<QLabel>(window, "label_FrequencyRunTime_" + side);
         auto *pauseButton = child<QToolButton>(window, "toolButton_PauseTherapy" + side);
         auto *resumeButton = child<QToolButton>(window, "toolButton_ResumeTherapy" + side);
-        const quint64 first = channelState(c).stepSerial() + 1;
+        channelState(c).frequencyText.set(QString());
         PanelAndStep panel(child<QLabel>(window, "label_CurrentFrequency_" + side), stepTime, c);
 
         child<QToolButton>(window, "toolButton_StartTherapy" + side)->click();
@@ -310,8 +314,9 @@ private Q_SLOTS:
             resumeButton->click();
             QVERIFY(waitForTick(stepTime));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(channelState(c).stepSerial() >= first + 1, 15000);
-        const PanelAndStep::Sample shown = panel.lastBefore(first + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(channelState(c).frequencyText.get(), QStringLiteral("880 Hz"),
+                                  15000);
+        const PanelAndStep::Sample shown = panel.lastBefore(QStringLiteral("880 Hz"));
         QCOMPARE(shown.frequency, QStringLiteral("440 Hz"));
         QVERIFY2(timeTextToMs(shown.stepTime) <= 2000,
                  qPrintable("the next step began while the panel showed " + shown.stepTime));

@@ -21,10 +21,13 @@ struct ChannelUnderTest
     void (Controller::*stopSound)();
     void (Controller::*setVolume)(int);
     void (Controller::*finished)();
+    void (Controller::*failed)(const QString &);
     QThread *(Controller::*thread)() const;
     Interpreter *(Controller::*interpreter)() const;
     // The interpreter's slot that the controller's pause reaches.
     void (Interpreter::*interpreterPause)();
+    // The interpreter's end-of-run report, emitted on the worker thread.
+    void (Interpreter::*resultReady)(bool);
 
     ChannelState &state() const { return channelState(channel); }
     // What a recording holds of this channel's side, and of the other side.
@@ -56,13 +59,15 @@ struct ChannelUnderTest
             {Channel::A, QStringLiteral("A Finished"), &Controller::initChannelA,
              &Controller::startInterpreter_A, &Controller::PauseSound_A, &Controller::ResumeSound_A,
              &Controller::StopSound_A, &Controller::SetVolume_A,
-             &Controller::ControllerSideAFinished, &Controller::threadA, &Controller::interpreterA,
-             &Interpreter::PauseSound_A},
+             &Controller::ControllerSideAFinished, &Controller::ControllerSideAFailed,
+             &Controller::threadA, &Controller::interpreterA, &Interpreter::PauseSound_A,
+             &Interpreter::resultReady_A},
             {Channel::B, QStringLiteral("B Finished"), &Controller::initChannelB,
              &Controller::startInterpreter_B, &Controller::PauseSound_B, &Controller::ResumeSound_B,
              &Controller::StopSound_B, &Controller::SetVolume_B,
-             &Controller::ControllerSideBFinished, &Controller::threadB, &Controller::interpreterB,
-             &Interpreter::PauseSound_B},
+             &Controller::ControllerSideBFinished, &Controller::ControllerSideBFailed,
+             &Controller::threadB, &Controller::interpreterB, &Interpreter::PauseSound_B,
+             &Interpreter::resultReady_B},
         };
         return channels[static_cast<int>(channel)];
     }

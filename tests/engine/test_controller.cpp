@@ -10,8 +10,11 @@
 #include <QThread>
 #include <QtTest>
 
-// A channel's runs from set-up to finalisation, with no sound server: every
-// step's output fails to start, so each step ends at once.
+#include <atomic>
+
+// A channel's runs from set-up to finalisation, played into the test sound
+// server's null sink; the steps are short, so each run takes well under a
+// second.
 class TestController : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,9 @@ private:
     TempHome home;
 
     static const QStringList PlayTexts;
+    // A run of these short steps, with the output's start and drain, ends
+    // far sooner; the margin is for a busy machine.
+    static constexpr int RunTimeoutMs = 10000;
 
     static void start(Controller &controller, const ChannelUnderTest &c, const QStringList &steps)
     {
@@ -35,28 +41,34 @@ private Q_SLOTS:
         LogCapture log;
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
+        QSignalSpy failed(&controller, c.failed);
 
-        start(controller, c, {"440:1000", "727.5:2000", "1000000:300"});
+        // 1 MHz lies above half the sample rate: a silent step, played all
+        // the same.
+        start(controller, c, {"440:200", "727.5:300", "1000000:100"});
         QPointer<QThread> thread = (controller.*c.thread)();
         QPointer<Interpreter> interpreter = (controller.*c.interpreter)();
         QVERIFY(thread && interpreter);
         QVERIFY(thread != QThread::currentThread());
 
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunTimeoutMs);
         QCOMPARE(log.only(PlayTexts + QStringList{c.finishedLog}),
                  (QStringList{"Exec::playSound", "Return::playSound", "Exec::playSound",
                               "Return::playSound", "Exec::playSound", "Return::playSound",
                               c.finishedLog}));
-        // Every step's output failed to start: the stopped branch ended it.
-        QCOMPARE(log.count("Recieved Hard Stop"), 3);
+        // Every step ended by itself: nothing stopped one.
+        QCOMPARE(log.count("Recieved Hard Stop"), 0);
+        QCOMPARE(failed.count(), 0);
         // The run is finalised: thread joined and deleted, interpreter deleted.
         QVERIFY(!(controller.*c.thread)());
         QVERIFY(!(controller.*c.interpreter)());
         QVERIFY(!thread);
         QVERIFY(!interpreter);
-        // The last step stays published.
+        // The last step stays published, played to its end, and the clock
+        // holds the whole list.
         QCOMPARE(c.state().frequencyText.get(), QStringLiteral("1e+06 Hz"));
-        QCOMPARE(c.state().frequencyTimeLeft.load(), 300);
+        QCOMPARE(c.state().frequencyTimeLeft.load(), 0);
+        QCOMPARE(c.state().listTimeDone.load(), qint64(600));
 
         QTest::qWait(50);
         QCOMPARE(finished.count(), 1);
@@ -69,11 +81,13 @@ private Q_SLOTS:
         LogCapture log;
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
+        QSignalSpy failed(&controller, c.failed);
         start(controller, c, {});
         QPointer<QThread> thread = (controller.*c.thread)();
         QTRY_VERIFY(!(controller.*c.thread)());
         QVERIFY(!thread);
         QCOMPARE(finished.count(), 0);
+        QCOMPARE(failed.count(), 0);
         QCOMPARE(log.count(c.finishedLog), 0);
         QCOMPARE(log.count("Exec::playSound"), 0);
     }
@@ -85,11 +99,11 @@ private Q_SLOTS:
         LogCapture log;
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
-        c.state().steps = QStringList{"440:1000", "880:1000"};
+        c.state().steps = QStringList{"440:150", "880:150"};
         (controller.*c.init)();
         c.state().stopRequested = true;
         emit(controller.*c.startInterpreter)();
-        QTRY_VERIFY(!(controller.*c.thread)());
+        QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), RunTimeoutMs);
         QCOMPARE(log.count("Exec::playSound"), 0);
         QCOMPARE(finished.count(), 0);
         // The interpreter acted on the request and lowered it.
@@ -97,7 +111,7 @@ private Q_SLOTS:
 
         // The next Start plays from the first step.
         start(controller, c, c.state().steps);
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunTimeoutMs);
         QCOMPARE(log.count("Exec::playSound"), 2);
     }
 
@@ -110,9 +124,10 @@ private Q_SLOTS:
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
         c.state().stopRequested = true;
-        start(controller, c, {"440:1000", "880:1000"});
-        QTRY_COMPARE(finished.count(), 1);
+        start(controller, c, {"440:150", "880:150"});
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunTimeoutMs);
         QCOMPARE(log.count("Exec::playSound"), 2);
+        QCOMPARE(log.count("Recieved Hard Stop"), 0);
     }
 
     void aReplacedRunsReportIsDropped_data() { ChannelUnderTest::addChannelColumn(); }
@@ -122,16 +137,22 @@ private Q_SLOTS:
         LogCapture log;
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
-        start(controller, c, {"440:1000"});
+        c.state().steps = QStringList{"440:150"};
+        (controller.*c.init)();
         // Let the first run report while this thread handles no events, so
         // its report waits in the queue when the next Start replaces the run.
-        QDeadlineTimer deadline(10000);
-        while (log.count("Return::playSound") < 1 && !deadline.hasExpired())
+        std::atomic<bool> reported{false};
+        Interpreter *first = (controller.*c.interpreter)();
+        QObject::connect(
+            first, c.resultReady, first, [&reported] { reported = true; }, Qt::DirectConnection);
+        emit(controller.*c.startInterpreter)();
+        QDeadlineTimer deadline(RunTimeoutMs);
+        while (!reported && !deadline.hasExpired())
             QThread::msleep(5);
-        QThread::msleep(200);
+        QVERIFY(reported);
 
-        start(controller, c, {"880:1000", "990:1000"});
-        QTRY_VERIFY(!(controller.*c.thread)());
+        start(controller, c, {"880:150", "990:150"});
+        QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), RunTimeoutMs);
         QTest::qWait(100);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(log.count(c.finishedLog), 1);
@@ -145,19 +166,23 @@ private Q_SLOTS:
         LogCapture log;
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
-        c.state().steps = QStringList{"440:1000"};
+        c.state().steps = QStringList{"440:150"};
         (controller.*c.init)();
-        // Taken before the run begins: they concern no step of it.
+        // Taken before the run begins: they concern no step of it (a pause
+        // kept would hold the run forever).
         emit(controller.*c.pauseSound)();
         emit(controller.*c.resumeSound)();
         emit(controller.*c.setVolume)(20);
         emit(controller.*c.stopSound)();
         emit(controller.*c.startInterpreter)();
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunTimeoutMs);
         QCOMPARE(log.count("Exec::playSound"), 1);
+        QCOMPARE(log.count("Recieved Hard Stop"), 0);
+        QCOMPARE(log.count("Sound Paused"), 0);
     }
 
-    // Steps whose frequency gives no frames end at once; the run goes on.
+    // Steps whose frequency gives no frames end at once; the run goes on to
+    // the last, which has no run time and plays the shortest step.
     void stepsWithoutFramesEndAtOnce_data() { ChannelUnderTest::addChannelColumn(); }
     void stepsWithoutFramesEndAtOnce()
     {
@@ -168,7 +193,7 @@ private Q_SLOTS:
         const QStringList steps{"nan:1000",   "abc:1000", "0:1000", "-440:1000",
                                 "1e-30:1000", "inf:1000", "440"};
         start(controller, c, steps);
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunTimeoutMs);
         QCOMPARE(log.count("Exec::playSound"), steps.size());
         QCOMPARE(log.count("Return::playSound"), steps.size());
         QCOMPARE(c.state().frequencyText.get(), QStringLiteral("440 Hz"));
@@ -194,5 +219,5 @@ private Q_SLOTS:
 
 const QStringList TestController::PlayTexts{"Exec::playSound", "Return::playSound"};
 
-ZELVAN_NO_SOUND_SERVER_TEST_MAIN(TestController)
+ZELVAN_AUDIO_TEST_MAIN(TestController)
 #include "test_controller.moc"

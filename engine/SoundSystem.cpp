@@ -1,14 +1,13 @@
 #include "SoundSystem.h"
 
 #include "ChannelOutput.h"
-#include "ProgramFolder.h"
+#include "SettingsFile.h"
 #include "ToneDevice.h"
 #include "ToneRule.h"
 
 #include <QAudioOutput>
 #include <QDebug>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
@@ -34,15 +33,11 @@ SoundSystem::~SoundSystem()
 
 void SoundSystem::readSettings()
 {
-    const QString path = ProgramFolder::settingsPath();
-    if (!QFileInfo::exists(path))
+    if (!SettingsFile::exists())
         return;
-    QSettings ini(path, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("Settings"));
-    bool isNumber = false;
-    const int rate = ini.value(QStringLiteral("SampleRate")).toString().toInt(&isNumber);
-    if (isNumber && rate > 0)
-        EngineSampleRate.store(rate);
+    // A rate outside what an output can play reads as the default.
+    EngineSampleRate.store(
+        SettingsFile::whole(*SettingsFile::open(), QStringLiteral("SampleRate")));
     qDebug().nospace() << "Setting Samplesize to: " << SampleSize;
 }
 

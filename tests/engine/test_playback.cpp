@@ -237,7 +237,7 @@ private Q_SLOTS:
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
 
         const QVector<qint16> &heard = c.heard(recorder);
-        const QVector<Stretch> parts = ToneAnalysis::steps(heard, Rate, 441);
+        const QVector<Stretch> parts = ToneAnalysis::tones(heard, Rate, 441);
         QVERIFY2(parts.size() == 3, qPrintable(describe(pitches(heard))));
         const double expected[] = {441, 661.5, 882};
         for (int i = 0; i < 3; ++i) {

@@ -39,15 +39,13 @@ private Q_SLOTS:
         QTest::newRow("22050") << QByteArray("[Settings]\nSampleRate=22050\n") << 22050;
         QTest::newRow("48000 among other keys")
             << QByteArray("[Settings]\nUseHPF=true\nSampleRate=48000\nAmplitude=100\n") << 48000;
-        QTest::newRow("missing key keeps the rate")
-            << QByteArray("[Settings]\nUseHPF=true\n") << 32000;
-        QTest::newRow("0 keeps the rate") << QByteArray("[Settings]\nSampleRate=0\n") << 32000;
-        QTest::newRow("negative keeps the rate")
-            << QByteArray("[Settings]\nSampleRate=-8000\n") << 32000;
-        QTest::newRow("no number keeps the rate")
-            << QByteArray("[Settings]\nSampleRate=fast\n") << 32000;
+        // What an output cannot play, or no rate at all, reads as the default.
+        QTest::newRow("missing key") << QByteArray("[Settings]\nUseHPF=true\n") << 44100;
+        QTest::newRow("0") << QByteArray("[Settings]\nSampleRate=0\n") << 44100;
+        QTest::newRow("negative") << QByteArray("[Settings]\nSampleRate=-8000\n") << 44100;
+        QTest::newRow("no number") << QByteArray("[Settings]\nSampleRate=fast\n") << 44100;
         QTest::newRow("another group does not count")
-            << QByteArray("[Other]\nSampleRate=11025\n") << 32000;
+            << QByteArray("[Other]\nSampleRate=11025\n") << 44100;
     }
     void theSampleRateComesFromTheSettings()
     {

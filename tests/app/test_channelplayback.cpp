@@ -324,6 +324,62 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             child<QToolButton>(window, "toolButton_StartTherapy" + side)->isEnabled(), 15000);
     }
+
+    // Start with nothing else touched: each step sounds for its whole run
+    // time and the next one follows at once. The countdown ticks beside the
+    // steps; a tick must neither cut a step short nor hold the next one back.
+    void everyStepSoundsForItsRunTimeAndTheNextFollowsAtOnce_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::newRow("A") << int(Channel::A);
+        QTest::newRow("B") << int(Channel::B);
+    }
+    void everyStepSoundsForItsRunTimeAndTheNextFollowsAtOnce()
+    {
+        QFETCH(int, channel);
+        const Channel c = static_cast<Channel>(channel);
+        const QString side = c == Channel::A ? "A" : "B";
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        const QVector<qint64> therapies = ChannelTestData::writeLibrary(
+            {ChannelTestData::therapy("Three", {"440:3000", "660:3000", "990:3000"})});
+        const QVector<qint64> clients = ChannelTestData::writeClients(
+            {{"Tia", "Three", "Three steps", ChannelTestData::photo(Qt::yellow), {therapies[0]}}});
+
+        MainWindow window;
+        window.show();
+        QPushButton *send = ChannelTestData::loadButton(child<QTableWidget>(window, "tableClients"),
+                                                        clients[0], "Send Therapy To " + side);
+        QVERIFY(send);
+        send->click();
+        auto *start = child<QToolButton>(window, "toolButton_StartTherapy" + side);
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        start->click();
+        QVERIFY(!start->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        // Silences of 1 ms and more count: a join is a gap however short.
+        const QVector<qint16> &heard = c == Channel::A ? recorder.left() : recorder.right();
+        const QVector<Stretch> found = ToneAnalysis::tones(heard, Rate, Rate / 1000);
+        const QVector<double> pitches{440, 660, 990};
+        QVERIFY2(found.size() == 3, qPrintable(describe(found)));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(std::abs(found[i].pitch - pitches[i]) < 0.005 * pitches[i],
+                     qPrintable(describe(found)));
+            const qint64 ms = found[i].length() * 1000 / Rate;
+            QVERIFY2(std::abs(ms - 3000) <= 50, qPrintable(describe(found)));
+            if (i > 0) {
+                const qint64 join = (found[i].begin - found[i - 1].end) * 1000 / Rate;
+                QVERIFY2(
+                    join <= 50,
+                    qPrintable(
+                        QStringLiteral("%1 ms of silence before step %2; ").arg(join).arg(i + 1) +
+                        describe(found)));
+            }
+        }
+    }
 };
 
 // The window's channels open audio outputs: leave without the sound client

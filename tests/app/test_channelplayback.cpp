@@ -370,6 +370,8 @@ private Q_SLOTS:
                      qPrintable(describe(found)));
             const qint64 ms = found[i].length() * 1000 / Rate;
             QVERIFY2(std::abs(ms - 3000) <= 50, qPrintable(describe(found)));
+            // It ends at silence, not cut at its level: no click at the join.
+            QVERIFY(ToneAnalysis::peak(heard, found[i].end - Rate / 1000, found[i].end) <= 6000);
             if (i > 0) {
                 const qint64 join = (found[i].begin - found[i - 1].end) * 1000 / Rate;
                 QVERIFY2(

@@ -222,38 +222,6 @@ private Q_SLOTS:
         QVERIFY(parts[1].begin - parts[0].end >= Rate);
     }
 
-    // Every step sounds for its whole run time and the next one follows at
-    // once; each ends at silence, so the join makes no click.
-    void stepsSoundForTheirRunTimeWithoutGaps_data() { ChannelUnderTest::addChannelColumn(); }
-    void stepsSoundForTheirRunTimeWithoutGaps()
-    {
-        const ChannelUnderTest &c = ChannelUnderTest::fetch();
-        AudioRecorder recorder;
-        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
-        Controller controller;
-        QSignalSpy finished(&controller, c.finished);
-        start(controller, c, {"441:3000", "661.5:3000", "882:3000"});
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
-        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
-
-        const QVector<qint16> &heard = c.heard(recorder);
-        const QVector<Stretch> parts = ToneAnalysis::tones(heard, Rate, 441);
-        QVERIFY2(parts.size() == 3, qPrintable(describe(pitches(heard))));
-        const double expected[] = {441, 661.5, 882};
-        for (int i = 0; i < 3; ++i) {
-            QVERIFY(near(parts[i].pitch, expected[i]));
-            const qint64 ms = parts[i].length() * 1000 / Rate;
-            QVERIFY2(std::abs(ms - 3000) <= 50, qPrintable(QString::number(ms)));
-            // The last millisecond is far below the step's level.
-            QVERIFY(ToneAnalysis::peak(heard, parts[i].end - Rate / 1000, parts[i].end) <= 6000);
-            if (i > 0) {
-                const qint64 gapMs = (parts[i].begin - parts[i - 1].end) * 1000 / Rate;
-                QVERIFY2(gapMs <= 50, qPrintable(QString::number(gapMs)));
-            }
-        }
-        QVERIFY(ToneAnalysis::allZero(c.otherSide(recorder)));
-    }
-
     // A pause fades the tone out before the output falls silent, and the
     // resume plays nothing of before the pause: it rises from silence and
     // keeps sounding.
@@ -266,13 +234,13 @@ private Q_SLOTS:
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
-        start(controller, c, {"441:5000"});
+        start(controller, c, {"441:3000"});
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
         // Past the step's rise, so the fade starts from full volume.
-        QTest::qWait(2500);
+        QTest::qWait(2200);
         emit(controller.*c.pauseSound)();
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
-        QTest::qWait(500);
+        QTest::qWait(300);
         emit(controller.*c.resumeSound)();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
@@ -292,9 +260,9 @@ private Q_SLOTS:
         QVERIFY(ToneAnalysis::longestSilence(heard, parts[1].begin, parts[1].end) <
                 Rate * 60 / 1000);
         // The pause gave the faded frames back: besides the fade the tone
-        // sounds its whole 5 s.
+        // sounds its whole 3 s.
         const qint64 sounded = (parts[0].length() + parts[1].length()) * 1000 / Rate;
-        QVERIFY2(sounded >= 5000 + 900, qPrintable(QString::number(sounded)));
+        QVERIFY2(sounded >= 3000 + 900, qPrintable(QString::number(sounded)));
     }
 
     // A stop in the middle of a cycle fades out within a few milliseconds
@@ -310,7 +278,7 @@ private Q_SLOTS:
         QSignalSpy finished(&controller, c.finished);
         start(controller, c, {"441:5000", "882:5000"});
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
-        QTest::qWait(2500);
+        QTest::qWait(2200);
         c.state().stopRequested = true;
         emit(controller.*c.stopSound)();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);

@@ -20,10 +20,6 @@
 
 namespace {
 
-const char *const TextColumns[9] = {"FirstName", "LastName",  "Gender",
-                                    "Birthday",  "BornCity",  "CurrentCity",
-                                    "Country",   "ContactNo", "Information"};
-
 const char *const InsertClientSql =
     "INSERT INTO Clients (ClientID, FirstName, LastName, Gender, Birthday, BornCity, "
     "CurrentCity, Country, ContactNo, Information, Avatar, Rating, ClientTherapyName) VALUES "
@@ -34,12 +30,22 @@ const char *const InsertQueueSql = "INSERT INTO ClientsTherapyQueList (HiveID, C
 
 void bindClient(QSqlQuery &q, const ClientImport::Client &c)
 {
-    q.bindValue(QStringLiteral(":ClientID"), c.id);
-    for (int i = 0; i < 9; ++i)
-        q.bindValue(QLatin1Char(':') + QLatin1String(TextColumns[i]), c.text[i]);
-    q.bindValue(QStringLiteral(":Avatar"), c.avatar);
-    q.bindValue(QStringLiteral(":Rating"), c.rating);
-    q.bindValue(QStringLiteral(":TherapyName"), c.therapyName);
+    const ClientRecord &r = c.record;
+    const std::pair<const char *, QVariant> values[] = {{":ClientID", c.id()},
+                                                        {":FirstName", r.FirstName},
+                                                        {":LastName", r.LastName},
+                                                        {":Gender", r.Gender},
+                                                        {":Birthday", r.Birthday},
+                                                        {":BornCity", r.BornCity},
+                                                        {":CurrentCity", r.CurrentCity},
+                                                        {":Country", r.Country},
+                                                        {":ContactNo", r.ContactNo},
+                                                        {":Information", r.Information},
+                                                        {":Avatar", r.Avatar},
+                                                        {":Rating", c.rating},
+                                                        {":TherapyName", r.ClientTherapyName}};
+    for (const auto &[name, value] : values)
+        q.bindValue(QLatin1String(name), value);
 }
 
 void bindQueueRow(QSqlQuery &q, const ClientImport::QueueRow &r)
@@ -160,7 +166,7 @@ bool mergeRows(Database &db, const ClientImport::Rows &rows, QString *error)
         return false;
     qint64 nextClientId = own.maxClientId;
     for (const ClientImport::Client &c : rows.clients)
-        nextClientId = qMax(nextClientId, c.id);
+        nextClientId = qMax(nextClientId, c.id());
     qint64 nextHiveId = own.maxHiveId;
     for (const ClientImport::QueueRow &r : rows.queue)
         nextHiveId = qMax(nextHiveId, r.hiveId);
@@ -174,27 +180,27 @@ bool mergeRows(Database &db, const ClientImport::Rows &rows, QString *error)
     QHash<qint64, qint64> registerIdOf; // external ClientID -> ClientID in the register
     QVector<ClientImport::Client> clashing;
     for (const ClientImport::Client &c : rows.clients) {
-        const auto name = own.names.constFind(c.id);
-        if (!own.clientIds.contains(c.id)) {
+        const auto name = own.names.constFind(c.id());
+        if (!own.clientIds.contains(c.id())) {
             bindClient(insertClient, c);
             if (!execRow(insertClient, error))
                 return false;
-        } else if (name != own.names.constEnd() && name->first == c.text[0] &&
-                   name->second == c.text[1]) {
+        } else if (name != own.names.constEnd() && name->first == c.record.FirstName &&
+                   name->second == c.record.LastName) {
             // The same person: the register's record stays as it is.
         } else {
             clashing.append(c);
             continue;
         }
-        registerIdOf.insert(c.id, c.id);
+        registerIdOf.insert(c.id(), c.id());
     }
     for (ClientImport::Client c : clashing) {
-        const qint64 externalId = c.id;
-        c.id = ++nextClientId;
+        const qint64 externalId = c.id();
+        c.record.ClientID = QString::number(++nextClientId);
         bindClient(insertClient, c);
         if (!execRow(insertClient, error))
             return false;
-        registerIdOf.insert(externalId, c.id);
+        registerIdOf.insert(externalId, c.id());
     }
 
     // Each imported client's queue in its order; rows of no imported client
@@ -293,12 +299,16 @@ bool ClientImport::readExternal(const QString &path, Rows *rows, QString *error)
         const int columns = q.record().count();
         while (q.next()) {
             Client c;
-            c.id = q.value(0).toLongLong();
+            ClientRecord &r = c.record;
+            r.ClientID = QString::number(q.value(0).toLongLong());
+            QString *const texts[] = {&r.FirstName, &r.LastName,  &r.Gender,
+                                      &r.Birthday,  &r.BornCity,  &r.CurrentCity,
+                                      &r.Country,   &r.ContactNo, &r.Information};
             for (int i = 0; i < 9; ++i)
-                c.text[i] = q.value(i + 1).toString();
-            c.avatar = q.value(10).toByteArray();
+                *texts[i] = q.value(i + 1).toString();
+            r.Avatar = q.value(10).toByteArray();
             c.rating = q.value(11).toString();
-            c.therapyName = columns > 12 ? q.value(12).toString() : QStringLiteral("");
+            r.ClientTherapyName = columns > 12 ? q.value(12).toString() : QStringLiteral("");
             rows->clients.append(c);
         }
         if (q.lastError().isValid()) {

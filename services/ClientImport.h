@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "ClientRegister.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QVector>
@@ -49,13 +50,15 @@ public:
         Imported   // written; "Client Import Done" shown; refill the client table
     };
 
+    // A client as the other file stores it. The colour group is copied as the
+    // text stored there, whatever it holds: the record's Rating would turn a
+    // text that is no number into 0.
     struct Client
     {
-        qint64 id = 0;
-        QString text[9]; // FirstName ... Information, by position 1 to 9
-        QByteArray avatar;
+        ClientRecord record; // its Rating is not used
         QString rating;
-        QString therapyName;
+
+        qint64 id() const { return record.ClientID.toLongLong(); }
     };
     struct QueueRow
     {

@@ -57,7 +57,7 @@ void ExportOpeners::exportSelectedClient()
         return;
     }
     runModal<ExportToWaveFile>(client->ClientID, client->ClientTherapyName, client->displayName(),
-                               client->ClientTherapyName, 0, 0, 0);
+                               client->ClientTherapyName, WaveExportMode::ClientQueue, 0, 0);
     rebuildFolderMenu();
 }
 
@@ -69,7 +69,8 @@ void ExportOpeners::exportSelectedTherapy()
         return;
     }
     runModal<ExportToWaveFile>(therapy->DOCID, therapy->ItemCode, therapy->ScientificName,
-                               shortOtherName(therapy->CommonName), 1, 0, 0);
+                               shortOtherName(therapy->CommonName), WaveExportMode::LibraryTherapy,
+                               0, 0);
     rebuildFolderMenu();
 }
 
@@ -82,7 +83,8 @@ void ExportOpeners::exportEveryClient()
         // Row i is current, but the search may hide it: read it as it is.
         const ClientRecord client = clients.clientAt(i).value_or(ClientRecord());
         ExportToWaveFile dialog(client.ClientID, client.ClientTherapyName, client.displayName(),
-                                client.ClientTherapyName, 2, count, i, nullptr);
+                                client.ClientTherapyName, WaveExportMode::BatchClient, count, i,
+                                nullptr);
         dialog.setModal(true);
         dialog.exec();
         if (dialog.batchCancelled)
@@ -116,12 +118,12 @@ void ExportOpeners::sendClientToFlash()
         notice(tr("Select a client first from the list..."));
         return;
     }
-    runModal<ExportToFlashDrive>(client->displayName(), 0);
+    runModal<ExportToFlashDrive>(client->displayName(), FlashDriveMode::ClientFiles);
 }
 
 void ExportOpeners::sendTherapiesToFlash()
 {
-    runModal<ExportToFlashDrive>(TherapyExportName, 1);
+    runModal<ExportToFlashDrive>(TherapyExportName, FlashDriveMode::LibraryTherapies);
 }
 
 void ExportOpeners::exportFromMenu()

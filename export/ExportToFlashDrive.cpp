@@ -19,14 +19,14 @@ namespace {
 
 } // namespace
 
-ExportToFlashDrive::ExportToFlashDrive(const QString &name, int mode, QWidget *parent)
+ExportToFlashDrive::ExportToFlashDrive(const QString &name, FlashDriveMode mode, QWidget *parent)
     : QDialog(parent), ui(new Ui::ExportToFlashDrive), clientName(name)
 {
     ui->setupUi(this);
-    if (mode == 0) {
+    if (mode == FlashDriveMode::ClientFiles) {
         ui->MainHeaderLabel->setText(
             tr("Export Selected Therapies For %1 To Flash Storage").arg(name.toHtmlEscaped()));
-    } else if (mode == 1) {
+    } else {
         ui->MainHeaderLabel->setText(tr("Export Therapies To Flash Storage"));
     }
     LoadSettings();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CopyOperation.h"
+#include "ExportMode.h"
 
 #include <QDialog>
 #include <QFuture>
@@ -20,14 +21,14 @@ class ExportToFlashDrive;
 // files flat into the drive's root folder on the global thread pool. Also
 // deletes checked files from the computer and opens the drive.
 //
-// Mode 0 is one client's files (name: the client's first and last name),
-// mode 1 the exported library therapies (name: "Therapy Export").
+// The name is the client's first and last name for a client's files,
+// "Therapy Export" for the exported library therapies.
 class ExportToFlashDrive : public QDialog
 {
     Q_OBJECT
 
 public:
-    ExportToFlashDrive(const QString &name, int mode, QWidget *parent = nullptr);
+    ExportToFlashDrive(const QString &name, FlashDriveMode mode, QWidget *parent = nullptr);
     ~ExportToFlashDrive() override;
 
 signals:

@@ -45,8 +45,9 @@ QString wavFailureText(wavCreatorThreadClass::Outcome outcome)
 } // namespace
 
 ExportToWaveFile::ExportToWaveFile(const QString &recordId, const QString &code,
-                                   const QString &displayName, const QString &otherName, int mode,
-                                   int batchCount, int batchIndex, QWidget *parent)
+                                   const QString &displayName, const QString &otherName,
+                                   WaveExportMode mode, int batchCount, int batchIndex,
+                                   QWidget *parent)
     : QDialog(parent), ui(new Ui::ExportToWaveFile), wavPath(ExportLeftovers::temporaryWavPath())
 {
     ui->setupUi(this);
@@ -73,16 +74,16 @@ ExportToWaveFile::ExportToWaveFile(const QString &recordId, const QString &code,
     checkIfLAMEisAvailable();
 
     switch (mode) {
-    case 0:
+    case WaveExportMode::ClientQueue:
         CompileTherapy();
         break;
-    case 1:
+    case WaveExportMode::LibraryTherapy:
         ui->MainHeaderLabel->setText(tr("Exporting %1 to File").arg(displayName.toHtmlEscaped()));
         ui->Label_ClientNameHeader->setText(tr("Scientific Name"));
         ui->Label_TherapyNameHEader->setText(tr("Other Name / Definition"));
         CompileTherapySingle();
         break;
-    case 2:
+    case WaveExportMode::BatchClient:
         this->batchCount = QString::number(batchCount);
         batchPosition = QString::number(batchIndex + 1);
         ui->label_BatchStatus->setStyleSheet(
@@ -92,8 +93,6 @@ ExportToWaveFile::ExportToWaveFile(const QString &recordId, const QString &code,
         CompileClientTherapyAuto();
         if (batchAutoStart)
             on_toolButton_StartExportOperation_clicked();
-        break;
-    default:
         break;
     }
 }
@@ -159,15 +158,15 @@ void ExportToWaveFile::compile(const CompiledQueue &compiled)
         QString::number(dropped.overRange + dropped.underRange + dropped.duplicates));
     ui->Label_FrequencyCount->setText(QString::number(stepList.size()));
 
-    if (exportMode == 2)
+    if (exportMode == WaveExportMode::BatchClient)
         batchAutoStart = !stepList.isEmpty();
     if (!stepList.isEmpty())
         return;
 
-    if (exportMode != 2) {
+    if (exportMode != WaveExportMode::BatchClient) {
         const QString name = displayName.toHtmlEscaped();
         const QString text =
-            exportMode == 1
+            exportMode == WaveExportMode::LibraryTherapy
                 ? tr("<b>%1</b> has no therapy to export...<br/><br/>Please compile a therapy "
                      "sequence for %1 first.")
                 : tr("<b>%1</b> has no therapy sequence to export...<br/><br/>Please compile a "
@@ -399,7 +398,7 @@ void ExportToWaveFile::endEncoding(bool succeeded)
     }
     mp3Encoding = false;
     cleanUp();
-    if (exportMode == 2)
+    if (exportMode == WaveExportMode::BatchClient)
         closeSoon();
 }
 
@@ -435,7 +434,7 @@ void ExportToWaveFile::stopEncoder()
 
 void ExportToWaveFile::on_button_Cancel_clicked()
 {
-    if (exportMode == 2) {
+    if (exportMode == WaveExportMode::BatchClient) {
         qDebug() << "Cancel Signal received in Class";
         batchCancelled = true;
         ui->button_Cancel->setEnabled(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportMode.h"
 #include "ExportSettings.h"
 #include "QueueCompiler.h"
 #include "wavCreatorThreadClass.h"
@@ -15,12 +16,12 @@ class ExportToWaveFile;
 }
 
 // The export of a step list to audio files: compiles the selected client's
-// queue (mode 0), one library therapy (mode 1) or one client of a batch over
-// every client (mode 2) through the frequency filter, renders it to temp.wav
+// queue, one library therapy or one client of a batch over every client (see
+// WaveExportMode) through the frequency filter, renders it to temp.wav
 // in the program folder on the global thread pool, and encodes that to an
 // MP3 file under "Exported Therapies" with the external encoder.
 //
-// In mode 2 the export starts from the constructor and the dialog closes
+// In a batch the export starts from the constructor and the dialog closes
 // itself when the encoder has ended; its cancel button only sets
 // batchCancelled, which the main window reads after the dialog has closed.
 class ExportToWaveFile : public QDialog
@@ -31,7 +32,7 @@ public:
     bool batchCancelled = false;
 
     ExportToWaveFile(const QString &recordId, const QString &code, const QString &displayName,
-                     const QString &otherName, int mode, int batchCount, int batchIndex,
+                     const QString &otherName, WaveExportMode mode, int batchCount, int batchIndex,
                      QWidget *parent = nullptr);
     ~ExportToWaveFile() override;
 
@@ -83,7 +84,7 @@ private:
     wavCreatorThreadClass generator;
     QString mp3FilePath;
 
-    int exportMode = 0;
+    WaveExportMode exportMode = WaveExportMode::ClientQueue;
     qint64 recordId = 0;
     QString displayName;
     QString codeArgument;

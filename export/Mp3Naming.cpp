@@ -8,17 +8,18 @@
 
 namespace Mp3Naming {
 
-QString folder(int exportMode, const QString &displayName)
+QString folder(WaveExportMode exportMode, const QString &displayName)
 {
-    const QString name = exportMode == 1 ? ProgramFolder::therapyExportFolderName()
-                                         : FileNames::component(displayName);
+    const QString name = exportMode == WaveExportMode::LibraryTherapy
+                             ? ProgramFolder::therapyExportFolderName()
+                             : FileNames::component(displayName);
     return ProgramFolder::exportedTherapiesPath() + QLatin1Char('/') + name + QLatin1Char('/');
 }
 
-QString dirtyName(int exportMode, const QString &code, const QString &shownName,
+QString dirtyName(WaveExportMode exportMode, const QString &code, const QString &shownName,
                   const QString &shownTherapy, const QString &runTime)
 {
-    if (exportMode == 1)
+    if (exportMode == WaveExportMode::LibraryTherapy)
         return QLatin1Char('(') + code + QStringLiteral(")-") + shownName + QLatin1Char('-') +
                runTime;
     return shownName + QStringLiteral("-(") + shownTherapy + QStringLiteral(")-") + runTime;

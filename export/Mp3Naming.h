@@ -1,18 +1,20 @@
 #pragma once
 
+#include "ExportMode.h"
+
 #include <QString>
 
 // Where an export's MP3 file goes and what it is called.
 namespace Mp3Naming {
 
 // The export folder inside "Exported Therapies": "Therapy Export/" for a
-// library therapy (mode 1), else the client's display name made safe as one
+// library therapy, else the client's display name made safe as one
 // folder name (accented letters stay). Ends with "/".
-QString folder(int exportMode, const QString &displayName);
+QString folder(WaveExportMode exportMode, const QString &displayName);
 
-// The file name before cleaning, from the texts the dialog shows: mode 1
-// "(code)-name-run time", else "name-(queue title)-run time".
-QString dirtyName(int exportMode, const QString &code, const QString &shownName,
+// The file name before cleaning, from the texts the dialog shows: a library
+// therapy "(code)-name-run time", else "name-(queue title)-run time".
+QString dirtyName(WaveExportMode exportMode, const QString &code, const QString &shownName,
                   const QString &shownTherapy, const QString &runTime);
 
 // Every character but ASCII letters, digits, "_", "(", ")" and white space

@@ -252,19 +252,23 @@ private Q_SLOTS:
             << Maker([] { return std::make_unique<AddEditClientTherapyQue>("1", "Ann Lee"); })
             << nothing;
         QTest::newRow("export, client") << Maker([] {
-            return std::make_unique<ExportToWaveFile>("1", "", "Ann Lee", "", 0, 0, 0);
+            return std::make_unique<ExportToWaveFile>("1", "", "Ann Lee", "",
+                                                      WaveExportMode::ClientQueue, 0, 0);
         }) << nothing;
         QTest::newRow("export, therapy") << Maker([] {
-            return std::make_unique<ExportToWaveFile>("1", "C0001", "Test Tone", "", 1, 0, 0);
+            return std::make_unique<ExportToWaveFile>("1", "C0001", "Test Tone", "",
+                                                      WaveExportMode::LibraryTherapy, 0, 0);
         }) << nothing;
         // The red notice that a batch export stops after the current client.
         QTest::newRow("export, batch cancelled") << Maker([] {
-            return std::make_unique<ExportToWaveFile>("1", "", "Ann Lee", "", 2, 20, 9);
+            return std::make_unique<ExportToWaveFile>("1", "", "Ann Lee", "",
+                                                      WaveExportMode::BatchClient, 20, 9);
         }) << Filler([](QWidget &form) {
             static_cast<ExportToWaveFile &>(form).on_button_Cancel_clicked();
         });
-        QTest::newRow("flash storage")
-            << Maker([] { return std::make_unique<ExportToFlashDrive>("Ann Lee", 0); }) << nothing;
+        QTest::newRow("flash storage") << Maker([] {
+            return std::make_unique<ExportToFlashDrive>("Ann Lee", FlashDriveMode::ClientFiles);
+        }) << nothing;
         QTest::newRow("settings") << Maker([] { return std::make_unique<Settings>(); }) << nothing;
         QTest::newRow("about") << Maker([] { return std::make_unique<About>(); }) << nothing;
         QTest::newRow("installer download") << Maker([] {

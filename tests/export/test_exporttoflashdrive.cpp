@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(FlashDriveMode)
+
 namespace {
 
 MountedVolumes::Volume volume(const QString &root, const QString &type, qint64 total,
@@ -124,7 +126,7 @@ private Q_SLOTS:
         FakeMountedVolumes volumes;
         volumes.volumes = {volume("/mnt/disk", "ntfs", 8LL << 30, 1LL << 30),
                            volume("/mnt/big", "vfat", 64LL << 30, 1LL << 30)};
-        ExportToFlashDrive dialog("Ann Lee", 0);
+        ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
         QCOMPARE(child<QComboBox>(dialog, "comboBox_Drives")->count(), 0);
         QCOMPARE(child<QLabel>(dialog, "label_FlashName")->text(),
                  QString("No Valid Flash Storage Found"));
@@ -149,7 +151,7 @@ private Q_SLOTS:
         volumes.volumes = {volume("/media/a", "vfat", 100 * MiB, 9 * MiB, "A"),
                            volume("/", "ext4", 100LL << 30, 50LL << 30, "root"),
                            volume("/media/b", "exfat", 100 * MiB, 50 * MiB, "B")};
-        ExportToFlashDrive dialog("Ann Lee", 0);
+        ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
         auto *drives = child<QComboBox>(dialog, "comboBox_Drives");
         QCOMPARE(drives->count(), 2);
         QCOMPARE(drives->itemText(0), QString("/media/a"));
@@ -172,10 +174,10 @@ private Q_SLOTS:
     void headersByMode()
     {
         FakeMountedVolumes volumes;
-        ExportToFlashDrive client("Ann Lee", 0);
+        ExportToFlashDrive client("Ann Lee", FlashDriveMode::ClientFiles);
         QCOMPARE(child<QLabel>(client, "MainHeaderLabel")->text(),
                  QString("Export Selected Therapies For Ann Lee To Flash Storage"));
-        ExportToFlashDrive library("Therapy Export", 1);
+        ExportToFlashDrive library("Therapy Export", FlashDriveMode::LibraryTherapies);
         QCOMPARE(child<QLabel>(library, "MainHeaderLabel")->text(),
                  QString("Export Therapies To Flash Storage"));
         QCOMPARE(library.windowTitle(), QString("Export to Flash Storage"));
@@ -184,26 +186,28 @@ private Q_SLOTS:
     void filesListedByTheSetting_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<FlashDriveMode>("mode");
         QTest::addColumn<QString>("onlyClient");
         QTest::addColumn<QStringList>("listed");
         const QStringList all{"(C001)-Alpha-00-01-00", "-Dot Kim-(Night)-00-02-00",
                               "Ann Lee-(Evening)-00-20-00", "Ann Lee-(Morning)-00-10-00",
                               "Bo Ray-(Noon)-00-05-00"};
         QTest::newRow("one client")
-            << "Ann Lee" << 0 << "true"
+            << "Ann Lee" << FlashDriveMode::ClientFiles << "true"
             << QStringList{"Ann Lee-(Evening)-00-20-00", "Ann Lee-(Morning)-00-10-00"};
-        QTest::newRow("library therapies")
-            << "Therapy Export" << 1 << "true" << QStringList{"(C001)-Alpha-00-01-00"};
-        QTest::newRow("everything") << "Ann Lee" << 0 << "false" << all;
-        QTest::newRow("client without exports") << "Cy Fox" << 0 << "true" << QStringList();
+        QTest::newRow("library therapies") << "Therapy Export" << FlashDriveMode::LibraryTherapies
+                                           << "true" << QStringList{"(C001)-Alpha-00-01-00"};
+        QTest::newRow("everything") << "Ann Lee" << FlashDriveMode::ClientFiles << "false" << all;
+        QTest::newRow("client without exports")
+            << "Cy Fox" << FlashDriveMode::ClientFiles << "true" << QStringList();
         QTest::newRow("client whose name begins with a dot")
-            << ".Dot Kim" << 0 << "true" << QStringList{"-Dot Kim-(Night)-00-02-00"};
+            << ".Dot Kim" << FlashDriveMode::ClientFiles << "true"
+            << QStringList{"-Dot Kim-(Night)-00-02-00"};
     }
     void filesListedByTheSetting()
     {
         QFETCH(QString, name);
-        QFETCH(int, mode);
+        QFETCH(FlashDriveMode, mode);
         QFETCH(QString, onlyClient);
         QFETCH(QStringList, listed);
         LibraryFixture::writeSettings(
@@ -217,7 +221,7 @@ private Q_SLOTS:
     void rowsToggleByClickAndByTheButtons()
     {
         FakeMountedVolumes volumes;
-        ExportToFlashDrive dialog("Ann Lee", 0);
+        ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
         auto *list = child<QListWidget>(dialog, "listWidget_Therapies");
         QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
         dialog.on_listWidget_Therapies_clicked(list->model()->index(0, 0));
@@ -238,11 +242,11 @@ private Q_SLOTS:
         FakeMountedVolumes volumes;
         volumes.volumes = {volume(drive, "vfat", 1 << 30, 1 << 30)};
 
-        ExportToFlashDrive empty("Cy Fox", 0);
+        ExportToFlashDrive empty("Cy Fox", FlashDriveMode::ClientFiles);
         clickStart(empty);
         QVERIFY(boxes->last().text.startsWith("<b>No Therapy Available"));
 
-        ExportToFlashDrive dialog("Ann Lee", 0);
+        ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
         clickStart(dialog);
         QVERIFY(boxes->last().text.startsWith("<b>No Therapy Selected For Exporting"));
         QCOMPARE(boxes->count(), 2);
@@ -258,7 +262,7 @@ private Q_SLOTS:
         FakeMountedVolumes volumes;
         const qint64 selected = QByteArray("ann-1").size() + QByteArray("ann-22").size();
         volumes.volumes = {volume(drive, "vfat", 1 << 30, selected)};
-        ExportToFlashDrive dialog("Ann Lee", 0);
+        ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
         child<QPushButton>(dialog, "pushButton_openFlashOnDone")->setChecked(false);
         child<QToolButton>(dialog, "toolButton_SelectAll")->click();
         clickStart(dialog);
@@ -297,7 +301,7 @@ private Q_SLOTS:
         FakeMountedVolumes volumes;
         volumes.volumes = {volume("/", "ext4", 500LL << 30, 200LL << 30, "computer"),
                            volume(drive, "vfat", 1 << 30, 1 << 30)};
-        ExportToFlashDrive dialog("Ann Lee", 0);
+        ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
         QCOMPARE(child<QComboBox>(dialog, "comboBox_Drives")->currentText(), drive);
         child<QPushButton>(dialog, "pushButton_openFlashOnDone")->setChecked(false);
         child<QToolButton>(dialog, "toolButton_SelectAll")->click();
@@ -321,7 +325,7 @@ private Q_SLOTS:
     void deletingCheckedFiles()
     {
         FakeMountedVolumes volumes;
-        ExportToFlashDrive dialog("Ann Lee", 0);
+        ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
         auto *remove = child<QToolButton>(dialog, "button_DeleteSelected");
         remove->click();
         QCOMPARE(boxes->count(), 0);
@@ -354,7 +358,7 @@ private Q_SLOTS:
             old.write("an older copy");
         }
 
-        ExportToFlashDrive dialog("Ann Lee", 0);
+        ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
         auto *drives = child<QComboBox>(dialog, "comboBox_Drives");
         const int index = drives->findText(drive.root());
         QVERIFY2(index >= 0, "the FAT volume is not offered");
@@ -389,7 +393,7 @@ private Q_SLOTS:
             QSKIP(qPrintable(why));
         FatVolume drive(32);
         QVERIFY2(drive.isMounted(), qPrintable(drive.error()));
-        ExportToFlashDrive dialog("Ann Lee", 0);
+        ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
         auto *drives = child<QComboBox>(dialog, "comboBox_Drives");
         const int index = drives->findText(drive.root());
         QVERIFY2(index >= 0, "the FAT volume is not offered");
@@ -420,7 +424,7 @@ private Q_SLOTS:
         QVERIFY2(drive.isMounted(), qPrintable(drive.error()));
         LibraryFixture::writeSettings(
             {"OpenFlashDrive=true", "ShowOnlyClientsTherapyInList=false"});
-        ExportToFlashDrive dialog("Ann Lee", 0);
+        ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
         auto *drives = child<QComboBox>(dialog, "comboBox_Drives");
         drives->setCurrentIndex(drives->findText(drive.root()));
         child<QToolButton>(dialog, "toolButton_SelectAll")->click();
@@ -445,7 +449,7 @@ private Q_SLOTS:
         QVERIFY2(drive.isMounted(), qPrintable(drive.error()));
         // A folder where one file should go: that copy cannot be put in place.
         QVERIFY(QDir().mkpath(drive.root() + "/Ann Lee-(Evening)-00-20-00.mp3"));
-        ExportToFlashDrive dialog("Ann Lee", 0);
+        ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
         auto *drives = child<QComboBox>(dialog, "comboBox_Drives");
         drives->setCurrentIndex(drives->findText(drive.root()));
         child<QToolButton>(dialog, "toolButton_SelectAll")->click();

@@ -166,7 +166,8 @@ private Q_SLOTS:
         QFile::remove(ProgramFolder::settingsPath());
         if (!settings.isEmpty())
             LibraryFixture::writeSettings(settings);
-        ExportToWaveFile dialog(clientIds.at(0), "Morning", "Ann Lee", "Morning", 0, 0, 0);
+        ExportToWaveFile dialog(clientIds.at(0), "Morning", "Ann Lee", "Morning",
+                                WaveExportMode::ClientQueue, 0, 0);
         QCOMPARE(text(dialog, "Label_FrequencyCount"), count);
         QCOMPARE(text(dialog, "Label_SkippedCount"), skipped);
         QCOMPARE(text(dialog, "Label_TreatmentRunTime"), runTime);
@@ -176,7 +177,8 @@ private Q_SLOTS:
 
     void showsTheRecordAndTheSettings()
     {
-        ExportToWaveFile client(clientIds.at(0), "Morning", "Ann Lee", "Morning", 0, 0, 0);
+        ExportToWaveFile client(clientIds.at(0), "Morning", "Ann Lee", "Morning",
+                                WaveExportMode::ClientQueue, 0, 0);
         QVERIFY(text(client, "MainHeaderLabel").contains("Export Ann Lee's Therapy to File"));
         QCOMPARE(text(client, "Label_ClientName"), QString("Ann Lee"));
         QCOMPARE(text(client, "Label_TherapyName"), QString("Morning"));
@@ -186,21 +188,24 @@ private Q_SLOTS:
         QCOMPARE(text(client, "Label_MP3Processing"), QString("Encoder Initialised"));
         QCOMPARE(client.windowTitle(), QString("Export Therapy To File"));
 
-        ExportToWaveFile single(therapies.at(1), "C002", "Beta", "Beta", 1, 0, 0);
+        ExportToWaveFile single(therapies.at(1), "C002", "Beta", "Beta",
+                                WaveExportMode::LibraryTherapy, 0, 0);
         QVERIFY(text(single, "MainHeaderLabel").contains("Exporting Beta to File"));
         QCOMPARE(text(single, "Label_ClientNameHeader"), QString("Scientific Name"));
         QCOMPARE(text(single, "Label_TherapyNameHEader"), QString("Other Name / Definition"));
         QCOMPARE(text(single, "Label_FrequencyCount"), QString("2"));
 
         QFile::remove(ProgramFolder::settingsPath());
-        ExportToWaveFile pending(clientIds.at(1), "Evening", "Bo Ray", "Evening", 0, 0, 0);
+        ExportToWaveFile pending(clientIds.at(1), "Evening", "Bo Ray", "Evening",
+                                 WaveExportMode::ClientQueue, 0, 0);
         QCOMPARE(text(pending, "Label_ExoSampleRate"), QString("Pending"));
         QCOMPARE(text(pending, "Label_ExoMode"), QString("Pending"));
     }
 
     void emptyQueueIsRefusedWithTheClientsName()
     {
-        ExportToWaveFile dialog(clientIds.at(2), "", "Cy <Empty>", "", 0, 0, 0);
+        ExportToWaveFile dialog(clientIds.at(2), "", "Cy <Empty>", "", WaveExportMode::ClientQueue,
+                                0, 0);
         QCOMPARE(boxes->count(), 1);
         QCOMPARE(boxes->last().title, QString("No therapy available"));
         QCOMPARE(boxes->last().text,
@@ -213,7 +218,8 @@ private Q_SLOTS:
 
     void missingTherapyIsRefused()
     {
-        ExportToWaveFile dialog("999", "C999", "Gone", "Gone", 1, 0, 0);
+        ExportToWaveFile dialog("999", "C999", "Gone", "Gone", WaveExportMode::LibraryTherapy, 0,
+                                0);
         QCOMPARE(boxes->count(), 1);
         QVERIFY(boxes->last().text.startsWith("<b>Gone</b> has no therapy to export..."));
         QVERIFY(runUntilClosed(dialog, 5000));
@@ -221,7 +227,8 @@ private Q_SLOTS:
 
     void emptyQueueInABatchClosesSilently()
     {
-        ExportToWaveFile dialog(clientIds.at(2), "", "Cy <Empty>", "", 2, 3, 2);
+        ExportToWaveFile dialog(clientIds.at(2), "", "Cy <Empty>", "", WaveExportMode::BatchClient,
+                                3, 2);
         QCOMPARE(text(dialog, "label_BatchStatus"), QString("Exporting Sequence 3 / 3"));
         QVERIFY(runUntilClosed(dialog, 5000));
         QCOMPARE(boxes->count(), 0);
@@ -247,7 +254,8 @@ private Q_SLOTS:
         QFETCH(QString, firstName);
         QFETCH(QString, folder);
         QFETCH(QString, fileName);
-        ExportToWaveFile dialog(clientIds.at(1), "Evening", firstName + " Ray", "Evening", 0, 0, 0);
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", firstName + " Ray", "Evening",
+                                WaveExportMode::ClientQueue, 0, 0);
         child<QToolButton>(dialog, "toolButton_Notify")->setChecked(true);
         exportAndWait(dialog);
 
@@ -275,7 +283,8 @@ private Q_SLOTS:
 
     void libraryTherapyGoesToTherapyExport()
     {
-        ExportToWaveFile dialog(therapies.at(2), "C003", "Short", "Short", 1, 0, 0);
+        ExportToWaveFile dialog(therapies.at(2), "C003", "Short", "Short",
+                                WaveExportMode::LibraryTherapy, 0, 0);
         exportAndWait(dialog);
         QVERIFY(QFileInfo(exported() + "/Therapy Export/(C003)-Short-00-00-00.mp3").size() > 0);
     }
@@ -309,7 +318,8 @@ private Q_SLOTS:
             QVERIFY(ExportFixture::writeEncoderScript(install, encoder));
         }
 
-        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening", 0, 0, 0);
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening",
+                                WaveExportMode::ClientQueue, 0, 0);
         if (encoder.isEmpty()) {
             QVERIFY(text(dialog, "Label_MP3Processing").contains("ERROR: Encoder Not Found..."));
             QVERIFY(!child<QProgressBar>(dialog, "progressBar_LAMECallback")->isEnabled());
@@ -341,7 +351,8 @@ private Q_SLOTS:
         QVERIFY(ExportFixture::writeEncoderScript(
             install, "for last; do :; done; echo encoded > \"$last\"; exit 0"));
 
-        ExportToWaveFile dialog(clientIds.at(0), "Quiet", "Em Still", "Quiet", 0, 0, 0);
+        ExportToWaveFile dialog(clientIds.at(0), "Quiet", "Em Still", "Quiet",
+                                WaveExportMode::ClientQueue, 0, 0);
         exportAndWait(dialog);
 
         QVERIFY2(text(dialog, "Label_WaveProccessing").contains("#FF0000"),
@@ -358,7 +369,8 @@ private Q_SLOTS:
     {
         // A folder in the place of temp.wav.
         QDir().mkpath(tempWav());
-        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening", 0, 0, 0);
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening",
+                                WaveExportMode::ClientQueue, 0, 0);
         exportAndWait(dialog);
         QVERIFY(text(dialog, "Label_WaveProccessing").contains("ERROR"));
         QVERIFY(text(dialog, "Label_MP3Processing").contains("ERROR"));
@@ -370,7 +382,8 @@ private Q_SLOTS:
     {
         LibraryFixture::makeLibrary({therapy("C010", "Long", {{"1000", 600000}})});
         writeClients({{"Di", "Long", "All day", {"1"}}});
-        ExportToWaveFile dialog(clientIds.at(0), "All day", "Di Long", "All day", 0, 0, 0);
+        ExportToWaveFile dialog(clientIds.at(0), "All day", "Di Long", "All day",
+                                WaveExportMode::ClientQueue, 0, 0);
         auto *start = child<QToolButton>(dialog, "toolButton_StartExportOperation");
         start->click();
         child<QPushButton>(dialog, "button_Cancel")->click();
@@ -391,7 +404,8 @@ private Q_SLOTS:
                                                         QString::fromLocal8Bit(qgetenv("PATH")));
         QVERIFY(ExportFixture::writeEncoderScript(
             install, "for last; do :; done; echo partial > \"$last\"; exec sleep 30"));
-        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening", 0, 0, 0);
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening",
+                                WaveExportMode::ClientQueue, 0, 0);
         child<QToolButton>(dialog, "toolButton_Notify")->setChecked(true);
         child<QToolButton>(dialog, "toolButton_StartExportOperation")->click();
         const QString mp3 = exported() + "/Bo Ray/Bo Ray-(Evening)-00-00-00.mp3";
@@ -440,7 +454,8 @@ private Q_SLOTS:
         QVERIFY(write(mp3, "earlier export\n"));
 
         {
-            ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening", 0, 0, 0);
+            ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening",
+                                    WaveExportMode::ClientQueue, 0, 0);
             auto *done = child<QPushButton>(dialog, "button_Done");
             child<QToolButton>(dialog, "toolButton_StartExportOperation")->click();
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(partial) || done->isEnabled(), 30000);
@@ -474,7 +489,8 @@ private Q_SLOTS:
         // A link to a folder outside: nothing is removed through it.
         QVERIFY(QFile::link(home->path() + "/elsewhere", exported() + "/Linked"));
 
-        ExportToWaveFile dialog(therapies.at(2), "C003", "Short", "Short", 1, 0, 0);
+        ExportToWaveFile dialog(therapies.at(2), "C003", "Short", "Short",
+                                WaveExportMode::LibraryTherapy, 0, 0);
         exportAndWait(dialog);
         QVERIFY(QFileInfo(exported() + "/Therapy Export/(C003)-Short-00-00-00.mp3").size() > 0);
         for (const QString &path : leftovers)
@@ -489,7 +505,8 @@ private Q_SLOTS:
         LibraryFixture::makeLibrary({therapy("C010", "Long", {{"1000", 600000}})});
         writeClients({{"Di", "Long", "All day", {"1"}}});
         {
-            ExportToWaveFile dialog(clientIds.at(0), "All day", "Di Long", "All day", 0, 0, 0);
+            ExportToWaveFile dialog(clientIds.at(0), "All day", "Di Long", "All day",
+                                    WaveExportMode::ClientQueue, 0, 0);
             child<QToolButton>(dialog, "toolButton_StartExportOperation")->click();
         }
         QVERIFY(!QFileInfo::exists(tempWav()));
@@ -500,7 +517,8 @@ private Q_SLOTS:
     // ends with its MP3 file, and the dialog closes by itself.
     void cancelInABatchLetsTheExportFinish()
     {
-        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening", 2, 3, 1);
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening",
+                                WaveExportMode::BatchClient, 3, 1);
         QCOMPARE(text(dialog, "label_BatchStatus"), QString("Exporting Sequence 2 / 3"));
         QCOMPARE(dialog.windowTitle(), QString("Batch Exporting all Client Therapies to Files"));
         QVERIFY(child<QToolButton>(dialog, "toolButton_StartExportOperation")->isHidden());

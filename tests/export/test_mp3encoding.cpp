@@ -14,6 +14,7 @@
 #include <cmath>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(WaveExportMode)
 
 // The MP3 stage without its dialog: folder and file names, the encoder's
 // command line, its progress report, and a real encoding read back.
@@ -31,38 +32,38 @@ private Q_SLOTS:
 
     void fileNames_data()
     {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<WaveExportMode>("mode");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("shownName");
         QTest::addColumn<QString>("shownTherapy");
         QTest::addColumn<QString>("runTime");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("client") << 0 << ""
+        QTest::newRow("client") << WaveExportMode::ClientQueue << ""
                                 << "Jane Doe"
                                 << "Detox Plan"
                                 << "01:23:45"
                                 << "Jane Doe-(Detox Plan)-01-23-45.mp3";
-        QTest::newRow("library therapy") << 1 << "C123"
+        QTest::newRow("library therapy") << WaveExportMode::LibraryTherapy << "C123"
                                          << "Aloe vera"
                                          << "Aloe"
                                          << "00:45:00"
                                          << "(C123)-Aloe vera-00-45-00.mp3";
-        QTest::newRow("batch like client") << 2 << ""
+        QTest::newRow("batch like client") << WaveExportMode::BatchClient << ""
                                            << "Ann Lee"
                                            << "Morning"
                                            << "00:00:05"
                                            << "Ann Lee-(Morning)-00-00-05.mp3";
-        QTest::newRow("accents and punctuation") << 0 << ""
+        QTest::newRow("accents and punctuation") << WaveExportMode::ClientQueue << ""
                                                  << "José Peña"
                                                  << "Plan: A/B?"
                                                  << "00:01:00"
                                                  << "Jos- Pe-a-(Plan- A-B-)-00-01-00.mp3";
-        QTest::newRow("path parts") << 1 << "../.."
+        QTest::newRow("path parts") << WaveExportMode::LibraryTherapy << "../.."
                                     << "x\\y"
                                     << ""
                                     << "00:00:01"
                                     << "(-----)-x-y-00-00-01.mp3";
-        QTest::newRow("tab and line feed") << 0 << ""
+        QTest::newRow("tab and line feed") << WaveExportMode::ClientQueue << ""
                                            << "Ann\tLee"
                                            << "A\nB"
                                            << "00:00:01"
@@ -70,7 +71,7 @@ private Q_SLOTS:
     }
     void fileNames()
     {
-        QFETCH(int, mode);
+        QFETCH(WaveExportMode, mode);
         QFETCH(QString, code);
         QFETCH(QString, shownName);
         QFETCH(QString, shownTherapy);
@@ -85,25 +86,25 @@ private Q_SLOTS:
     // "Exported Therapies" or name another folder.
     void folders_data()
     {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<WaveExportMode>("mode");
         QTest::addColumn<QString>("displayName");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("library therapy") << 1 << "Aloe vera"
+        QTest::newRow("library therapy") << WaveExportMode::LibraryTherapy << "Aloe vera"
                                          << "Therapy Export";
-        QTest::newRow("client") << 0 << "José Peña"
+        QTest::newRow("client") << WaveExportMode::ClientQueue << "José Peña"
                                 << "José Peña";
-        QTest::newRow("batch") << 2 << "Ann Lee"
+        QTest::newRow("batch") << WaveExportMode::BatchClient << "Ann Lee"
                                << "Ann Lee";
-        QTest::newRow("separators") << 0 << "../../etc"
+        QTest::newRow("separators") << WaveExportMode::ClientQueue << "../../etc"
                                     << "..-..-etc";
-        QTest::newRow("parent") << 0 << ".."
+        QTest::newRow("parent") << WaveExportMode::ClientQueue << ".."
                                 << "__";
-        QTest::newRow("blank") << 2 << " "
+        QTest::newRow("blank") << WaveExportMode::BatchClient << " "
                                << "_";
     }
     void folders()
     {
-        QFETCH(int, mode);
+        QFETCH(WaveExportMode, mode);
         QFETCH(QString, displayName);
         QFETCH(QString, folder);
         QCOMPARE(Mp3Naming::folder(mode, displayName), exported() + "/" + folder + "/");

@@ -55,16 +55,10 @@ std::optional<QString> LibraryPdfCollection::collect(const QVector<TherapyListRo
 
     LibraryPdfDocument document;
     for (int row = 0; row < rows; ++row) {
-        const TherapyListRow &shown = list.at(row);
-        LibraryPdfTherapy therapy;
-        therapy.docId = shown.DOCID.toLongLong();
-        therapy.itemCode = shown.ItemCode;
-        therapy.scientificName = shown.ScientificName;
-        therapy.otherNames = shown.CommonName;
-        therapy.totalTime = shown.TotalTime;
+        LibraryPdfTherapy therapy{list.at(row), QString(), {}};
         if (reader.isReady() && !reader.read(therapy))
-            qWarning("No details for therapy %lld in the library PDF: %s", therapy.docId,
-                     qPrintable(reader.lastError()));
+            qWarning("No details for therapy %s in the library PDF: %s",
+                     qPrintable(therapy.listed.DOCID), qPrintable(reader.lastError()));
 
         progress.setValue(row);
         // The dialog itself lets events through only once its own show timer

@@ -60,11 +60,8 @@ int main(int argc, char *argv[])
         Database::exec(q, "SELECT DOCID, ItemCode, ScientificName, CommonName, TotalTime FROM "
                           "Medical");
         while (q.next())
-            list.append({q.value(0).toLongLong(),
-                         q.value(1).toString(),
-                         q.value(2).toString(),
-                         q.value(3).toString(),
-                         q.value(4).toString(),
+            list.append({{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                          q.value(3).toString(), q.value(4).toString()},
                          QString(),
                          {}});
     }

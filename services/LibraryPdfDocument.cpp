@@ -6,11 +6,11 @@
 QString LibraryPdfDocument::therapyBlock(const LibraryPdfTherapy &t)
 {
     QString block;
-    block += QStringLiteral("<i><b><font color='#1280e6'>") + t.itemCode.toHtmlEscaped() +
+    block += QStringLiteral("<i><b><font color='#1280e6'>") + t.listed.ItemCode.toHtmlEscaped() +
              QStringLiteral("</font></b></i>");
-    block += QStringLiteral(" - <b>") + t.scientificName.toHtmlEscaped() +
-             QStringLiteral("</b> [ ") + t.totalTime.toHtmlEscaped() + QStringLiteral(" ]");
-    block += QStringLiteral("<br><font size = '10px'><b>") + t.otherNames.toHtmlEscaped() +
+    block += QStringLiteral(" - <b>") + t.listed.ScientificName.toHtmlEscaped() +
+             QStringLiteral("</b> [ ") + t.listed.TotalTime.toHtmlEscaped() + QStringLiteral(" ]");
+    block += QStringLiteral("<br><font size = '10px'><b>") + t.listed.CommonName.toHtmlEscaped() +
              QStringLiteral("</b></font><br>");
     block += QStringLiteral("<font size = '10px'>") + t.description.toHtmlEscaped() +
              QStringLiteral("</font><br>");
@@ -55,11 +55,12 @@ bool LibraryDetailReader::read(LibraryPdfTherapy &t)
     if (!prepared)
         return false;
 
-    description.bindValue(0, t.docId);
+    const qint64 docId = t.listed.DOCID.toLongLong();
+    description.bindValue(0, docId);
     if (!description.exec() || !description.next()) {
         error = description.lastError().isValid()
                     ? description.lastError().text()
-                    : QStringLiteral("No therapy with DOCID %1.").arg(t.docId);
+                    : QStringLiteral("No therapy with DOCID %1.").arg(docId);
         description.finish();
         return false;
     }
@@ -67,7 +68,7 @@ bool LibraryDetailReader::read(LibraryPdfTherapy &t)
     description.finish();
 
     QStringList steps;
-    frequencies.bindValue(0, t.docId);
+    frequencies.bindValue(0, docId);
     if (!frequencies.exec()) {
         error = frequencies.lastError().text();
         return false;

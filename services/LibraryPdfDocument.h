@@ -2,20 +2,17 @@
 
 #include "Database.h"
 #include "ProgramFolder.h"
+#include "TherapyList.h"
 
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
-// One therapy as the library PDF prints it: the list's columns (item code,
-// names, total time) and the details (description, frequencies in order).
+// One therapy as the library PDF prints it: the row of the library list and
+// the details (description, frequencies in order).
 struct LibraryPdfTherapy
 {
-    qint64 docId = 0;
-    QString itemCode;
-    QString scientificName;
-    QString otherNames;
-    QString totalTime;
+    TherapyListRow listed;
     QString description; // plain text
     QStringList frequencies;
 };
@@ -49,7 +46,7 @@ private:
 // Reads each therapy's description and frequencies straight from the library
 // file by DOCID, for the collection that precedes the PDF. The collection
 // walks the library list (tableTherapyList) in order and, per row:
-//     LibraryPdfTherapy t{docId, itemCode, scientific, other, totalTime};
+//     LibraryPdfTherapy t{row};
 //     reader.read(t);            // false: this therapy's details are unreadable
 //     document.append(t);
 // A therapy whose details cannot be read gets an empty description and no
@@ -67,7 +64,7 @@ public:
     bool isReady() const { return prepared; }
     // The reason of the failed open or of the latest failed read.
     QString lastError() const { return error; }
-    // Fills therapy.description and therapy.frequencies for therapy.docId.
+    // Fills therapy.description and therapy.frequencies for its DOCID.
     bool read(LibraryPdfTherapy &therapy);
 
     // A stored description as plain text, the way the library page shows it:

@@ -54,10 +54,10 @@ QString longDocument(int therapies)
     LibraryPdfDocument doc;
     for (int i = 0; i < therapies; ++i) {
         LibraryPdfTherapy t;
-        t.itemCode = QStringLiteral("C%1").arg(i);
-        t.scientificName = QStringLiteral("Therapy %1").arg(i);
-        t.otherNames = QStringLiteral("Other %1").arg(i);
-        t.totalTime = QStringLiteral("00:30:00");
+        t.listed.ItemCode = QStringLiteral("C%1").arg(i);
+        t.listed.ScientificName = QStringLiteral("Therapy %1").arg(i);
+        t.listed.CommonName = QStringLiteral("Other %1").arg(i);
+        t.listed.TotalTime = QStringLiteral("00:30:00");
         t.description = QStringLiteral("A long description of therapy %1. ").arg(i).repeated(8);
         for (int s = 0; s < 40; ++s)
             t.frequencies << QString::number(20 + i * 7 + s * 13.25, 'f', 2);
@@ -100,11 +100,8 @@ class TestLibraryPdf : public QObject
                            "WHERE DOCID = ?",
                            {id});
             q.next();
-            LibraryPdfTherapy t{id,
-                                q.value(0).toString(),
-                                q.value(1).toString(),
-                                q.value(2).toString(),
-                                q.value(3).toString(),
+            LibraryPdfTherapy t{{QString::number(id), q.value(0).toString(), q.value(1).toString(),
+                                 q.value(2).toString(), q.value(3).toString()},
                                 {},
                                 {}};
             reader.read(t);
@@ -138,7 +135,7 @@ private Q_SLOTS:
 
     void blockHasTheTherapysPiecesInOrder()
     {
-        LibraryPdfTherapy t{7, "C7", "Alpha", "Beta", "00:02:00", "Plain words", {"1.5", "20"}};
+        LibraryPdfTherapy t{{"7", "C7", "Alpha", "Beta", "00:02:00"}, "Plain words", {"1.5", "20"}};
         QCOMPARE(LibraryPdfDocument::therapyBlock(t),
                  QString("<i><b><font color='#1280e6'>C7</font></b></i> - <b>Alpha</b> [ 00:02:00 "
                          "]<br><font size = '10px'><b>Beta</b></font><br><font size = "
@@ -149,7 +146,7 @@ private Q_SLOTS:
 
     void markupInValuesIsPrintedAsText()
     {
-        LibraryPdfTherapy t{1, "C<1>", "A < B", "R&D", "00:00:01", "x <i>y", {"5<"}};
+        LibraryPdfTherapy t{{"1", "C<1>", "A < B", "R&D", "00:00:01"}, "x <i>y", {"5<"}};
         const QString block = LibraryPdfDocument::therapyBlock(t);
         QVERIFY(block.contains("C&lt;1&gt;"));
         QVERIFY(block.contains("<b>A &lt; B</b>"));
@@ -174,18 +171,18 @@ private Q_SLOTS:
         LibraryDetailReader reader;
         QVERIFY(reader.isReady());
         LibraryPdfTherapy t;
-        t.docId = 1;
+        t.listed.DOCID = "1";
         QVERIFY(reader.read(t));
         QCOMPARE(t.description, QString("First tone & test"));
         QCOMPARE(t.frequencies, QStringList({"528", "639.5"}));
         // Read into the same object: nothing of therapy 1 may stay.
-        t.docId = 2;
+        t.listed.DOCID = "2";
         QVERIFY(reader.read(t));
         QCOMPARE(t.description, QString("Has no steps"));
         QVERIFY(t.frequencies.isEmpty());
-        t.docId = 1;
+        t.listed.DOCID = "1";
         reader.read(t);
-        t.docId = 99;
+        t.listed.DOCID = "99";
         QVERIFY(!reader.read(t));
         QVERIFY(t.description.isEmpty());
         QVERIFY(t.frequencies.isEmpty());
@@ -196,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(Fixtures::writeText(ProgramFolder::libraryPath(), "not a database"));
         LibraryDetailReader reader;
         QVERIFY(!reader.isReady());
-        LibraryPdfTherapy t{1, "C1", "Kept", "", "", "stale", {"1"}};
+        LibraryPdfTherapy t{{"1", "C1", "Kept", "", ""}, "stale", {"1"}};
         QVERIFY(!reader.read(t));
         QVERIFY(t.description.isEmpty());
         QVERIFY(t.frequencies.isEmpty());
@@ -273,10 +270,10 @@ private Q_SLOTS:
              therapy("C2", "Plain", {"639"}, "Ends with x < y & <b")}));
         LibraryDetailReader reader;
         LibraryPdfTherapy t;
-        t.docId = 1;
+        t.listed.DOCID = "1";
         QVERIFY(reader.read(t));
         QCOMPARE(t.description, QString("Para with bold text"));
-        t.docId = 2;
+        t.listed.DOCID = "2";
         QVERIFY(reader.read(t));
         QCOMPARE(t.description, QString("Ends with x < y & <b"));
 

@@ -1,16 +1,21 @@
 #include "ChannelDesk.h"
-#include "ui_MainWindow.h"
 
-#include "ChannelClient.h"
+#include "ClientRegister.h"
 #include "ClientTable.h"
 #include "Controller.h"
+#include "Database.h"
 #include "MainPages.h"
 #include "MessageBoxes.h"
+#include "ProgramFolder.h"
 #include "QueueCompiler.h"
 #include "SettingsFile.h"
-#include "TableSearch.h"
 #include "WindowText.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QImage>
+#include <QPixmap>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <utility>
@@ -29,21 +34,21 @@ void showBox(const QString &text, Qt::TextFormat format)
 
 } // namespace
 
-ChannelDesk::Side::Side(Ui::MainWindow &ui, Channel channel, Controller &controller, QTimer &timer,
-                        QAbstractButton *cloneInto)
-    : channel(channel), state(channelState(channel)), panel(ui, channel), countdown(state),
+ChannelDesk::Side::Side(const ChannelPanel::Widgets &panelWidgets, Channel channel,
+                        Controller &controller, QTimer &timer, QAbstractButton *cloneInto)
+    : channel(channel), state(channelState(channel)), panel(panelWidgets), countdown(state),
       controller(controller), members(Controller::membersOf(channel)), timer(timer),
       cloneInto(cloneInto)
 {
 }
 
-ChannelDesk::ChannelDesk(Ui::MainWindow &ui, Controller &controllerA, Controller &controllerB,
-                         QTimer &countdownTimerA, QTimer &countdownTimerB,
-                         const AppSettings &settings, QObject *parent)
-    : QObject(parent), ui(ui), settings(settings),
+ChannelDesk::ChannelDesk(const Widgets &widgets, const ClientTable &clients,
+                         Controller &controllerA, Controller &controllerB, QTimer &countdownTimerA,
+                         QTimer &countdownTimerB, const AppSettings &settings, QObject *parent)
+    : QObject(parent), widgets(widgets), clients(clients), settings(settings),
       // Clone B loads channel B's client into channel A, Clone A into B.
-      a(ui, Channel::A, controllerA, countdownTimerA, ui.toolButton_Center_Clone_B),
-      b(ui, Channel::B, controllerB, countdownTimerB, ui.toolButton_Center_Clone_A)
+      a(widgets.panelA, Channel::A, controllerA, countdownTimerA, widgets.cloneB),
+      b(widgets.panelB, Channel::B, controllerB, countdownTimerB, widgets.cloneA)
 {
     for (Side *s : {&a, &b}) {
         // The countdown is the clock of the steps: a coarse timer may drift
@@ -68,39 +73,33 @@ FilterCounts ChannelDesk::skipped(Channel channel) const
     return counts;
 }
 
-QString ChannelDesk::clientCell(int row, int column) const
-{
-    return TableSearch::itemText(ui.tableClients, row, column);
-}
-
 // ---- Loading ---------------------------------------------------------------
 
 void ChannelDesk::loadSelectedClient(Channel channel)
 {
-    const int row = ui.tableClients->currentRow();
-    if (row < 0)
+    const std::optional<ClientRecord> client = clients.currentClient();
+    if (!client)
         return;
-    const QString firstName = clientCell(row, ClientTable::FirstNameColumn);
-    const QString title = clientCell(row, ClientTable::TherapyNameColumn);
+    const QString &title = client->ClientTherapyName;
     if (!title.isEmpty() && title != QLatin1String("None")) {
         CompileTherapy(channel);
-        ui.MainStackWidget->setCurrentIndex(MainPages::ControlPage);
+        widgets.pages->setCurrentIndex(MainPages::ControlPage);
         return;
     }
     // The name is typed by users; it must not be read as markup.
     showBox(
         windowText("There is no therapy sequence for <b>%1</b> ...<br><br>Please compile a therapy "
                    "sequence for %1 first<br>")
-            .arg(firstName.toHtmlEscaped()),
+            .arg(client->FirstName.toHtmlEscaped()),
         Qt::RichText);
 }
 
 void ChannelDesk::loadFromMenu(Channel channel)
 {
-    if (ui.MainStackWidget->currentIndex() == MainPages::ClientsPage)
+    if (widgets.pages->currentIndex() == MainPages::ClientsPage)
         loadSelectedClient(channel);
     else
-        ui.MainStackWidget->setCurrentIndex(MainPages::ClientsPage);
+        widgets.pages->setCurrentIndex(MainPages::ClientsPage);
 }
 
 void ChannelDesk::CompileTherapy(Channel channel)
@@ -115,22 +114,31 @@ void ChannelDesk::CompileTherapy(Channel channel)
     s.SkippedUnderRange = 0;
     s.SkippedDuplicates = 0;
 
-    const int row = ui.tableClients->currentRow();
-    if (row < 0)
+    const std::optional<ClientRecord> selected = clients.currentClient();
+    if (!selected)
         return;
-    const QString clientId = clientCell(row, ClientTable::IdColumn);
-    s.panel.showClientName(clientCell(row, ClientTable::FirstNameColumn) + QLatin1Char(' ') +
-                           clientCell(row, ClientTable::LastNameColumn));
+    s.panel.showClientName(selected->FirstName + QLatin1Char(' ') + selected->LastName);
 
-    ChannelClient client;
-    if (clientId.isEmpty() || !ChannelClient::read(clientId, client))
-        return;
-    s.panel.showPicture(QPixmap::fromImage(client.picture));
-    s.panel.showTitle(client.title);
+    // The picture, the title and the queue as the register holds them now; the
+    // client database is closed again before the library opens.
+    QImage picture;
+    QString title;
+    QStringList therapyIds;
+    {
+        Database db(ProgramFolder::clientDatabasePath());
+        if (selected->ClientID.isEmpty() || !db.isOpen())
+            return;
+        if (const std::optional<ClientRecord> stored =
+                ClientRegister::find(db.handle(), selected->ClientID)) {
+            picture = QImage::fromData(stored->Avatar); // the format is recognised from the data
+            title = stored->ClientTherapyName;
+        }
+        therapyIds = readClientQueue(db.handle(), selected->ClientID);
+    }
+    s.panel.showPicture(QPixmap::fromImage(picture));
+    s.panel.showTitle(title);
 
-    // The client database is closed by now; the library opens next.
-    const CompiledQueue compiled =
-        compileFromLibrary(client.therapyIds, FilterSettings::from(settings));
+    const CompiledQueue compiled = compileFromLibrary(therapyIds, FilterSettings::from(settings));
     s.state.steps = compiled.steps;
     s.SkippedOverRange = compiled.counts.overRange;
     s.SkippedUnderRange = compiled.counts.underRange;
@@ -201,9 +209,9 @@ void ChannelDesk::startBoth()
                 Qt::PlainText);
         return;
     }
-    ui.toolButton_Center_SwapChannels->setEnabled(false);
-    ui.toolButton_Center_StartBoth->setEnabled(false);
-    ui.toolButton_Center_StopBoth->setEnabled(true);
+    widgets.swap->setEnabled(false);
+    widgets.startBoth->setEnabled(false);
+    widgets.stopBoth->setEnabled(true);
     for (Side *s : {&a, &b}) {
         // A channel that already plays keeps its run and its countdown.
         if (s->state.steps.isEmpty() || s->ChannelRunning)
@@ -271,8 +279,8 @@ void ChannelDesk::settleStopped(Side &s)
 {
     s.ChannelRunning = false;
     s.ChannelPaused = false;
-    ui.toolButton_Center_StartBoth->setEnabled(true);
-    ui.toolButton_Center_StopBoth->setEnabled(false);
+    widgets.startBoth->setEnabled(true);
+    widgets.stopBoth->setEnabled(false);
     s.panel.showRunning(false);
     s.timer.stop();
 }
@@ -305,11 +313,11 @@ void ChannelDesk::stopBoth()
 
 void ChannelDesk::showCentreIdle(bool idle)
 {
-    ui.toolButton_Center_Clone_A->setEnabled(idle);
-    ui.toolButton_Center_Clone_B->setEnabled(idle);
-    ui.toolButton_Center_SwapChannels->setEnabled(idle);
-    ui.toolButton_Center_StartBoth->setEnabled(idle);
-    ui.toolButton_Center_StopBoth->setEnabled(!idle);
+    widgets.cloneA->setEnabled(idle);
+    widgets.cloneB->setEnabled(idle);
+    widgets.swap->setEnabled(idle);
+    widgets.startBoth->setEnabled(idle);
+    widgets.stopBoth->setEnabled(!idle);
 }
 
 void ChannelDesk::stopBeforeReplacing(Side &s)
@@ -351,8 +359,8 @@ void ChannelDesk::setVolume(Channel channel, int value)
 
 void ChannelDesk::setBothVolumes(int value)
 {
-    ui.horizontalSlider_Volume_A->setValue(value);
-    ui.horizontalSlider_Volume_B->setValue(value);
+    widgets.volumeA->setValue(value);
+    widgets.volumeB->setValue(value);
 }
 
 // ---- Clear, clone, swap ----------------------------------------------------

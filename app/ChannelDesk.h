@@ -8,13 +8,12 @@
 
 #include <QObject>
 
+class ClientTable;
 class QAbstractButton;
+class QAbstractSlider;
+class QStackedWidget;
 class QTimer;
 struct AppSettings;
-
-namespace Ui {
-class MainWindow;
-}
 
 // The two playback channels as the control page drives them: loading the
 // selected client's queue into a channel, Start, Pause, Resume and Stop of one
@@ -32,12 +31,29 @@ class ChannelDesk : public QObject
 {
     Q_OBJECT
 public:
-    // The timers get their interval and timer type here and their timeouts
-    // are connected to the countdown ticks. settings is read at every
-    // compilation, so it follows a reload.
-    ChannelDesk(Ui::MainWindow &ui, Controller &controllerA, Controller &controllerB,
-                QTimer &countdownTimerA, QTimer &countdownTimerB, const AppSettings &settings,
-                QObject *parent = nullptr);
+    // The widgets it drives: the two panels, the centre column's buttons and
+    // the channel sliders, and the page stack it switches.
+    struct Widgets
+    {
+        QStackedWidget *pages;      // MainStackWidget
+        QAbstractButton *startBoth; // toolButton_Center_StartBoth
+        QAbstractButton *stopBoth;  // toolButton_Center_StopBoth
+        QAbstractButton *cloneA;    // toolButton_Center_Clone_A (loads A's client into B)
+        QAbstractButton *cloneB;    // toolButton_Center_Clone_B (loads B's client into A)
+        QAbstractButton *swap;      // toolButton_Center_SwapChannels
+        QAbstractSlider *volumeA;   // horizontalSlider_Volume_A
+        QAbstractSlider *volumeB;   // horizontalSlider_Volume_B
+        ChannelPanel::Widgets panelA;
+        ChannelPanel::Widgets panelB;
+    };
+
+    // The selected client is the client table's current one. The timers get
+    // their interval and timer type here and their timeouts are connected to
+    // the countdown ticks. settings is read at every compilation, so it
+    // follows a reload.
+    ChannelDesk(const Widgets &widgets, const ClientTable &clients, Controller &controllerA,
+                Controller &controllerB, QTimer &countdownTimerA, QTimer &countdownTimerB,
+                const AppSettings &settings, QObject *parent = nullptr);
     ~ChannelDesk() override;
 
     // The load buttons of a client row: compiles the selected client's queue
@@ -90,8 +106,8 @@ public:
 private:
     struct Side
     {
-        Side(Ui::MainWindow &ui, Channel channel, Controller &controller, QTimer &timer,
-             QAbstractButton *cloneInto);
+        Side(const ChannelPanel::Widgets &panelWidgets, Channel channel, Controller &controller,
+             QTimer &timer, QAbstractButton *cloneInto);
 
         const Channel channel;
         ChannelState &state;
@@ -126,9 +142,9 @@ private:
     // The centre buttons of two idle channels: Clone, Swap and Start Both
     // enabled, Stop Both disabled; the other way round when not idle.
     void showCentreIdle(bool idle);
-    QString clientCell(int row, int column) const;
 
-    Ui::MainWindow &ui;
+    const Widgets widgets;
+    const ClientTable &clients;
     const AppSettings &settings;
     Side a;
     Side b;

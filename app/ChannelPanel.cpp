@@ -1,11 +1,13 @@
 #include "ChannelPanel.h"
-#include "ui_MainWindow.h"
 
 #include "FrequencyFilter.h"
 #include "TimeText.h"
 #include "WindowText.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
+#include <QLabel>
+#include <QProgressBar>
 
 namespace {
 
@@ -19,29 +21,14 @@ QString skipped(int count)
 
 } // namespace
 
-ChannelPanel::ChannelPanel(Ui::MainWindow &ui, Channel channel)
+ChannelPanel::ChannelPanel(const Widgets &w)
+    : placeholder(w.placeholder), avatar(w.avatar), name(w.name), therapyName(w.therapyName),
+      therapyRunTime(w.therapyRunTime), frequencyRunTime(w.frequencyRunTime),
+      currentFrequency(w.currentFrequency), overRange(w.overRange), underRange(w.underRange),
+      duplicates(w.duplicates), progress(w.progress), start(w.start),
+      stop(w.stop), scratch{{w.scratch[0], w.scratch[1], w.scratch[2], w.scratch[3], w.scratch[4],
+                             w.scratch[5]}}
 {
-    // Each widget of the panel, of channel A or of channel B.
-    const auto pick = [channel](auto *ofA, auto *ofB) { return channel == Channel::A ? ofA : ofB; };
-    placeholder = pick(":/assets/Side_A.jpg", ":/assets/Side_B.jpg");
-    avatar = pick(ui.UserAvatarChannel_A, ui.UserAvatarChannel_B);
-    name = pick(ui.label_TherapyClientName_A, ui.label_TherapyClientName_B);
-    therapyName = pick(ui.label_TherapyName_A, ui.label_TherapyName_B);
-    therapyRunTime = pick(ui.label_TherapyRunTime_A, ui.label_TherapyRunTime_B);
-    frequencyRunTime = pick(ui.label_FrequencyRunTime_A, ui.label_FrequencyRunTime_B);
-    currentFrequency = pick(ui.label_CurrentFrequency_A, ui.label_CurrentFrequency_B);
-    overRange = pick(ui.label_HPF_A_Count, ui.label_HPF_B_Count);
-    underRange = pick(ui.label_LPF_A_Count, ui.label_LPF_B_Count);
-    duplicates = pick(ui.label_DUP_A_Count, ui.label_DUP_B_Count);
-    progress = pick(ui.progressBar_A, ui.progressBar_B);
-    start = pick(ui.toolButton_StartTherapyA, ui.toolButton_StartTherapyB);
-    stop = pick(ui.toolButton_StopTherapyA, ui.toolButton_StopTherapyB);
-    scratch = {{pick(ui.label_Temp_A_ClientName, ui.label_Temp_B_ClientName),
-                pick(ui.label_Temp_A_TherapyName, ui.label_Temp_B_TherapyName),
-                pick(ui.label_Temp_A_TherapyTime, ui.label_Temp_B_TherapyTime),
-                pick(ui.label_Temp_A_TherapyHPF, ui.label_Temp_B_TherapyHPF),
-                pick(ui.label_Temp_A_TherapyLPF, ui.label_Temp_B_TherapyLPF),
-                pick(ui.label_Temp_A_TherapyDUP, ui.label_Temp_B_TherapyDUP)}};
     // Names and titles are typed by users: shown as they were typed, never
     // read as markup.
     name->setTextFormat(Qt::PlainText);

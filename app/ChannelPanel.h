@@ -10,10 +10,6 @@ class QLabel;
 class QProgressBar;
 struct FilterCounts;
 
-namespace Ui {
-class MainWindow;
-}
-
 // The widgets of one channel's panel on the control page and what they show:
 // the loaded client (picture, name, queue title), the list's total and skip
 // counts, the countdown's times and frequency, the progress bar, and the
@@ -22,7 +18,30 @@ class MainWindow;
 class ChannelPanel
 {
 public:
-    ChannelPanel(Ui::MainWindow &ui, Channel channel);
+    // The widgets of one channel's panel (the _A or _B ones of the control
+    // page) and its scratch labels on the page that is never shown.
+    struct Widgets
+    {
+        QString placeholder;      // the picture of an empty panel
+        QLabel *avatar;           // UserAvatarChannel_A
+        QLabel *name;             // label_TherapyClientName_A
+        QLabel *therapyName;      // label_TherapyName_A
+        QLabel *therapyRunTime;   // label_TherapyRunTime_A
+        QLabel *frequencyRunTime; // label_FrequencyRunTime_A
+        QLabel *currentFrequency; // label_CurrentFrequency_A
+        QLabel *overRange;        // label_HPF_A_Count
+        QLabel *underRange;       // label_LPF_A_Count
+        QLabel *duplicates;       // label_DUP_A_Count
+        QProgressBar *progress;   // progressBar_A
+        QAbstractButton *start;   // toolButton_StartTherapyA
+        QAbstractButton *stop;    // toolButton_StopTherapyA
+        // label_Temp_A_ClientName, _TherapyName, _TherapyTime, _TherapyHPF,
+        // _TherapyLPF, _TherapyDUP: the six texts a swap passes on, in the
+        // order of the panel's own.
+        QLabel *scratch[6];
+    };
+
+    explicit ChannelPanel(const Widgets &widgets);
 
     // The panel as the page starts and as Clear leaves it: placeholder
     // picture, "Load", "Therapy", zero times and counts, no progress.

@@ -7,6 +7,7 @@
 #include "AppointmentBook.h"
 #include "AppointmentDate.h"
 #include "ChannelDesk.h"
+#include "ChannelDeskForm.h"
 #include "ClientActions.h"
 #include "ClientDatabase.h"
 #include "ClientImport.h"
@@ -146,8 +147,8 @@ void quitOnceTheLoopRuns()
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow), controllerA(new Controller),
-      controllerB(new Controller), trayIcon(&TrayIcon::instance()),
+    : QMainWindow(parent), ui(new Ui::MainWindow), controllerA(std::make_unique<Controller>()),
+      controllerB(std::make_unique<Controller>()), trayIcon(&TrayIcon::instance()),
       pdfExporter(std::make_unique<ExportToPDFClass>())
 {
     ui->setupUi(this);
@@ -202,12 +203,13 @@ MainWindow::MainWindow(QWidget *parent)
         CleanupOldBackups();
     }
 
-    countdownTimerA = new QTimer(this);
-    countdownTimerB = new QTimer(this);
-    for (QTimer *timer : {countdownTimerA, countdownTimerB})
+    countdownTimerA = std::make_unique<QTimer>(this);
+    countdownTimerB = std::make_unique<QTimer>(this);
+    for (QTimer *timer : {countdownTimerA.get(), countdownTimerB.get()})
         timer->setInterval(1000);
-    channelDesk = new ChannelDesk(*ui, *controllerA, *controllerB, *countdownTimerA,
-                                  *countdownTimerB, appSettings, this);
+    channelDesk = std::make_unique<ChannelDesk>(channelDeskWidgets(*ui), *clientTable, *controllerA,
+                                                *controllerB, *countdownTimerA, *countdownTimerB,
+                                                appSettings, this);
     connect(clientTable.get(), &ClientTable::loadIntoChannelARequested, this,
             &MainWindow::on_pushButton_LoadClient_A_clicked);
     connect(clientTable.get(), &ClientTable::loadIntoChannelBRequested, this,
@@ -258,8 +260,8 @@ MainWindow::~MainWindow()
 {
     // Each controller ends and joins its channel's live run, so no worker
     // thread outlives the window.
-    delete controllerA;
-    delete controllerB;
+    controllerA.reset();
+    controllerB.reset();
     // The exporter prints into its own members: its print ends before it goes.
     stopPrinting();
     pdfExporter->StopWork();

@@ -258,14 +258,14 @@ private:
     Ui::MainWindow *ui;
     QSqlDatabase clientDb;
     QSqlDatabase libraryDb;
-    // The two playback channels; owned here, without a parent, so that the
-    // destructor ends their runs before anything else goes.
-    Controller *controllerA;
-    Controller *controllerB;
-    QTimer *countdownTimerA = nullptr;
-    QTimer *countdownTimerB = nullptr;
-    // The two channels' panels, flags and countdowns; a child of the window.
-    ChannelDesk *channelDesk = nullptr;
+    // The two playback channels; without a parent, so that the destructor
+    // ends their runs before anything else goes.
+    std::unique_ptr<Controller> controllerA;
+    std::unique_ptr<Controller> controllerB;
+    std::unique_ptr<QTimer> countdownTimerA;
+    std::unique_ptr<QTimer> countdownTimerB;
+    // The two channels' panels, flags and countdowns.
+    std::unique_ptr<ChannelDesk> channelDesk;
     bool NotifyDiskUsage = true;
     qint16 DiskSize = 3;
     TrayIcon *trayIcon;

@@ -6,6 +6,9 @@
 
 #include "BenchHome.h"
 #include "ChannelDesk.h"
+#include "ChannelDeskForm.h"
+#include "ClientRegister.h"
+#include "ClientTable.h"
 #include "ui_MainWindow.h"
 
 #include "ClientDatabase.h"
@@ -94,12 +97,15 @@ int main(int argc, char *argv[])
     settings.UseLPF = true;
     settings.LPFValue = 20;
     settings.UseSHS = true;
-    ChannelDesk desk(ui, controllerA, controllerB, timerA, timerB, settings);
-    ui.tableClients->setColumnCount(15);
-    ui.tableClients->insertRow(0);
-    for (const auto &[column, text] :
-         {std::pair<int, const char *>{0, "1"}, {7, "Bench"}, {8, "Client"}, {14, "Long"}})
-        ui.tableClients->setItem(0, column, new QTableWidgetItem(QString::fromLatin1(text)));
+    ClientTable clients(ClientTable::Widgets{ui.tableClients, ui.lineEdit_SearchQueryClient,
+                                             ui.label_NoClients, ui.pushButton_DeleteClient,
+                                             ui.pushButton_EditClient, ui.Button_Appointments});
+    ChannelDesk desk(channelDeskWidgets(ui), clients, controllerA, controllerB, timerA, timerB,
+                     settings);
+    ClientRecord client =
+        ClientRecord::named(QStringLiteral("1"), QStringLiteral("Bench"), QStringLiteral("Client"));
+    client.ClientTherapyName = QStringLiteral("Long");
+    clients.fill({client});
     ui.tableClients->setCurrentCell(0, 0);
 
     QStringList queue;

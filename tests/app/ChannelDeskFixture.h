@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ChannelDesk.h"
+#include "ChannelDeskForm.h"
 #include "ui_MainWindow.h"
 
 #include "ChannelState.h"
+#include "ClientRegister.h"
+#include "ClientTable.h"
 #include "Controller.h"
 #include "SettingsFile.h"
 
@@ -36,7 +39,12 @@ struct Form
 // events through.
 struct DeskUnderTest
 {
-    DeskUnderTest() : desk(form.ui, controllerA, controllerB, timerA, timerB, settings)
+    DeskUnderTest()
+        : clients(ClientTable::Widgets{form.ui.tableClients, form.ui.lineEdit_SearchQueryClient,
+                                       form.ui.label_NoClients, form.ui.pushButton_DeleteClient,
+                                       form.ui.pushButton_EditClient, form.ui.Button_Appointments}),
+          desk(channelDeskWidgets(form.ui), clients, controllerA, controllerB, timerA, timerB,
+               settings)
     {
         settings.UseHPF = true;
         settings.HPFValue = 20000;
@@ -46,6 +54,8 @@ struct DeskUnderTest
     }
 
     Form form;
+    ClientTable clients;
+    QVector<ClientRecord> rows; // what the table was filled with
     Controller controllerA;
     Controller controllerB;
     QTimer timerA;
@@ -57,19 +67,14 @@ struct DeskUnderTest
     Controller &controller(Channel c) { return c == Channel::A ? controllerA : controllerB; }
     QTimer &timer(Channel c) { return c == Channel::A ? timerA : timerB; }
 
-    // The client table as the client register fills it: id in column 0,
-    // first and last name in 7 and 8, queue title in 14.
+    // A client in the client table, as the register's list gives it.
     int addClientRow(qint64 id, const QString &first, const QString &last, const QString &title)
     {
-        QTableWidget *table = form.ui.tableClients;
-        table->setColumnCount(std::max(table->columnCount(), 15));
-        const int row = table->rowCount();
-        table->insertRow(row);
-        table->setItem(row, 0, new QTableWidgetItem(QString::number(id)));
-        table->setItem(row, 7, new QTableWidgetItem(first));
-        table->setItem(row, 8, new QTableWidgetItem(last));
-        table->setItem(row, 14, new QTableWidgetItem(title));
-        return row;
+        ClientRecord client = ClientRecord::named(QString::number(id), first, last);
+        client.ClientTherapyName = title;
+        rows.append(client);
+        clients.fill(rows);
+        return rows.size() - 1;
     }
     void select(int row) { form.ui.tableClients->setCurrentCell(row, 0); }
     void selectNone() { form.ui.tableClients->setCurrentCell(-1, -1); }

@@ -20,11 +20,11 @@ FilterSettings FilterSettings::from(const AppSettings &settings)
 FilterSettings FilterSettings::read(const QSettings &settings, LimitForm form)
 {
     FilterSettings s;
-    s.useHPF = SettingsFile::boolean(settings, QStringLiteral("UseHPF"));
-    s.hpfValue = limitFromText(SettingsFile::text(settings, QStringLiteral("HPFValue")), form);
-    s.useLPF = SettingsFile::boolean(settings, QStringLiteral("UseLPF"));
-    s.lpfValue = limitFromText(SettingsFile::text(settings, QStringLiteral("LPFValue")), form);
-    s.useSHS = SettingsFile::boolean(settings, QStringLiteral("UseSHS"));
+    s.useHPF = SettingsFile::boolean(settings, SettingsKey::UseHPF);
+    s.hpfValue = limitFromText(SettingsFile::text(settings, SettingsKey::HPFValue), form);
+    s.useLPF = SettingsFile::boolean(settings, SettingsKey::UseLPF);
+    s.lpfValue = limitFromText(SettingsFile::text(settings, SettingsKey::LPFValue), form);
+    s.useSHS = SettingsFile::boolean(settings, SettingsKey::UseSHS);
     return s;
 }
 

@@ -28,7 +28,7 @@ struct FilterSettings
     static FilterSettings from(const AppSettings &settings);
     // Reads UseHPF, HPFValue, UseLPF, LPFValue and UseSHS from the group that
     // is open in settings (SettingsFile::open() opens "Settings"), with the
-    // settings file's own conversions. A missing key reads as false or 0.
+    // settings file's own conversions. A missing key reads as its default.
     static FilterSettings read(const QSettings &settings, LimitForm form);
     // A limit's text as the given reader takes it; text that does not parse is 0.
     static double limitFromText(const QString &text, LimitForm form);

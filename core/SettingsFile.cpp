@@ -27,31 +27,47 @@ constexpr double MaxHertz = std::numeric_limits<int>::max();
 // the values they can hold. A value outside its range would silence playback
 // (Amplitude below 0), drop every step (a negative limit), make an empty
 // export (SampleRate 0) or select no item in the settings dialog.
-const SettingsFile::Key Keys[] = {
-    {"UseHPF", Kind::Boolean, "true", 0, 0},
-    {"HPFValue", Kind::Decimal, "20000", 0, MaxHertz},
-    {"UseLPF", Kind::Boolean, "true", 0, 0},
-    {"LPFValue", Kind::Decimal, "20", 0, MaxHertz},
-    {"UseSHS", Kind::Boolean, "true", 0, 0},
-    {"OpenFlashDrive", Kind::Boolean, "true", 0, 0},
-    {"ShowOnlyClientsTherapyInList", Kind::Boolean, "true", 0, 0},
-    {"UsingVisualFilters", Kind::Boolean, "true", 0, 0},
-    {"WinSleepOverride", Kind::Boolean, "true", 0, 0},
-    {"startFullScreen", Kind::Boolean, "true", 0, 0},
-    {"ShowRifeTable", Kind::Boolean, "true", 0, 0},
-    {"SampleRate", Kind::Whole, "44100", 8000, 384000},
-    {"SampleSize", Kind::Whole, "16", 16, 16}, // playback and export are 16-bit
-    {"Amplitude", Kind::Whole, "100", 0, 100},
-    {"EncoderMode", Kind::Whole, "1", 0, 1},     // the encoder mode's two items
-    {"EncoderKBPS", Kind::Whole, "256", 8, 320}, // what the encoder can write
+constexpr SettingsFile::Key Keys[] = {
+    {SettingsKey::UseHPF, "UseHPF", Kind::Boolean, "true", 0, 0},
+    {SettingsKey::HPFValue, "HPFValue", Kind::Decimal, "20000", 0, MaxHertz},
+    {SettingsKey::UseLPF, "UseLPF", Kind::Boolean, "true", 0, 0},
+    {SettingsKey::LPFValue, "LPFValue", Kind::Decimal, "20", 0, MaxHertz},
+    {SettingsKey::UseSHS, "UseSHS", Kind::Boolean, "true", 0, 0},
+    {SettingsKey::OpenFlashDrive, "OpenFlashDrive", Kind::Boolean, "true", 0, 0},
+    {SettingsKey::ShowOnlyClientsTherapyInList, "ShowOnlyClientsTherapyInList", Kind::Boolean,
+     "true", 0, 0},
+    {SettingsKey::UsingVisualFilters, "UsingVisualFilters", Kind::Boolean, "true", 0, 0},
+    {SettingsKey::WinSleepOverride, "WinSleepOverride", Kind::Boolean, "true", 0, 0},
+    {SettingsKey::startFullScreen, "startFullScreen", Kind::Boolean, "true", 0, 0},
+    {SettingsKey::ShowRifeTable, "ShowRifeTable", Kind::Boolean, "true", 0, 0},
+    {SettingsKey::SampleRate, "SampleRate", Kind::Whole, "44100", 8000, 384000},
+    // Playback and export are 16-bit.
+    {SettingsKey::SampleSize, "SampleSize", Kind::Whole, "16", 16, 16},
+    {SettingsKey::Amplitude, "Amplitude", Kind::Whole, "100", 0, 100},
+    // The encoder mode's two items, and the bit rates the encoder can write.
+    {SettingsKey::EncoderMode, "EncoderMode", Kind::Whole, "1", 0, 1},
+    {SettingsKey::EncoderKBPS, "EncoderKBPS", Kind::Whole, "256", 8, 320},
     // A bad value must never delete every snapshot; the dialog stores up to
     // 999 as typed.
-    {"SnapshotDays", Kind::Whole, "15", 1, 999},
-    {"Prefix", Kind::Text, "C", 0, 0},
-    {"AutoIncrementPrefix", Kind::Boolean, "true", 0, 0},
-    {"NotifyDiskUsage", Kind::Boolean, "true", 0, 0},
-    {"DiskSize", Kind::Whole, "3", 0, 6}, // the seven thresholds of the dialog
+    {SettingsKey::SnapshotDays, "SnapshotDays", Kind::Whole, "15", 1, 999},
+    {SettingsKey::Prefix, "Prefix", Kind::Text, "C", 0, 0},
+    {SettingsKey::AutoIncrementPrefix, "AutoIncrementPrefix", Kind::Boolean, "true", 0, 0},
+    {SettingsKey::NotifyDiskUsage, "NotifyDiskUsage", Kind::Boolean, "true", 0, 0},
+    // The seven thresholds of the dialog.
+    {SettingsKey::DiskSize, "DiskSize", Kind::Whole, "3", 0, 6},
 };
+
+// A key's entry is found by its position, so the table follows the enum.
+constexpr bool followsTheEnum()
+{
+    int position = 0;
+    for (const SettingsFile::Key &key : Keys) {
+        if (key.id != SettingsKey(position++))
+            return false;
+    }
+    return position == int(SettingsKey::DiskSize) + 1;
+}
+static_assert(followsTheEnum(), "Keys must list every SettingsKey in its order");
 
 // The stored text of a key as written (a text with commas comes back whole);
 // present is false when the file does not have the key.
@@ -68,25 +84,22 @@ QString storedText(const QSettings &ini, const QString &key, bool *present)
 // Fills the main window's values from the texts of their keys.
 template <class TextOf> void fill(AppSettings &settings, TextOf textOf)
 {
-    const auto flag = [&](const char *key) {
-        return SettingsFile::toBoolean(textOf(QLatin1String(key)));
-    };
-    const auto number = [&](const char *key) {
-        return SettingsFile::toWhole(textOf(QLatin1String(key)));
-    };
-    settings.UseHPF = flag("UseHPF");
-    settings.HPFValue = SettingsFile::toDecimal(textOf(QStringLiteral("HPFValue")));
-    settings.UseLPF = flag("UseLPF");
-    settings.LPFValue = SettingsFile::toDecimal(textOf(QStringLiteral("LPFValue")));
-    settings.UseSHS = flag("UseSHS");
-    settings.UsingVisualFilters = flag("UsingVisualFilters");
-    settings.WinSleepOverride = flag("WinSleepOverride");
-    settings.startFullScreen = flag("startFullScreen");
-    settings.ShowRifeTable = flag("ShowRifeTable");
-    settings.SnapshotDays = number("SnapshotDays");
-    settings.Amplitude = number("Amplitude");
-    settings.NotifyDiskUsage = flag("NotifyDiskUsage");
-    settings.DiskSize = qint16(number("DiskSize"));
+    const auto flag = [&](SettingsKey key) { return SettingsFile::toBoolean(textOf(key)); };
+    const auto number = [&](SettingsKey key) { return SettingsFile::toWhole(textOf(key)); };
+    const auto decimal = [&](SettingsKey key) { return SettingsFile::toDecimal(textOf(key)); };
+    settings.UseHPF = flag(SettingsKey::UseHPF);
+    settings.HPFValue = decimal(SettingsKey::HPFValue);
+    settings.UseLPF = flag(SettingsKey::UseLPF);
+    settings.LPFValue = decimal(SettingsKey::LPFValue);
+    settings.UseSHS = flag(SettingsKey::UseSHS);
+    settings.UsingVisualFilters = flag(SettingsKey::UsingVisualFilters);
+    settings.WinSleepOverride = flag(SettingsKey::WinSleepOverride);
+    settings.startFullScreen = flag(SettingsKey::startFullScreen);
+    settings.ShowRifeTable = flag(SettingsKey::ShowRifeTable);
+    settings.SnapshotDays = number(SettingsKey::SnapshotDays);
+    settings.Amplitude = number(SettingsKey::Amplitude);
+    settings.NotifyDiskUsage = flag(SettingsKey::NotifyDiskUsage);
+    settings.DiskSize = qint16(number(SettingsKey::DiskSize));
 }
 
 // Keys and values the way the INI reader of QSettings reads them back. Plain
@@ -196,6 +209,11 @@ const QVector<SettingsFile::Key> &SettingsFile::keys()
     return table;
 }
 
+const SettingsFile::Key &SettingsFile::key(SettingsKey id)
+{
+    return Keys[int(id)];
+}
+
 const SettingsFile::Key *SettingsFile::key(const QString &name)
 {
     for (const Key &entry : Keys) {
@@ -216,20 +234,34 @@ const QList<QPair<QString, QString>> &SettingsFile::defaults()
     return keys;
 }
 
+QString SettingsFile::name(SettingsKey id)
+{
+    return QLatin1String(key(id).name);
+}
+
+QString SettingsFile::defaultText(SettingsKey id)
+{
+    return QLatin1String(key(id).defaultText);
+}
+
 QString SettingsFile::defaultText(const QString &name)
 {
     const Key *entry = key(name);
-    return entry ? QString::fromLatin1(entry->defaultText) : QString();
+    return entry ? defaultText(entry->id) : QString();
 }
 
 bool SettingsFile::isReadable(const QString &name, const QString &text)
 {
     const Key *entry = key(name);
-    if (!entry)
-        return true;
+    return !entry || isReadable(entry->id, text);
+}
+
+bool SettingsFile::isReadable(SettingsKey id, const QString &text)
+{
+    const Key &entry = key(id);
     bool ok = false;
     double value = 0;
-    switch (entry->kind) {
+    switch (entry.kind) {
     case Kind::Boolean:
         // Every spelling counts, but an empty text is what a cut-off line leaves.
         return !text.isEmpty();
@@ -243,7 +275,7 @@ bool SettingsFile::isReadable(const QString &name, const QString &text)
         value = text.toInt(&ok);
         break;
     }
-    return ok && value >= entry->minimum && value <= entry->maximum;
+    return ok && value >= entry.minimum && value <= entry.maximum;
 }
 
 bool SettingsFile::writeDefaultsIfMissing()
@@ -265,13 +297,13 @@ bool SettingsFile::load(AppSettings &settings)
         return false;
     repair();
     const auto ini = open();
-    fill(settings, [&ini](const QString &key) { return text(*ini, key); });
+    fill(settings, [&ini](SettingsKey key) { return text(*ini, key); });
     return true;
 }
 
 void SettingsFile::loadDefaults(AppSettings &settings)
 {
-    fill(settings, [](const QString &key) { return defaultText(key); });
+    fill(settings, [](SettingsKey key) { return defaultText(key); });
 }
 
 bool SettingsFile::repair(QString *error)
@@ -349,14 +381,34 @@ std::unique_ptr<QSettings> SettingsFile::open()
     return ini;
 }
 
-QString SettingsFile::text(const QSettings &ini, const QString &key)
+QString SettingsFile::text(const QSettings &ini, SettingsKey id)
 {
     bool present = false;
-    const QString stored = storedText(ini, key, &present);
-    const QString fallback = defaultText(key);
-    if (!fallback.isNull() && (!present || !isReadable(key, stored)))
-        return fallback;
-    return stored;
+    const QString stored = storedText(ini, name(id), &present);
+    return present && isReadable(id, stored) ? stored : defaultText(id);
+}
+
+bool SettingsFile::boolean(const QSettings &ini, SettingsKey id)
+{
+    return toBoolean(text(ini, id));
+}
+
+int SettingsFile::whole(const QSettings &ini, SettingsKey id)
+{
+    return toWhole(text(ini, id));
+}
+
+double SettingsFile::decimal(const QSettings &ini, SettingsKey id)
+{
+    return toDecimal(text(ini, id));
+}
+
+QString SettingsFile::text(const QSettings &ini, const QString &key)
+{
+    if (const Key *entry = SettingsFile::key(key))
+        return text(ini, entry->id);
+    bool present = false;
+    return storedText(ini, key, &present);
 }
 
 bool SettingsFile::boolean(const QSettings &ini, const QString &key)

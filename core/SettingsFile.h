@@ -10,6 +10,33 @@
 
 class QSettings;
 
+// The 21 keys of Settings.ini, in the order they are written; each is named
+// as its key in the file. Readers name a key through this, never by its text.
+enum class SettingsKey
+{
+    UseHPF,
+    HPFValue,
+    UseLPF,
+    LPFValue,
+    UseSHS,
+    OpenFlashDrive,
+    ShowOnlyClientsTherapyInList,
+    UsingVisualFilters,
+    WinSleepOverride,
+    startFullScreen,
+    ShowRifeTable,
+    SampleRate,
+    SampleSize,
+    Amplitude,
+    EncoderMode,
+    EncoderKBPS,
+    SnapshotDays,
+    Prefix,
+    AutoIncrementPrefix,
+    NotifyDiskUsage,
+    DiskSize
+};
+
 // The values of Settings.ini that the main window works with, named after
 // their keys. The member initialisers are the values in force before the file
 // was ever read (and kept when it cannot be found).
@@ -41,13 +68,13 @@ struct AppSettings
 //
 // Classes that need other keys read them when they start their work:
 //     auto ini = SettingsFile::open();
-//     QString prefix = SettingsFile::text(*ini, "Prefix");
+//     QString prefix = SettingsFile::text(*ini, SettingsKey::Prefix);
 // Read through a fresh object like this (or call sync()): a QSettings created
 // before the defaults were written does not see them.
 //
 // Writing (the settings dialog saves every key this way):
 //     QString error;
-//     if (!SettingsFile::store({{"UseHPF", "true"}, {"Amplitude", "80"}}, &error)) ...
+//     if (!SettingsFile::store({{SettingsFile::name(SettingsKey::UseHPF), "true"}}, &error))
 // The file is replaced only once its whole new content is on disk, so a full
 // disk or any other failed write leaves the previous file as it was.
 //
@@ -68,10 +95,11 @@ public:
         Whole,   // a whole number
         Text     // any text
     };
-    // One of the 21 keys: name, kind, default text and, for numbers, the
-    // values it can hold (both ends included).
+    // One of the 21 keys: its name in the file, kind, default text and, for
+    // numbers, the values it can hold (both ends included).
     struct Key
     {
+        SettingsKey id;
         const char *name;
         Kind kind;
         const char *defaultText;
@@ -84,16 +112,22 @@ public:
 
     // The 21 keys in the order they are written.
     static const QVector<Key> &keys();
-    // The entry of one of the 21 keys; nullptr for any other key.
+    static const Key &key(SettingsKey id);
+    // The entry of the key with this name; nullptr for a key not of the 21.
     static const Key *key(const QString &name);
+    // The key's name in the file.
+    static QString name(SettingsKey id);
 
     // The 21 keys and their default texts, in the order they are written.
     static const QList<QPair<QString, QString>> &defaults();
-    // The default text of one of the 21 keys; a null text for any other key.
+    static QString defaultText(SettingsKey id);
+    // By name: a null text for a key not of the 21.
     static QString defaultText(const QString &key);
     // Whether text is a value the key can hold: for booleans any non-empty
     // text; for numbers a number of the key's kind within its range; for
-    // Prefix any text. Keys other than the 21 accept any text.
+    // Prefix any text.
+    static bool isReadable(SettingsKey id, const QString &text);
+    // By name: keys other than the 21 accept any text.
     static bool isReadable(const QString &key, const QString &text);
 
     // When Settings.ini does not exist, creates the program folder if needed and
@@ -128,12 +162,18 @@ public:
     // A settings object over Settings.ini in INI format, group "Settings" open.
     static std::unique_ptr<QSettings> open();
 
-    // Typed reads of one key of an open settings object (group as opened).
-    // One of the 21 keys that is missing, cannot be read or lies outside its
-    // range gives its default; any other missing key gives an empty text,
-    // false or 0.
+    // Typed reads of one of the 21 keys of an open settings object (group as
+    // opened). A key that is missing, cannot be read or lies outside its
+    // range gives its default.
     // boolean: true unless the text is empty, "0" or "false" (any case);
     // numbers: decimal with "." as separator, 0 when not a number.
+    static QString text(const QSettings &ini, SettingsKey id);
+    static bool boolean(const QSettings &ini, SettingsKey id);
+    static int whole(const QSettings &ini, SettingsKey id);
+    static double decimal(const QSettings &ini, SettingsKey id);
+    // The same by name, for the keys outside the 21 that a feature reads when
+    // the file has them (an update server, a mail host): a missing one gives
+    // an empty text, false or 0. The name of one of the 21 reads as above.
     static QString text(const QSettings &ini, const QString &key);
     static bool boolean(const QSettings &ini, const QString &key);
     static int whole(const QSettings &ini, const QString &key);

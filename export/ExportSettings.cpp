@@ -12,10 +12,10 @@ ExportSettings ExportSettings::read()
     const auto ini = SettingsFile::open();
     settings.found = true;
     settings.filter = FilterSettings::read(*ini, FilterSettings::LimitForm::WholeNumber);
-    settings.sampleRate = SettingsFile::text(*ini, QStringLiteral("SampleRate"));
-    settings.sampleSize = SettingsFile::text(*ini, QStringLiteral("SampleSize"));
-    settings.encoderKbps = SettingsFile::text(*ini, QStringLiteral("EncoderKBPS"));
-    settings.encoderSwitch = SettingsFile::whole(*ini, QStringLiteral("EncoderMode")) == 1
+    settings.sampleRate = SettingsFile::text(*ini, SettingsKey::SampleRate);
+    settings.sampleSize = SettingsFile::text(*ini, SettingsKey::SampleSize);
+    settings.encoderKbps = SettingsFile::text(*ini, SettingsKey::EncoderKBPS);
+    settings.encoderSwitch = SettingsFile::whole(*ini, SettingsKey::EncoderMode) == 1
                                  ? QStringLiteral("-f")
                                  : QStringLiteral("-h");
     return settings;

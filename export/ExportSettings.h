@@ -16,7 +16,7 @@ struct ExportSettings
     QString sampleRate; // display only; the generator reads the rate itself
     QString sampleSize;
     QString encoderSwitch = QStringLiteral("0"); // "-f" (EncoderMode 1) or "-h"
-    QString encoderKbps = QStringLiteral("256"); // empty when the key is missing
+    QString encoderKbps = QStringLiteral("256");
 
     static ExportSettings read();
 

@@ -51,9 +51,8 @@ void ExportToFlashDrive::LoadSettings()
         return;
     const auto ini = SettingsFile::open();
     ui->pushButton_openFlashOnDone->setChecked(
-        SettingsFile::boolean(*ini, QStringLiteral("OpenFlashDrive")));
-    showOnlyClientFiles =
-        SettingsFile::boolean(*ini, QStringLiteral("ShowOnlyClientsTherapyInList"));
+        SettingsFile::boolean(*ini, SettingsKey::OpenFlashDrive));
+    showOnlyClientFiles = SettingsFile::boolean(*ini, SettingsKey::ShowOnlyClientsTherapyInList);
 }
 
 // ---- Drives ------------------------------------------------------------------------

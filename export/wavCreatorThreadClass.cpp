@@ -54,7 +54,7 @@ void wavCreatorThreadClass::readSettings()
     if (!SettingsFile::exists())
         return;
     const auto ini = SettingsFile::open();
-    rate = SettingsFile::whole(*ini, QStringLiteral("SampleRate"));
+    rate = SettingsFile::whole(*ini, SettingsKey::SampleRate);
 }
 
 QFuture<void> wavCreatorThreadClass::start(const QString &Filename, const QStringList &Payload)

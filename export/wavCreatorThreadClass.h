@@ -67,7 +67,7 @@ public slots:
     void DoWork(QString Filename, QStringList Payload);
     void StopWork();
     // Takes SampleRate from Settings.ini when the file exists (a text that is
-    // no whole number reads as 0); otherwise the rate stays as it is.
+    // no rate it can hold reads as the default); otherwise the rate stays.
     void readSettings();
 
 private:

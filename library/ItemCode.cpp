@@ -37,7 +37,6 @@ void EditorSettings::LoadSettings()
         return;
     const auto ini = SettingsFile::open();
     EditorSettings &settings = current();
-    settings.Prefix = SettingsFile::text(*ini, QStringLiteral("Prefix"));
-    settings.AutoIncrementPrefix =
-        SettingsFile::boolean(*ini, QStringLiteral("AutoIncrementPrefix"));
+    settings.Prefix = SettingsFile::text(*ini, SettingsKey::Prefix);
+    settings.AutoIncrementPrefix = SettingsFile::boolean(*ini, SettingsKey::AutoIncrementPrefix);
 }

@@ -22,9 +22,6 @@ namespace {
 const QString SuccessPicture = QStringLiteral(":/assets/success.png");
 constexpr int PictureSize = 128;
 
-const QString SampleRateKey = QStringLiteral("SampleRate");
-const QString SampleSizeKey = QStringLiteral("SampleSize");
-
 MessageBoxes::Box boxWithPicture(const QString &title, const QString &text, const QString &picture)
 {
     MessageBoxes::Box box(title, text, picture, PictureSize);
@@ -34,17 +31,17 @@ MessageBoxes::Box boxWithPicture(const QString &title, const QString &text, cons
 
 // A frequency limit is read back as a whole number of hertz by the export
 // and the queue dialog; a fraction would read there as 0 and drop every step.
-bool isWholeHertz(const QString &key, const QString &text)
+bool isWholeHertz(SettingsKey key, const QString &text)
 {
     bool ok = false;
     text.trimmed().toInt(&ok);
     return ok && SettingsFile::isReadable(key, text);
 }
 
-QString rangeText(const QString &key)
+QString rangeText(SettingsKey key)
 {
-    const SettingsFile::Key *entry = SettingsFile::key(key);
-    return QStringLiteral("%1 to %2").arg(qint64(entry->minimum)).arg(qint64(entry->maximum));
+    const SettingsFile::Key &entry = SettingsFile::key(key);
+    return QStringLiteral("%1 to %2").arg(qint64(entry.minimum)).arg(qint64(entry.maximum));
 }
 
 } // namespace
@@ -73,11 +70,8 @@ Settings::~Settings()
 
 QList<QPair<QString, QString>> Settings::dialogDefaults()
 {
-    auto values = SettingsFile::defaults();
-    for (auto &value : values) {
-        if (value.first == QLatin1String("UseSHS"))
-            value.second = QStringLiteral("false");
-    }
+    auto values = SettingsFile::defaults(); // in the order of SettingsKey
+    values[int(SettingsKey::UseSHS)].second = QStringLiteral("false");
     return values;
 }
 
@@ -85,28 +79,28 @@ QList<Settings::Field> Settings::fields() const
 {
     // The order in which the keys are read and written.
     return {
-        {QStringLiteral("UseHPF"), Kind::Check, ui->_switch_FilterHighFreq},
-        {QStringLiteral("HPFValue"), Kind::Text, ui->input_HPF_Value},
-        {QStringLiteral("UseLPF"), Kind::Check, ui->_switch_FilterLowFreq},
-        {QStringLiteral("LPFValue"), Kind::Text, ui->input_LPF_Value},
-        {QStringLiteral("UseSHS"), Kind::Check, ui->_switch_CreateShortSets},
-        {QStringLiteral("OpenFlashDrive"), Kind::Check, ui->checkBox_OpenFlashAfterExport},
-        {QStringLiteral("ShowOnlyClientsTherapyInList"), Kind::Check,
+        {SettingsKey::UseHPF, Kind::Check, ui->_switch_FilterHighFreq},
+        {SettingsKey::HPFValue, Kind::Text, ui->input_HPF_Value},
+        {SettingsKey::UseLPF, Kind::Check, ui->_switch_FilterLowFreq},
+        {SettingsKey::LPFValue, Kind::Text, ui->input_LPF_Value},
+        {SettingsKey::UseSHS, Kind::Check, ui->_switch_CreateShortSets},
+        {SettingsKey::OpenFlashDrive, Kind::Check, ui->checkBox_OpenFlashAfterExport},
+        {SettingsKey::ShowOnlyClientsTherapyInList, Kind::Check,
          ui->checkBox_ShowOnlyClientsTherapyInList},
-        {QStringLiteral("UsingVisualFilters"), Kind::Check, ui->checkBox_UsingVisualFilters},
-        {QStringLiteral("WinSleepOverride"), Kind::Check, ui->checkBox_WinSleepOverride},
-        {QStringLiteral("startFullScreen"), Kind::Check, ui->checkBox_startFullScreen},
-        {QStringLiteral("ShowRifeTable"), Kind::Check, ui->checkBox_ShowRifeTable},
-        {SampleRateKey, Kind::ItemText, ui->comboBox_SampleRate},
-        {SampleSizeKey, Kind::ItemText, ui->comboBox_SampleSize},
-        {QStringLiteral("Amplitude"), Kind::SliderValue, ui->Slider_Amplitude},
-        {QStringLiteral("EncoderMode"), Kind::ItemIndex, ui->comboBox_MP3EncoderMode},
-        {QStringLiteral("EncoderKBPS"), Kind::ItemText, ui->comboBox_MP3BitRate},
-        {QStringLiteral("SnapshotDays"), Kind::Text, ui->input_SnapshotDays},
-        {QStringLiteral("Prefix"), Kind::Text, ui->input_Prefix},
-        {QStringLiteral("AutoIncrementPrefix"), Kind::Check, ui->checkBox_AutoIncrementPrefix},
-        {QStringLiteral("NotifyDiskUsage"), Kind::Check, ui->checkBox_NotifyDiskUsage},
-        {QStringLiteral("DiskSize"), Kind::ItemIndex, ui->comboBox_DiskNotify},
+        {SettingsKey::UsingVisualFilters, Kind::Check, ui->checkBox_UsingVisualFilters},
+        {SettingsKey::WinSleepOverride, Kind::Check, ui->checkBox_WinSleepOverride},
+        {SettingsKey::startFullScreen, Kind::Check, ui->checkBox_startFullScreen},
+        {SettingsKey::ShowRifeTable, Kind::Check, ui->checkBox_ShowRifeTable},
+        {SettingsKey::SampleRate, Kind::ItemText, ui->comboBox_SampleRate},
+        {SettingsKey::SampleSize, Kind::ItemText, ui->comboBox_SampleSize},
+        {SettingsKey::Amplitude, Kind::SliderValue, ui->Slider_Amplitude},
+        {SettingsKey::EncoderMode, Kind::ItemIndex, ui->comboBox_MP3EncoderMode},
+        {SettingsKey::EncoderKBPS, Kind::ItemText, ui->comboBox_MP3BitRate},
+        {SettingsKey::SnapshotDays, Kind::Text, ui->input_SnapshotDays},
+        {SettingsKey::Prefix, Kind::Text, ui->input_Prefix},
+        {SettingsKey::AutoIncrementPrefix, Kind::Check, ui->checkBox_AutoIncrementPrefix},
+        {SettingsKey::NotifyDiskUsage, Kind::Check, ui->checkBox_NotifyDiskUsage},
+        {SettingsKey::DiskSize, Kind::ItemIndex, ui->comboBox_DiskNotify},
     };
 }
 
@@ -185,9 +179,9 @@ void Settings::LoadSettings()
     const auto ini = SettingsFile::open();
     for (const Field &field : fields()) {
         const QString value = SettingsFile::text(*ini, field.key);
-        if (field.key == SampleRateKey)
+        if (field.key == SettingsKey::SampleRate)
             storedSampleRate = value;
-        else if (field.key == SampleSizeKey)
+        else if (field.key == SettingsKey::SampleSize)
             storedSampleSize = value;
         showValue(field, value);
     }
@@ -210,14 +204,14 @@ bool Settings::writeSettings(QString *error)
         const auto *combo = qobject_cast<const QComboBox *>(field.widget);
         if (field.kind == Kind::ItemText && combo->count() == 0)
             continue;
-        values.append({field.key, valueOf(field)});
+        values.append({SettingsFile::name(field.key), valueOf(field)});
     }
     return SettingsFile::store(values, error);
 }
 
 Settings::Refusal Settings::refusal() const
 {
-    const QString days = QStringLiteral("SnapshotDays");
+    const SettingsKey days = SettingsKey::SnapshotDays;
     if (!SettingsFile::isReadable(days, ui->input_SnapshotDays->text()))
         return {ui->input_SnapshotDays,
                 tr("Backup restore points are kept for a whole number of days from %1.\n\n"
@@ -228,12 +222,12 @@ Settings::Refusal Settings::refusal() const
                                      "enter at least one letter or digit.")};
     const struct
     {
-        QString key;
+        SettingsKey key;
         QLineEdit *field;
         QString name;
     } limits[] = {
-        {QStringLiteral("HPFValue"), ui->input_HPF_Value, ui->_switch_FilterHighFreq->text()},
-        {QStringLiteral("LPFValue"), ui->input_LPF_Value, ui->_switch_FilterLowFreq->text()},
+        {SettingsKey::HPFValue, ui->input_HPF_Value, ui->_switch_FilterHighFreq->text()},
+        {SettingsKey::LPFValue, ui->input_LPF_Value, ui->_switch_FilterLowFreq->text()},
     };
     for (const auto &limit : limits) {
         if (!isWholeHertz(limit.key, limit.field->text()))

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QWidget;
+enum class SettingsKey;
 
 namespace Ui {
 class Settings;
@@ -58,7 +59,7 @@ private:
     };
     struct Field
     {
-        QString key;
+        SettingsKey key;
         Kind kind;
         QWidget *widget;
     };

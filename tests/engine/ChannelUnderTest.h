@@ -5,8 +5,13 @@
 #include "Controller.h"
 #include "Interpreter.h"
 
+#include <QDeadlineTimer>
 #include <QString>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 // The members of one channel of a Controller, so a test can run the same
 // checks on channel A and on channel B.
@@ -30,6 +35,41 @@ struct ChannelUnderTest
     void (Interpreter::*resultReady)(bool);
 
     ChannelState &state() const { return channelState(channel); }
+
+    // Sets up a run of these steps on the controller and starts it.
+    void start(Controller &controller, const QStringList &steps) const
+    {
+        state().steps = steps;
+        (controller.*init)();
+        emit(controller.*startInterpreter)();
+    }
+
+    // The user's Stop: the request raised, then the command sent.
+    void stop(Controller &controller) const
+    {
+        state().stopRequested = true;
+        emit(controller.*stopSound)();
+    }
+
+    // Starts a run of these steps and waits, handling no events, until its
+    // interpreter has reported, so the report waits in this thread's queue.
+    // False if it did not report within timeoutMs.
+    bool startAndHoldItsReport(Controller &controller, const QStringList &steps,
+                               int timeoutMs) const
+    {
+        state().steps = steps;
+        (controller.*init)();
+        // Shared with the connection, which may outlive this call.
+        auto reported = std::make_shared<std::atomic<bool>>(false);
+        Interpreter *first = (controller.*interpreter)();
+        QObject::connect(
+            first, resultReady, first, [reported] { *reported = true; }, Qt::DirectConnection);
+        emit(controller.*startInterpreter)();
+        QDeadlineTimer deadline(timeoutMs);
+        while (!*reported && !deadline.hasExpired())
+            QThread::msleep(5);
+        return *reported;
+    }
     // What a recording holds of this channel's side, and of the other side.
     const QVector<qint16> &heard(const AudioRecorder &recorder) const
     {

@@ -10,8 +10,6 @@
 #include <QThread>
 #include <QtTest>
 
-#include <atomic>
-
 // A channel's runs from set-up to finalisation, played into the test sound
 // server's null sink; the steps are short, so each run takes well under a
 // second.
@@ -26,13 +24,6 @@ private:
     // far sooner; the margin is for a busy machine.
     static constexpr int RunTimeoutMs = 10000;
 
-    static void start(Controller &controller, const ChannelUnderTest &c, const QStringList &steps)
-    {
-        c.state().steps = steps;
-        (controller.*c.init)();
-        emit(controller.*c.startInterpreter)();
-    }
-
 private Q_SLOTS:
     void aRunPlaysEveryStepAndReportsOnce_data() { ChannelUnderTest::addChannelColumn(); }
     void aRunPlaysEveryStepAndReportsOnce()
@@ -45,7 +36,7 @@ private Q_SLOTS:
 
         // 1 MHz lies above half the sample rate: a silent step, played all
         // the same.
-        start(controller, c, {"440:200", "727.5:300", "1000000:100"});
+        c.start(controller, {"440:200", "727.5:300", "1000000:100"});
         QPointer<QThread> thread = (controller.*c.thread)();
         QPointer<Interpreter> interpreter = (controller.*c.interpreter)();
         QVERIFY(thread && interpreter);
@@ -82,7 +73,7 @@ private Q_SLOTS:
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
         QSignalSpy failed(&controller, c.failed);
-        start(controller, c, {});
+        c.start(controller, {});
         QPointer<QThread> thread = (controller.*c.thread)();
         QTRY_VERIFY(!(controller.*c.thread)());
         QVERIFY(!thread);
@@ -110,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(!c.state().stopRequested);
 
         // The next Start plays from the first step.
-        start(controller, c, c.state().steps);
+        c.start(controller, c.state().steps);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunTimeoutMs);
         QCOMPARE(log.count("Exec::playSound"), 2);
     }
@@ -124,7 +115,7 @@ private Q_SLOTS:
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
         c.state().stopRequested = true;
-        start(controller, c, {"440:150", "880:150"});
+        c.start(controller, {"440:150", "880:150"});
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunTimeoutMs);
         QCOMPARE(log.count("Exec::playSound"), 2);
         QCOMPARE(log.count("Recieved Hard Stop"), 0);
@@ -137,21 +128,11 @@ private Q_SLOTS:
         LogCapture log;
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
-        c.state().steps = QStringList{"440:150"};
-        (controller.*c.init)();
-        // Let the first run report while this thread handles no events, so
-        // its report waits in the queue when the next Start replaces the run.
-        std::atomic<bool> reported{false};
-        Interpreter *first = (controller.*c.interpreter)();
-        QObject::connect(
-            first, c.resultReady, first, [&reported] { reported = true; }, Qt::DirectConnection);
-        emit(controller.*c.startInterpreter)();
-        QDeadlineTimer deadline(RunTimeoutMs);
-        while (!reported && !deadline.hasExpired())
-            QThread::msleep(5);
-        QVERIFY(reported);
+        // The first run's report waits in the queue when the next Start
+        // replaces the run.
+        QVERIFY(c.startAndHoldItsReport(controller, {"440:150"}, RunTimeoutMs));
 
-        start(controller, c, {"880:150", "990:150"});
+        c.start(controller, {"880:150", "990:150"});
         QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), RunTimeoutMs);
         QTest::qWait(100);
         QCOMPARE(finished.count(), 1);
@@ -192,7 +173,7 @@ private Q_SLOTS:
         QSignalSpy finished(&controller, c.finished);
         const QStringList steps{"nan:1000",   "abc:1000", "0:1000", "-440:1000",
                                 "1e-30:1000", "inf:1000", "440"};
-        start(controller, c, steps);
+        c.start(controller, steps);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunTimeoutMs);
         QCOMPARE(log.count("Exec::playSound"), steps.size());
         QCOMPARE(log.count("Return::playSound"), steps.size());
@@ -208,7 +189,7 @@ private Q_SLOTS:
         QStringList steps;
         for (int i = 0; i < 200; ++i)
             steps.append(QStringLiteral("440:1000"));
-        start(*controller, c, steps);
+        c.start(*controller, steps);
         QPointer<QThread> thread = (controller->*c.thread)();
         QPointer<Interpreter> interpreter = (controller->*c.interpreter)();
         delete controller;

@@ -5,13 +5,10 @@
 #include "LogCapture.h"
 #include "TempHome.h"
 
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
-
-#include <atomic>
 
 // A channel's runs with no sound server to play on: nothing can be heard, so
 // a run must not end as a finished therapy. It ends at its first step that
@@ -23,13 +20,6 @@ private:
     TempHome home;
 
     static constexpr int ReportTimeoutMs = 10000;
-
-    static void start(Controller &controller, const ChannelUnderTest &c, const QStringList &steps)
-    {
-        c.state().steps = steps;
-        (controller.*c.init)();
-        emit(controller.*c.startInterpreter)();
-    }
 
     static QStringList playTexts(int steps)
     {
@@ -73,7 +63,7 @@ private Q_SLOTS:
         QSignalSpy finished(&controller, c.finished);
         QSignalSpy failed(&controller, c.failed);
 
-        start(controller, c, steps);
+        c.start(controller, steps);
         QPointer<QThread> thread = (controller.*c.thread)();
         QPointer<Interpreter> interpreter = (controller.*c.interpreter)();
         QVERIFY(thread && interpreter);
@@ -99,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(failed.count(), 1);
 
         // Once per run: the next Start is told again.
-        start(controller, c, steps);
+        c.start(controller, steps);
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, ReportTimeoutMs);
         QCOMPARE(failed.at(1).at(0).toString(), reason);
         QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), ReportTimeoutMs);
@@ -115,21 +105,9 @@ private Q_SLOTS:
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
         QSignalSpy failed(&controller, c.failed);
-        c.state().steps = QStringList{"440:1000"};
-        (controller.*c.init)();
-        std::atomic<bool> reported{false};
-        Interpreter *first = (controller.*c.interpreter)();
-        QObject::connect(
-            first, c.resultReady, first, [&reported] { reported = true; }, Qt::DirectConnection);
-        emit(controller.*c.startInterpreter)();
-        // No events handled meanwhile: the first run's report waits in the
-        // queue.
-        QDeadlineTimer deadline(ReportTimeoutMs);
-        while (!reported && !deadline.hasExpired())
-            QThread::msleep(5);
-        QVERIFY(reported);
+        QVERIFY(c.startAndHoldItsReport(controller, {"440:1000"}, ReportTimeoutMs));
 
-        start(controller, c, {"880:1000"});
+        c.start(controller, {"880:1000"});
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, ReportTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), ReportTimeoutMs);
         QTest::qWait(100);

@@ -57,13 +57,6 @@ class TestPlayback : public QObject
 private:
     TempHome home;
 
-    static void start(Controller &controller, const ChannelUnderTest &c, const QStringList &steps)
-    {
-        c.state().steps = steps;
-        (controller.*c.init)();
-        emit(controller.*c.startInterpreter)();
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -81,7 +74,7 @@ private Q_SLOTS:
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
 
-        start(controller, c, {"440:700", "1000:700", "2000:700"});
+        c.start(controller, {"440:700", "1000:700", "2000:700"});
         QPointer<QThread> thread = (controller.*c.thread)();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
@@ -112,8 +105,8 @@ private Q_SLOTS:
         QSignalSpy finishedA(&controllerA, &Controller::ControllerSideAFinished);
         QSignalSpy finishedB(&controllerB, &Controller::ControllerSideBFinished);
 
-        start(controllerA, ChannelUnderTest::of(Channel::A), {"600:1500"});
-        start(controllerB, ChannelUnderTest::of(Channel::B), {"1500:1500"});
+        ChannelUnderTest::of(Channel::A).start(controllerA, {"600:1500"});
+        ChannelUnderTest::of(Channel::B).start(controllerB, {"1500:1500"});
         QTRY_COMPARE_WITH_TIMEOUT(finishedA.count(), 1, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(finishedB.count(), 1, 30000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
@@ -141,14 +134,13 @@ private Q_SLOTS:
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
 
-        start(controller, c, {"440:30000", "550:30000"});
+        c.start(controller, {"440:30000", "550:30000"});
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
         QTest::qWait(700);
         QPointer<QThread> oldThread = (controller.*c.thread)();
 
-        c.state().stopRequested = true;
-        emit(controller.*c.stopSound)();
-        start(controller, c, {"880:600"});
+        c.stop(controller);
+        c.start(controller, {"880:600"});
         // The old run was ended and joined before the new one began.
         QVERIFY(!oldThread);
 
@@ -168,7 +160,7 @@ private Q_SLOTS:
     {
         LogCapture log;
         auto *controller = new Controller;
-        start(*controller, ChannelUnderTest::of(Channel::B), {"440:30000", "550:30000"});
+        ChannelUnderTest::of(Channel::B).start(*controller, {"440:30000", "550:30000"});
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
         QTest::qWait(300);
         QPointer<QThread> thread = controller->threadB();
@@ -202,7 +194,7 @@ private Q_SLOTS:
                                       Qt::QueuedConnection);
         });
 
-        start(controller, c, {"440:500", "660:1000", "880:500"});
+        c.start(controller, {"440:500", "660:1000", "880:500"});
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
         QCOMPARE(log.only({"Exec::playSound", "Return::playSound", "Sound Paused"}),
                  (QStringList{"Exec::playSound", "Return::playSound", "Exec::playSound",
@@ -234,7 +226,7 @@ private Q_SLOTS:
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
-        start(controller, c, {"441:3000"});
+        c.start(controller, {"441:3000"});
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
         // Past the step's rise, so the fade starts from full volume.
         QTest::qWait(2200);
@@ -276,11 +268,10 @@ private Q_SLOTS:
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
-        start(controller, c, {"441:5000", "882:5000"});
+        c.start(controller, {"441:5000", "882:5000"});
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
         QTest::qWait(2200);
-        c.state().stopRequested = true;
-        emit(controller.*c.stopSound)();
+        c.stop(controller);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
 
@@ -306,7 +297,7 @@ private Q_SLOTS:
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
         Controller controller;
         QSignalSpy finished(&controller, &Controller::ControllerSideAFinished);
-        start(controller, ChannelUnderTest::of(Channel::A), {"1000:1000"});
+        ChannelUnderTest::of(Channel::A).start(controller, {"1000:1000"});
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
         QFile::remove(home.programFolder() + "/Settings.ini");

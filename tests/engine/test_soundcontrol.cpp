@@ -282,8 +282,7 @@ private Q_SLOTS:
         setVolume(50);
         pause();
         QTRY_COMPARE_WITH_TIMEOUT(log->count("Sound Paused"), 1, 10000);
-        c->state().stopRequested = true;
-        emit(controller->*c->stopSound)();
+        c->stop(*controller);
         QTRY_COMPARE_WITH_TIMEOUT(finished->count(), 1, 10000);
         QCOMPARE(log->count("sound stopped"), 1);
         QCOMPARE(log->count("Recieved Hard Stop"), 1);

@@ -85,6 +85,27 @@ struct DeskUnderTest
         desk.CompileTherapy(c);
     }
 
+    // What a test row names, done to channel A while it plays: "stop",
+    // "stopBoth", "clear", "clearBoth", "load" (the client in `row`), "cloneB"
+    // or "swap".
+    void actOnA(const QString &action, int row)
+    {
+        if (action == "stop")
+            desk.stop(Channel::A);
+        else if (action == "stopBoth")
+            desk.stopBoth();
+        else if (action == "clear")
+            desk.clear(Channel::A);
+        else if (action == "clearBoth")
+            desk.clearBoth();
+        else if (action == "load")
+            load(Channel::A, row);
+        else if (action == "cloneB")
+            desk.clone(Channel::B);
+        else if (action == "swap")
+            desk.swap();
+    }
+
     // The nine buttons whose state the channels' actions change, by name,
     // those enabled.
     QStringList enabledButtons()
@@ -192,6 +213,17 @@ public:
 private:
     QMetaObject::Connection connection;
 };
+
+// The channels' shared state as a test begins: no list, no stop request,
+// full volume.
+inline void resetChannels()
+{
+    for (Channel c : {Channel::A, Channel::B}) {
+        channelState(c).steps.clear();
+        channelState(c).stopRequested.store(false);
+        channelState(c).volume.store(100);
+    }
+}
 
 inline Channel channelFrom(int value)
 {

@@ -4,16 +4,14 @@
 #include "FakeMessageBoxes.h"
 #include "SettingsFile.h"
 #include "TempHome.h"
+#include "WindowTestMain.h"
 
-#include <QApplication>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 using namespace ChannelDeskFixture;
 
@@ -75,11 +73,7 @@ private Q_SLOTS:
     void init()
     {
         boxes.clear();
-        for (Channel c : {Channel::A, Channel::B}) {
-            channelState(c).steps.clear();
-            channelState(c).stopRequested.store(false);
-            channelState(c).volume.store(100);
-        }
+        resetChannels();
     }
 
     // ---- Loading ---------------------------------------------------------
@@ -436,20 +430,7 @@ private Q_SLOTS:
         t.load(Channel::B, Bob);
         StopWatch watch(t.controllerA, Channel::A);
 
-        if (action == "stop")
-            t.desk.stop(Channel::A);
-        else if (action == "stopBoth")
-            t.desk.stopBoth();
-        else if (action == "clear")
-            t.desk.clear(Channel::A);
-        else if (action == "clearBoth")
-            t.desk.clearBoth();
-        else if (action == "load")
-            t.load(Channel::A, Bob);
-        else if (action == "cloneB")
-            t.desk.clone(Channel::B);
-        else if (action == "swap")
-            t.desk.swap();
+        t.actOnA(action, Bob);
 
         QCOMPARE(watch.requestAtStop, QList<bool>{true});
         QVERIFY(!t.desk.isRunning(Channel::A));
@@ -851,21 +832,6 @@ private Q_SLOTS:
     }
 };
 
-// Runs set up here play on the real engine; with no sound server every run
-// fails at its first step and nothing reaches a sound card or the test sink.
-int main(int argc, char *argv[])
-{
-    qputenv("PULSE_SERVER", "unix:/nonexistent/zelvan-no-sound-server");
-    QApplication app(argc, argv);
-    int result;
-    {
-        TestChannelDesk test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // The sound client library's own teardown is skipped (see AudioTestMain.h).
-    _exit(result);
-}
+ZELVAN_WINDOW_NO_SOUND_SERVER_TEST_MAIN(TestChannelDesk)
 
 #include "test_channeldesk.moc"

@@ -4,16 +4,13 @@
 #include "FakeMessageBoxes.h"
 #include "LogCapture.h"
 #include "TempHome.h"
+#include "WindowTestMain.h"
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
-
-#include <cstdio>
-#include <unistd.h>
 
 using namespace ChannelDeskFixture;
 
@@ -85,11 +82,7 @@ private Q_SLOTS:
     void init()
     {
         boxes.clear();
-        for (Channel c : {Channel::A, Channel::B}) {
-            channelState(c).steps.clear();
-            channelState(c).stopRequested.store(false);
-            channelState(c).volume.store(100);
-        }
+        resetChannels();
     }
 
     // A working output fails nothing: no test here may tell the user.
@@ -161,12 +154,7 @@ private Q_SLOTS:
         t.desk.clear(Channel::B); // Clone B and Swap are reached while A plays
         t.load(Channel::B, Rex);
 
-        if (action == "load")
-            t.load(Channel::A, Rex);
-        else if (action == "cloneB")
-            t.desk.clone(Channel::B);
-        else if (action == "swap")
-            t.desk.swap();
+        t.actOnA(action, Rex);
         const ChannelSnapshot replaced = snapshot(t, Channel::A);
         QCOMPARE(replaced.steps, QStringList{"330:1000"});
         QCOMPARE(replaced.texts.at(2), QStringLiteral("00:00:01"));
@@ -209,19 +197,6 @@ private Q_SLOTS:
     }
 };
 
-// The desk's runs open audio outputs: leave without the sound client
-// library's static teardown (see AudioTestMain.h).
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    int result;
-    {
-        TestChannelDeskRuns test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(result);
-}
+ZELVAN_WINDOW_AUDIO_TEST_MAIN(TestChannelDeskRuns)
 
 #include "test_channeldeskruns.moc"

@@ -7,8 +7,8 @@
 #include "TimeText.h"
 #include "ToneAnalysis.h"
 #include "WindowEnvironment.h"
+#include "WindowTestMain.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -19,8 +19,6 @@
 #include <QtTest>
 
 #include <cmath>
-#include <cstdio>
-#include <unistd.h>
 
 using ToneAnalysis::Stretch;
 
@@ -180,6 +178,18 @@ bool waitForTick(QLabel *stepTime)
     return true;
 }
 
+// Loads a client's queue into the channel on this side with the load button
+// of its row in the client table; false if the table offers none.
+bool sendTo(MainWindow &window, qint64 clientId, const QString &side)
+{
+    QPushButton *send = ChannelTestData::loadButton(child<QTableWidget>(window, "tableClients"),
+                                                    clientId, "Send Therapy To " + side);
+    if (!send)
+        return false;
+    send->click();
+    return true;
+}
+
 } // namespace
 
 // The program's main road: a client's queue of two therapies loaded into
@@ -291,10 +301,7 @@ private Q_SLOTS:
 
         MainWindow window;
         window.show();
-        QPushButton *send = ChannelTestData::loadButton(child<QTableWidget>(window, "tableClients"),
-                                                        clients[0], "Send Therapy To " + side);
-        QVERIFY(send);
-        send->click();
+        QVERIFY(sendTo(window, clients[0], side));
         auto *stepTime = child<QLabel>(window, "label_FrequencyRunTime_" + side);
         auto *pauseButton = child<QToolButton>(window, "toolButton_PauseTherapy" + side);
         auto *resumeButton = child<QToolButton>(window, "toolButton_ResumeTherapy" + side);
@@ -348,10 +355,7 @@ private Q_SLOTS:
 
         MainWindow window;
         window.show();
-        QPushButton *send = ChannelTestData::loadButton(child<QTableWidget>(window, "tableClients"),
-                                                        clients[0], "Send Therapy To " + side);
-        QVERIFY(send);
-        send->click();
+        QVERIFY(sendTo(window, clients[0], side));
         auto *start = child<QToolButton>(window, "toolButton_StartTherapy" + side);
         AudioRecorder recorder;
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
@@ -384,19 +388,6 @@ private Q_SLOTS:
     }
 };
 
-// The window's channels open audio outputs: leave without the sound client
-// library's static teardown (see AudioTestMain.h).
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    int result;
-    {
-        TestChannelPlayback test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(result);
-}
+ZELVAN_WINDOW_AUDIO_TEST_MAIN(TestChannelPlayback)
 
 #include "test_channelplayback.moc"

@@ -7,9 +7,9 @@
 #include "Controller.h"
 #include "ToneAnalysis.h"
 #include "WindowEnvironment.h"
+#include "WindowTestMain.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTableWidget>
@@ -17,8 +17,6 @@
 #include <QtTest>
 
 #include <cmath>
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -158,19 +156,6 @@ private Q_SLOTS:
     }
 };
 
-// The window's channels open audio outputs: leave without the sound client
-// library's static teardown (see AudioTestMain.h).
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    int result;
-    {
-        TestQuit test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(result);
-}
+ZELVAN_WINDOW_AUDIO_TEST_MAIN(TestQuit)
 
 #include "test_quit.moc"

@@ -36,8 +36,7 @@ void SoundSystem::readSettings()
     if (!SettingsFile::exists())
         return;
     // A rate outside what an output can play reads as the default.
-    EngineSampleRate.store(
-        SettingsFile::whole(*SettingsFile::open(), QStringLiteral("SampleRate")));
+    EngineSampleRate.store(SettingsFile::whole(*SettingsFile::open(), SettingsKey::SampleRate));
     qDebug().nospace() << "Setting Samplesize to: " << SampleSize;
 }
 

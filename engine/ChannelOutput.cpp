@@ -116,10 +116,12 @@ bool ChannelOutput::drained() const
 {
     if (!output)
         return true;
+    // The output falls idle only once it has played everything it was given:
+    // the free room of its buffer is no measure of what the server still
+    // holds. An output that was never given anything has nothing to play.
     const QAudio::State state = output->state();
-    if (state == QAudio::IdleState || state == QAudio::StoppedState)
-        return true;
-    return state == QAudio::ActiveState && output->bytesFree() >= output->bufferSize();
+    return state == QAudio::IdleState || state == QAudio::StoppedState ||
+           (state == QAudio::ActiveState && output->processedUSecs() == 0);
 }
 
 void ChannelOutput::finish()

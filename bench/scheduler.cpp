@@ -159,6 +159,24 @@ QString line(const QString &what, const RunTimes &f)
         .arg(f.slowest, 8, 'f', 2);
 }
 
+// Two years of bookings around today, so that today's list is full too.
+constexpr int BookDays = 730;
+
+// Writes a new client database of the spec's clients, their appointments
+// spread over BookDays around today; says why on `out` if it cannot.
+bool writeBook(SyntheticData::ClientSpec spec, SyntheticData::Counts *counts, QTextStream &out)
+{
+    spec.firstAppointmentDay = QDate::currentDate().addDays(-BookDays / 2);
+    spec.appointmentDays = BookDays;
+    QString error;
+    QFile::remove(ProgramFolder::clientDatabasePath());
+    if (!SyntheticData::writeClients(ProgramFolder::clientDatabasePath(), spec, counts, &error)) {
+        out << "cannot write the client database: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -189,19 +207,11 @@ int main(int argc, char *argv[])
         spec.photos = true;
         spec.maxQueue = 2;
         spec.appointments = size.toInt();
-        // Two years of bookings around today, so that today's list is full too.
-        spec.firstAppointmentDay = QDate::currentDate().addDays(-365);
-        spec.appointmentDays = 730;
         SyntheticData::Counts counts;
-        QString error;
-        QFile::remove(ProgramFolder::clientDatabasePath());
-        if (!SyntheticData::writeClients(ProgramFolder::clientDatabasePath(), spec, &counts,
-                                         &error)) {
-            out << "cannot write the client database: " << error << "\n";
+        if (!writeBook(spec, &counts, out))
             return 1;
-        }
         out << counts.appointments << " appointments of " << counts.clients << " clients over "
-            << spec.appointmentDays << " days\n";
+            << BookDays << " days\n";
 
         int listed = 0;
         const RunTimes open = RunTimes::measure(runs, [&] {
@@ -265,16 +275,9 @@ int main(int argc, char *argv[])
         SyntheticData::ClientSpec spec;
         spec.clients = parser.value("clients").toInt();
         spec.appointments = pdfSize;
-        spec.firstAppointmentDay = QDate::currentDate().addDays(-365);
-        spec.appointmentDays = 730;
         SyntheticData::Counts counts;
-        QString error;
-        QFile::remove(ProgramFolder::clientDatabasePath());
-        if (!SyntheticData::writeClients(ProgramFolder::clientDatabasePath(), spec, &counts,
-                                         &error)) {
-            out << "cannot write the client database: " << error << "\n";
+        if (!writeBook(spec, &counts, out))
             return 1;
-        }
         out << "Export All Appointments to PDF, " << counts.appointments << " appointments\n";
         appointment dialog;
         dialog.show();

@@ -20,6 +20,9 @@ Q_DECLARE_METATYPE(FlashDriveMode)
 
 namespace {
 
+// How the refusal to copy onto a drive that cannot take the files begins.
+const QString NoSpaceHeading = "<b>Insufficient Flash Drive Storage Space Available.</b>";
+
 MountedVolumes::Volume volume(const QString &root, const QString &type, qint64 total,
                               qint64 available, const QString &name = "STICK")
 {
@@ -266,8 +269,7 @@ private Q_SLOTS:
         child<QPushButton>(dialog, "pushButton_openFlashOnDone")->setChecked(false);
         child<QToolButton>(dialog, "toolButton_SelectAll")->click();
         clickStart(dialog);
-        QVERIFY(boxes->last().text.startsWith(
-            "<b>Insufficient Flash Drive Storage Space Available.</b>"));
+        QVERIFY(boxes->last().text.startsWith(NoSpaceHeading));
         QVERIFY(QDir(drive).isEmpty());
 
         volumes.volumes[0].bytesAvailable = selected + 1;
@@ -316,8 +318,7 @@ private Q_SLOTS:
 
         QVERIFY(!copying(dialog));
         QCOMPARE(boxes->count(), 1);
-        QVERIFY(boxes->last().text.startsWith(
-            "<b>Insufficient Flash Drive Storage Space Available.</b>"));
+        QVERIFY(boxes->last().text.startsWith(NoSpaceHeading));
         QTest::qWait(100);
         QVERIFY(entries(drive).isEmpty());
     }
@@ -406,8 +407,7 @@ private Q_SLOTS:
 
         QVERIFY(!copying(dialog));
         QCOMPARE(boxes->count(), 1);
-        QVERIFY(boxes->last().text.startsWith(
-            "<b>Insufficient Flash Drive Storage Space Available.</b>"));
+        QVERIFY(boxes->last().text.startsWith(NoSpaceHeading));
         QTest::qWait(100);
         QVERIFY(entries(drive.root()).isEmpty());
         QVERIFY(!child<QProgressBar>(dialog, "progressBar_CopyToFlash")

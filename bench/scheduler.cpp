@@ -162,7 +162,7 @@ QString line(const QString &what, const RunTimes &f)
 // Two years of bookings around today, so that today's list is full too.
 constexpr int BookDays = 730;
 
-// Writes a new client database of the spec's clients, their appointments
+// Writes a new client database of the described clients, their appointments
 // spread over BookDays around today; says why on `out` if it cannot.
 bool writeBook(SyntheticData::ClientSpec spec, SyntheticData::Counts *counts, QTextStream &out)
 {

@@ -1,6 +1,7 @@
 #include "Snapshot.h"
 
 #include "Database.h"
+#include "NewFile.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 namespace Snapshot {
 
@@ -23,20 +25,34 @@ QString fileName(const QDate &date, const QLocale &locale)
     return name + QStringLiteral(".zvdb");
 }
 
-bool copyDatabase(const QString &database, const QString &target, QString *error)
+namespace {
+
+enum class Placing
+{
+    KeepExisting, // an existing target stays, and the copy is dropped
+    Replace       // the copy takes the existing target's place
+};
+
+bool copyInto(const QString &database, const QString &target, Placing placing, QString *error)
 {
     const auto fail = [error](const QString &reason) {
         if (error)
             *error = reason;
         return false;
     };
-    if (QFileInfo::exists(target))
+    if (placing == Placing::KeepExisting && QFileInfo::exists(target))
         return fail(QStringLiteral("%1 exists already.").arg(target));
-    // The snapshot's own name appears only once it is complete; the temporary
-    // name does not end in ".zvdb", so no list of snapshots shows it.
-    const QString partial = target + QStringLiteral(".partial");
-    if (QFileInfo::exists(partial) && !QFile::remove(partial))
-        return fail(QStringLiteral("%1 is in the way.").arg(partial));
+
+    // Made anew under a name no file has yet (created exclusively, never
+    // through a link someone left in the folder); SQLite accepts an empty
+    // file as the target of VACUUM INTO.
+    QTemporaryFile partialFile(target + QStringLiteral(".XXXXXX.partial"));
+    partialFile.setAutoRemove(false);
+    if (!partialFile.open())
+        return fail(QStringLiteral("No temporary file could be made beside %1: %2")
+                        .arg(target, partialFile.errorString()));
+    const QString partial = partialFile.fileName();
+    partialFile.close();
 
     static QAtomicInt serial;
     QString reason;
@@ -53,13 +69,47 @@ bool copyDatabase(const QString &database, const QString &target, QString *error
                 reason = q.lastError().text().trimmed();
         }
     }
-    if (reason.isEmpty() && !QFile::rename(partial, target))
-        reason = QStringLiteral("%1 could not be renamed to %2.").arg(partial, target);
+    if (reason.isEmpty()) {
+        if (placing == Placing::Replace) {
+            NewFile::putInPlace(partial, target, &reason);
+        } else {
+            QFile::setPermissions(partial, NewFile::permissions());
+            // QFile::rename never replaces a file that appeared meanwhile.
+            if (!QFile::rename(partial, target))
+                reason = QStringLiteral("%1 could not be renamed to %2.").arg(partial, target);
+        }
+    }
     if (!reason.isEmpty()) {
         QFile::remove(partial);
         return fail(reason);
     }
     return true;
+}
+
+} // namespace
+
+bool copyDatabase(const QString &database, const QString &target, QString *error)
+{
+    return copyInto(database, target, Placing::KeepExisting, error);
+}
+
+bool renew(const QString &clientDatabase, const QString &backupFolder, const QDate &today,
+           const QLocale &locale, QString *error)
+{
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!QFileInfo(clientDatabase).isFile())
+        return fail(QStringLiteral("%1 does not exist.").arg(clientDatabase));
+    // mkdir, not mkpath: the program folder is not made here.
+    if (!QFileInfo(backupFolder).isDir() && !QDir().mkdir(backupFolder))
+        return fail(QStringLiteral("The folder %1 could not be created.").arg(backupFolder));
+    // A reader of the day's snapshot sees either the earlier copy or the new
+    // one whole.
+    return copyInto(clientDatabase, QDir(backupFolder).absoluteFilePath(fileName(today, locale)),
+                    Placing::Replace, error);
 }
 
 bool make(const QString &clientDatabase, const QString &backupFolder, const QDate &today,

@@ -21,13 +21,23 @@ QString fileName(const QDate &date, const QLocale &locale);
 bool make(const QString &clientDatabase, const QString &backupFolder, const QDate &today,
           const QLocale &locale, QString *error = nullptr);
 
+// Writes today's snapshot afresh from clientDatabase, so that it holds the
+// register as it is now: the copy replaces one made earlier the same day in
+// one step, and the day still has one snapshot. Creates backupFolder (one
+// level only) when it is missing. False, with the reason in *error, when no
+// new snapshot was written; an earlier snapshot of the day then stays as it
+// was.
+bool renew(const QString &clientDatabase, const QString &backupFolder, const QDate &today,
+           const QLocale &locale, QString *error = nullptr);
+
 // Copies a live SQLite database into target, which must not exist yet. The
-// copy is made by SQLite ("VACUUM INTO" a temporary name beside the target,
+// copy is made by SQLite ("VACUUM INTO" a temporary file beside the target,
 // then renamed), so it is always one consistent database, even when a crash
 // left the source with an unfinished change (SQLite undoes that first) or
 // another program writes to it meanwhile. A plain file copy is not: it can
-// catch a half-written change. On failure the target does not exist and
-// error says why.
+// catch a half-written change. The temporary file is made anew, under a name
+// no other file has, and never ends in ".zvdb", so no list of snapshots shows
+// it. On failure the target is as it was and error says why.
 bool copyDatabase(const QString &database, const QString &target, QString *error = nullptr);
 
 // Whole days from the local date of the file's creation time to today. A file

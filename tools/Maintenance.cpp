@@ -2,6 +2,7 @@
 
 #include "ClientRegister.h"
 #include "Database.h"
+#include "DatabaseCheck.h"
 #include "FileRemover.h"
 #include "ProgramFolder.h"
 #include "Snapshot.h"
@@ -42,9 +43,16 @@ int Maintenance::snapshotCount()
 
 bool Maintenance::createSnapshotNow(const QDate &today, const QLocale &locale)
 {
-    const QString backup = ProgramFolder::backupPath();
-    Snapshot::make(ProgramFolder::clientDatabasePath(), backup, today, locale);
-    return QFileInfo(QDir(backup).absoluteFilePath(Snapshot::fileName(today, locale))).isFile();
+    const QString database = ProgramFolder::clientDatabasePath();
+    QString reason;
+    const DatabaseCheck::Result check =
+        DatabaseCheck::clientRegister(database, DatabaseCheck::Access::ReadWrite);
+    if (!check.usable())
+        reason = QStringLiteral("%1 cannot be copied: %2").arg(database, check.problem);
+    else if (Snapshot::renew(database, ProgramFolder::backupPath(), today, locale, &reason))
+        return true;
+    qWarning().noquote() << QStringLiteral("Create Backup Now failed: ") + reason;
+    return false;
 }
 
 void Maintenance::removeAllSnapshots()

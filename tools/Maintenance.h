@@ -20,8 +20,12 @@ public:
     // The number of snapshots in Backup.
     static int snapshotCount();
 
-    // Today's snapshot, made unless it exists (one a day). True when today's
-    // snapshot exists afterwards.
+    // Writes today's snapshot afresh, so that it holds the register as it is
+    // now (one snapshot a day: a snapshot of the morning is replaced). A
+    // register that is missing or fails its check is not copied, so a good
+    // snapshot is never replaced by a damaged register. True when written;
+    // otherwise the reason goes to the debug log and the snapshot of the day,
+    // if any, stays as it was.
     static bool createSnapshotNow(const QDate &today, const QLocale &locale);
 
     // Deletes every snapshot; writes "File <path> was deleted!" to the debug

@@ -160,20 +160,59 @@ private Q_SLOTS:
         QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
-    void aLeftoverPartialCopyIsReplaced()
+    // The temporary file is made anew under a name of its own: what a crash
+    // left, or a link someone put where a temporary name might be, is never
+    // written to.
+    void theTemporaryFileIsMadeAnew()
     {
         QTemporaryDir dir;
         const QString database = dir.path() + "/clients.zvdb";
         QVERIFY(DamagedFiles::writeRegister(database, 5));
         const QString target = dir.path() + "/snapshot.zvdb";
-        QVERIFY(writeFile(target + ".partial", "half a copy from a crash"));
+        const QString outside = dir.path() + "/outside";
+        QVERIFY(writeFile(outside, QByteArray()));
+        QVERIFY(QFile::link(outside, target + ".partial"));
+        QVERIFY(writeFile(target + ".abc123.partial", "half a copy from a crash"));
         QVERIFY(Snapshot::copyDatabase(database, target));
         QCOMPARE(clientCount(target), 5);
-        QVERIFY(!QFileInfo::exists(target + ".partial"));
+        QCOMPARE(QFileInfo(outside).size(), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 5);
         // An existing target is never replaced.
         QString error;
         QVERIFY(!Snapshot::copyDatabase(database, target, &error));
         QVERIFY(error.contains("exists"));
+    }
+
+    // Renewing writes today's snapshot again with the register as it is now;
+    // when that fails, the snapshot made earlier stays as it was.
+    void renewReplacesTheDaysSnapshot()
+    {
+        QTemporaryDir dir;
+        const QString database = dir.path() + "/clients.zvdb";
+        const QString backup = dir.path() + "/Backup";
+        const QDate today(2026, 12, 15);
+        const QString snapshot = backup + "/2026-12-15-(Tuesday-15-December-2026).zvdb";
+        QVERIFY(DamagedFiles::writeRegister(database, 3));
+        QVERIFY(Snapshot::make(database, backup, today, english));
+        QVERIFY(addClient(database));
+        QString error;
+        QVERIFY2(Snapshot::renew(database, backup, today, english, &error), qPrintable(error));
+        QCOMPARE(clientCount(snapshot), 4);
+        QCOMPARE(QFile::permissions(snapshot), QFile::permissions(database));
+        QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(snapshot).fileName()});
+
+        QVERIFY(addClient(database));
+        bool renewed = true;
+        {
+            FullDisk full;
+            renewed = Snapshot::renew(database, backup, today, english, &error);
+        }
+        QVERIFY(!renewed);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(clientCount(snapshot), 4);
+        QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(snapshot).fileName()});
     }
 
     void firstStartWithoutProgramFolder()

@@ -3,6 +3,7 @@
 
 #include "ChildWidget.h"
 #include "ClientDatabase.h"
+#include "DamagedFiles.h"
 #include "Database.h"
 #include "FakeAudioCapabilities.h"
 #include "FakeClock.h"
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -128,6 +131,17 @@ private:
         return backup + "/" + Snapshot::fileName(QDate(2026, 3, 14), QLocale::system());
     }
 
+    QStringList snapshotFirstNames() const
+    {
+        QStringList names;
+        Database db(todaysSnapshot(), Database::ExistingFile, "maintenance-snapshot");
+        QSqlQuery q = db.query();
+        if (Database::exec(q, "SELECT FirstName FROM Clients ORDER BY ClientID"))
+            while (q.next())
+                names << q.value(0).toString();
+        return names;
+    }
+
     void tickSafety(Settings &dialog)
     {
         child<QCheckBox>(dialog, "checkBox_SaftyCheck")->setChecked(true);
@@ -153,33 +167,90 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("2"));
     }
 
-    void createBackupNowMakesTodaysSnapshot()
+    // The snapshot the start made in the morning is written again at the
+    // press, so that it holds the register as it is then; the day keeps one
+    // snapshot.
+    void createBackupNowHoldsTheRegisterAtThePress_data()
     {
+        QTest::addColumn<bool>("startedToday");
+        QTest::newRow("after a start the same day") << true;
+        QTest::newRow("no snapshot folder yet") << false;
+    }
+
+    void createBackupNowHoldsTheRegisterAtThePress()
+    {
+        QFETCH(bool, startedToday);
         fillRegister();
+        if (startedToday)
+            QVERIFY(Snapshot::make(ProgramFolder::clientDatabasePath(), backup, QDate(2026, 3, 14),
+                                   QLocale::system()));
+        QCOMPARE(QFileInfo::exists(backup), startedToday);
         Settings dialog;
+        QVERIFY(ViewData::addClient(3, ViewData::named("Cyd")));
         auto *button = child<QToolButton>(dialog, "toolButton_CreateBackupNow");
         button->click();
-        QVERIFY(QFileInfo(todaysSnapshot()).isFile());
-        QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("1"));
+        QCOMPARE(snapshotFirstNames(), (QStringList{"Ada", "Bo", "Cyd"}));
         QVERIFY(button->styleSheet().contains("#00AA00"));
+        QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("1"));
+        QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(todaysSnapshot()).fileName()});
 
-        // A second press the same day copies nothing over it.
-        const QByteArray first = fileBytes(todaysSnapshot());
+        // A second press the same day takes the register as it is then.
         QVERIFY(run("DELETE FROM Clients WHERE ClientID = 2"));
         button->click();
-        QCOMPARE(fileBytes(todaysSnapshot()), first);
+        QCOMPARE(snapshotFirstNames(), (QStringList{"Ada", "Cyd"}));
         QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("1"));
         QVERIFY(button->styleSheet().contains("#00AA00"));
     }
 
-    void createBackupNowWithoutRegisterShowsRed()
+    // When no snapshot is written the border turns red, the reason goes to
+    // the log, and the snapshot of the morning stays as it was.
+    void createBackupNowThatWritesNothingShowsRed_data()
     {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no register") << "no register";
+        QTest::newRow("damaged register") << "damaged register";
+        QTest::newRow("full disk") << "full disk";
+        QTest::newRow("snapshot folder cannot be made") << "no folder";
+    }
+
+    void createBackupNowThatWritesNothingShowsRed()
+    {
+        QFETCH(QString, cause);
+        fillRegister();
+        QByteArray morning;
+        if (cause == "no folder") {
+            writeFile(backup, "a file where the folder belongs");
+        } else {
+            QVERIFY(Snapshot::make(ProgramFolder::clientDatabasePath(), backup, QDate(2026, 3, 14),
+                                   QLocale::system()));
+            morning = fileBytes(todaysSnapshot());
+            QVERIFY(!morning.isEmpty());
+        }
+        if (cause == "no register")
+            QVERIFY(QFile::remove(ProgramFolder::clientDatabasePath()));
+        if (cause == "damaged register")
+            QVERIFY(DamagedFiles::write(ProgramFolder::clientDatabasePath(),
+                                        DamagedFiles::Kind::DamagedPage));
         Settings dialog;
+        const QString count = child<QLabel>(dialog, "label_SnapshotCount")->text();
         auto *button = child<QToolButton>(dialog, "toolButton_CreateBackupNow");
-        button->click();
-        QVERIFY(!QFileInfo::exists(todaysSnapshot()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Create Backup Now failed: .+"));
+        {
+            std::unique_ptr<FullDisk> full;
+            if (cause == "full disk")
+                full = std::make_unique<FullDisk>();
+            button->click();
+        }
         QVERIFY(button->styleSheet().contains("#FF0000"));
-        QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("0"));
+        QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), count);
+        if (cause == "no folder") {
+            QVERIFY(QFileInfo(backup).isFile());
+        } else {
+            QCOMPARE(fileBytes(todaysSnapshot()), morning);
+            QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{QFileInfo(todaysSnapshot()).fileName()});
+        }
     }
 
     void restoreBackupNowOpensTheRestoreDialog()

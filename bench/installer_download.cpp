@@ -13,6 +13,8 @@
 #include "DownloadDBUpdate.h"
 #include "FakeMessageBoxes.h"
 #include "HttpServer.h"
+#include "InstalledFake.h"
+#include "InstallerVerifier.h"
 #include "ProgramFolder.h"
 #include "RunTimes.h"
 
@@ -99,6 +101,15 @@ void writeSettings(const QString &base)
               "changelog.html\n");
 }
 
+// The transfer alone is measured: every installer passes the check, and no
+// signature is fetched beside it.
+class AnyInstaller : public InstalledFake<InstallerVerifier>
+{
+public:
+    QString signatureSuffix() const override { return QString(); }
+    Result verify(const QString &, const QString &) const override { return {true, QString()}; }
+};
+
 struct Run
 {
     qint64 ms = 0;
@@ -113,6 +124,7 @@ Run download(const QString &base, qint64 expected)
     writeSettings(base);
     FakeMessageBoxes boxes;
     boxes.answerNext(QMessageBox::Yes);
+    AnyInstaller verifier;
     Run run;
     DownloadDBUpdate dialog;
     dialog.show();

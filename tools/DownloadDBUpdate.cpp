@@ -298,6 +298,12 @@ void DownloadDBUpdate::httpDownloadFinished(const InstallerDownload::End &end)
     }
 
     case Ending::Completed:
+        // Only a verified installer is offered; anything else is refused
+        // now, with the reason, not after the user has agreed to install it.
+        if (!verifyInstaller()) {
+            stopTransfer(tr("The installer could not be verified"));
+            return;
+        }
         ui->statusLabel->setText(tr("Finished downloading ..."));
         ui->downloadButton->setEnabled(false);
         ui->button_Done->setEnabled(true);
@@ -328,37 +334,42 @@ void DownloadDBUpdate::on_button_Done_clicked()
                                  "to update Zelvan now ?"),
                               SuccessPicture, PictureSize);
         box.textFormat = Qt::PlainText;
-        if (MessageBoxes::instance().question(box, QMessageBox::No))
+        // Checked again: the file may have changed since the download.
+        if (MessageBoxes::instance().question(box, QMessageBox::No) && verifyInstaller())
             startVerifiedInstaller();
     }
     close();
 }
 
-void DownloadDBUpdate::startVerifiedInstaller()
+bool DownloadDBUpdate::verifyInstaller()
 {
     const QString installer = InstallerPath();
     const InstallerVerifier &verifier = InstallerVerifier::instance();
     const QString trusted =
         SettingsFile::text(*SettingsFile::open(), InstallerVerifier::trustSettingKey());
     const InstallerVerifier::Result verdict = verifier.verify(installer, trusted);
-    if (!verdict.trusted) {
-        // Never left lying about for someone to start by hand.
-        QFile::remove(installer);
-        if (!verifier.signatureSuffix().isEmpty())
-            QFile::remove(installer + verifier.signatureSuffix());
-        downloadComplete = false;
-        MessageBoxes::Box box(tr("Installer Not Verified"),
-                              tr("The downloaded installer was not started, because it could not "
-                                 "be verified as the maker's.<br><br><b>REASON:</b> %1<br><br>"
-                                 "The file has been deleted.")
-                                  .arg(verdict.reason.toHtmlEscaped()),
-                              MessageBoxes::warningPicture(), PictureSize);
-        box.windowIcon = MessageBoxes::warningPicture();
-        box.textFormat = Qt::RichText;
-        MessageBoxes::instance().warning(box);
-        return;
-    }
+    if (verdict.trusted)
+        return true;
+    // Never left lying about for someone to start by hand.
+    QFile::remove(installer);
+    if (!verifier.signatureSuffix().isEmpty())
+        QFile::remove(installer + verifier.signatureSuffix());
+    downloadComplete = false;
+    MessageBoxes::Box box(tr("Installer Not Verified"),
+                          tr("The downloaded installer was not started, because it could not "
+                             "be verified as the maker's.<br><br><b>REASON:</b> %1<br><br>"
+                             "The file has been deleted.")
+                              .arg(verdict.reason.toHtmlEscaped()),
+                          MessageBoxes::warningPicture(), PictureSize);
+    box.windowIcon = MessageBoxes::warningPicture();
+    box.textFormat = Qt::RichText;
+    MessageBoxes::instance().warning(box);
+    return false;
+}
 
+void DownloadDBUpdate::startVerifiedInstaller()
+{
+    const QString installer = InstallerPath();
 #ifndef Q_OS_WIN
     // Downloaded files carry no permission to run.
     QFile::setPermissions(installer, QFile::permissions(installer) | QFileDevice::ExeOwner);

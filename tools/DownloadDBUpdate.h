@@ -59,6 +59,9 @@ private:
     // The endings after which no transfer runs: the file goes, Download and
     // Finish are enabled again.
     void stopTransfer(const QString &status);
+    // Whether the installer on disk verifies as the maker's; when it does
+    // not, it is deleted with its signature and the user is told why.
+    bool verifyInstaller();
     void startVerifiedInstaller();
 
     Ui::DownloadDBUpdate *ui;

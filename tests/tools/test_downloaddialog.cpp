@@ -607,54 +607,89 @@ private Q_SLOTS:
         QVERIFY(requestsFor(InstallerPath).isEmpty());
     }
 
-    void finish_data()
+    // The end of the download says ready only for an installer that verifies
+    // as the maker's; any other is refused at once, with the reason, and
+    // deleted: Finish then only closes, and the ready box never shows.
+    void onlyAVerifiedInstallerIsReady_data()
     {
-        QTest::addColumn<QString>("key"); // "maker", "none"
-        QTest::addColumn<QByteArray>(
-            "signedContent"); // what the served signature signs; empty: no .sig
-        QTest::addColumn<bool>("startFails");
-        QTest::addColumn<QString>("box");     // title of the box after Yes; empty: none
-        QTest::addColumn<QString>("because"); // part of its text
-        QTest::addColumn<bool>("started");
-        QTest::addColumn<bool>("fileStays");
+        QTest::addColumn<QString>("key");              // "maker", "none"
+        QTest::addColumn<QByteArray>("signedContent"); // what the signature signs; empty: no .sig
+        QTest::addColumn<QString>("because");          // part of the refusal's text
 
-        const QByteArray other = QByteArray("something else");
-        QTest::newRow("verified and started") << "maker" << installer << false << ""
-                                              << "" << true << true;
         QTest::newRow("signature of other content")
-            << "maker" << other << false << "Installer Not Verified"
-            << "does not match" << false << false;
-        QTest::newRow("no signature on the server")
-            << "maker" << QByteArray() << false << "Installer Not Verified"
-            << "signature could not be read" << false << false;
-        QTest::newRow("no key configured")
-            << "none" << installer << false << "Installer Not Verified"
-            << "InstallerPublicKey" << false << false;
-        QTest::newRow("verified, but the start fails")
-            << "maker" << installer << true << "Installer Not Started"
-            << "could not be started" << false << true;
+            << "maker" << QByteArray("something else") << "does not match";
+        QTest::newRow("no signature on the server (404)")
+            << "maker" << QByteArray() << "signature could not be read";
+        QTest::newRow("no key configured") << "none" << installer << "InstallerPublicKey";
     }
-    void finish()
+    void onlyAVerifiedInstallerIsReady()
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, signedContent);
-        QFETCH(bool, startFails);
-        QFETCH(QString, box);
         QFETCH(QString, because);
-        QFETCH(bool, started);
-        QFETCH(bool, fileStays);
 
         if (key == "none")
             writeSettings({{"InstallerPublicKey", ""}});
         server->answer(InstallerPath, installer, 200, "application/octet-stream");
         if (!signedContent.isEmpty())
             server->answer(InstallerPath + ".sig", maker.signatureOf(signedContent));
+
+        DownloadDBUpdate dialog;
+        dialog.show();
+        button(dialog, "downloadButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, Wait);
+        QCOMPARE(boxes->last().title, QString("Installer Not Verified"));
+        QCOMPARE(boxes->last().kind, MessageBoxes::Kind::Warning);
+        QVERIFY2(boxes->last().text.contains(because), qPrintable(boxes->last().text));
+        QCOMPARE(status(dialog), QString("The installer could not be verified"));
+        QVERIFY(!QFileInfo::exists(target()));
+        QVERIFY(!QFileInfo::exists(target() + ".sig"));
+        QVERIFY(button(dialog, "downloadButton")->isEnabled());
+
+        boxes->answerNext(QMessageBox::Yes);
+        button(dialog, "button_Done")->click();
+        QCOMPARE(boxes->count(), 1);
+        QVERIFY(launcher->launched().isEmpty());
+        QVERIFY(!quitTimer());
+        QVERIFY(!dialog.isVisible());
+    }
+
+    // A verified installer is offered; Yes checks it once more and starts it.
+    void finish_data()
+    {
+        QTest::addColumn<bool>("startFails");
+        QTest::addColumn<bool>("replacedMeanwhile"); // the file changes after the download
+        QTest::addColumn<QString>("box");            // title of the box after Yes; empty: none
+        QTest::addColumn<QString>("because");        // part of its text
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("fileStays");
+
+        QTest::newRow("verified and started") << false << false << ""
+                                              << "" << true << true;
+        QTest::newRow("verified, but the start fails") << true << false << "Installer Not Started"
+                                                       << "could not be started" << false << true;
+        QTest::newRow("replaced after the download") << false << true << "Installer Not Verified"
+                                                     << "does not match" << false << false;
+    }
+    void finish()
+    {
+        QFETCH(bool, startFails);
+        QFETCH(bool, replacedMeanwhile);
+        QFETCH(QString, box);
+        QFETCH(QString, because);
+        QFETCH(bool, started);
+        QFETCH(bool, fileStays);
+
+        serveInstaller();
         launcher->failStarts(startFails);
 
         DownloadDBUpdate dialog;
         dialog.show();
         button(dialog, "downloadButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+        QCOMPARE(boxes->count(), 0);
+        if (replacedMeanwhile)
+            writeFile(target(), "something else");
         boxes->answerNext(QMessageBox::Yes);
         button(dialog, "button_Done")->click();
 
@@ -715,12 +750,13 @@ private Q_SLOTS:
         writeFile(UpdateSource::filePath(), "x\n" + server->address("/mirror/").toUtf8() + "\n");
         DownloadDBUpdate dialog;
         button(dialog, "downloadButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
-        boxes->answerNext(QMessageBox::Yes);
-        button(dialog, "button_Done")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, Wait);
         QCOMPARE(boxes->last().title, QString("Installer Not Verified"));
-        QVERIFY(launcher->launched().isEmpty());
+        QCOMPARE(status(dialog), QString("The installer could not be verified"));
         QVERIFY(!QFileInfo::exists(target()));
+        button(dialog, "button_Done")->click();
+        QCOMPARE(boxes->count(), 1);
+        QVERIFY(launcher->launched().isEmpty());
     }
 
     void finishAnsweredNoKeepsTheInstaller()

@@ -574,7 +574,7 @@ void MainWindow::InitOpenMenuElements()
 void MainWindow::openFolder(const QString &folder)
 {
     if (QFileInfo(folder).isDir())
-        DesktopOpener::instance().openPath(folder);
+        DesktopOpener::instance().openForUser(folder, tr("The folder"));
 }
 
 void MainWindow::OpenZelvanMainDir()
@@ -618,7 +618,8 @@ void MainWindow::on_actionOpen_Working_Directory_triggered()
 void MainWindow::on_actionDocumentation_triggered()
 {
     if (QFileInfo::exists(UserGuide))
-        DesktopOpener::instance().openPath(QFileInfo(UserGuide).absoluteFilePath());
+        DesktopOpener::instance().openForUser(QFileInfo(UserGuide).absoluteFilePath(),
+                                              tr("The user guide"));
 }
 
 void MainWindow::CheckForDocumentation()
@@ -831,7 +832,8 @@ void MainWindow::finishedPrinting(bool printed)
     disconnect(pdfExporter.get(), &ExportToPDFClass::Finished, this, &MainWindow::finishedPrinting);
     disconnect(this, &MainWindow::StopPrinting, pdfExporter.get(), &ExportToPDFClass::StopWork);
     if (printed) {
-        DesktopOpener::instance().openPath(ExportToPDFClass::outputPath(LibraryPdfFile));
+        DesktopOpener::instance().openForUser(ExportToPDFClass::outputPath(LibraryPdfFile),
+                                              tr("The DOZU document"));
     } else if (!printStopAsked) {
         // The exporter removed what it had written: nothing is there to open.
         MessageBoxes::Box box(QString(),
@@ -859,7 +861,7 @@ void MainWindow::on_actionDOZU_Codex_triggered()
 {
     const QString path = ExportToPDFClass::outputPath(LibraryPdfFile);
     if (QFileInfo::exists(path))
-        DesktopOpener::instance().openPath(path);
+        DesktopOpener::instance().openForUser(path, tr("The DOZU document"));
 }
 
 // ---- Import of client databases --------------------------------------------

@@ -20,7 +20,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTextCharFormat>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -413,7 +412,7 @@ void appointment::exportSchedule(const ScheduleDocument &document, const QString
         }
         return;
     }
-    DesktopOpener::instance().openUrl(QUrl::fromLocalFile(SchedulePdf::outputFolder() + '/'));
+    DesktopOpener::instance().openForUser(SchedulePdf::outputFolder() + '/', tr("The folder"));
     progress.setValue(count);
 }
 

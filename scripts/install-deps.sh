@@ -11,6 +11,8 @@ packages=(
     pulseaudio pulseaudio-utils sox lame sqlite3
     xvfb xauth fonts-dejavu-core fonts-crosextra-carlito poppler-utils
     dosfstools fusefat fuse3
+    # xdg-open: how the program opens its folders, the user guide and PDFs
+    xdg-utils
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
 )
 

@@ -217,6 +217,72 @@ private Q_SLOTS:
         window.CheckForDocumentation();
         QVERIFY(codex->isVisible());
     }
+
+    // Where the desktop has no opener, the user is told what could not be
+    // opened and where it lies.
+    void aFailedOpenSaysWhatAndWhere_data()
+    {
+        QTest::addColumn<QString>("entry"); // a folder menu entry's text, or an action's name
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("place"); // in the program folder; "install": the install folder
+        QTest::addColumn<QString>("file");  // in that place; empty: the folder itself
+
+        const QString therapies = "Exported Therapies";
+        const QString documents = "Exported Documents";
+        const QString aFolder = "The folder";
+        QTest::newRow("main folder")
+            << "Open Main Zelvan Directory" << aFolder << QString() << QString();
+        QTest::newRow("exported therapies")
+            << "Open Exported Therapy Directory" << aFolder << therapies << QString();
+        QTest::newRow("exported documents")
+            << "Open Exported Documents Directory" << aFolder << documents << QString();
+        QTest::newRow("exported appointments") << "Open Exported Appointments Directory" << aFolder
+                                               << "Exported Appointments" << QString();
+        QTest::newRow("working directory")
+            << "actionOpen_Working_Directory" << aFolder << therapies << QString();
+        QTest::newRow("user guide") << "actionDocumentation"
+                                    << "The user guide"
+                                    << "install"
+                                    << "Documentation.pdf";
+        QTest::newRow("library document") << "actionDOZU_Codex"
+                                          << "The DOZU document" << documents << "DOZU.pdf";
+    }
+
+    void aFailedOpenSaysWhatAndWhere()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, what);
+        QFETCH(QString, place);
+        QFETCH(QString, file);
+
+        WindowEnvironment environment;
+        environment.putInstallFile("Documentation.pdf", "%PDF-1.4");
+        const QString path =
+            place == "install" ? environment.installFile(file) : folder(place) + file;
+        MainWindow window;
+        for (const QString &name :
+             QStringList{"Exported Therapies", "Exported Documents", "Exported Appointments"})
+            QVERIFY(QDir().mkpath(folder(name)));
+        WindowEnvironment::writeFile(folder("Exported Documents") + "DOZU.pdf", "%PDF-1.4");
+        window.InitOpenMenuElements();
+        environment.desktop.failOpens(true);
+        environment.boxes.clear();
+
+        QAction *action = window.findChild<QAction *>(entry);
+        for (QAction *item : folderMenu(window)->actions())
+            if (item->text() == entry)
+                action = item;
+        QVERIFY(action);
+        action->trigger();
+
+        QCOMPARE(environment.desktop.opened(), QVector<QUrl>{QUrl::fromLocalFile(path)});
+        QCOMPARE(environment.boxes.count(), 1);
+        const MessageBoxes::Box box = environment.boxes.last();
+        QCOMPARE(box.title, QString("Could Not Open"));
+        QCOMPARE(box.kind, MessageBoxes::Kind::Warning);
+        QVERIFY2(box.text.startsWith(what + " could not be opened"), qPrintable(box.text));
+        QVERIFY2(box.text.endsWith("\n" + QDir::toNativeSeparators(path)), qPrintable(box.text));
+    }
 };
 
 QTEST_MAIN(TestFolderMenu)

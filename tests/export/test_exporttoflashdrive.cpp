@@ -174,6 +174,24 @@ private Q_SLOTS:
         QVERIFY(bar->styleSheet().contains("#00CC00"));
     }
 
+    // The folder button names the drive and where it lies when the desktop
+    // cannot open it.
+    void aDriveThatCannotBeOpenedIsNamed()
+    {
+        FakeMountedVolumes volumes;
+        volumes.volumes = {volume("/media/a", "vfat", 100 << 20, 9 << 20, "A")};
+        ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
+        desktop->failOpens(true);
+        child<QToolButton>(dialog, "button_GoToFlash")->click();
+        QCOMPARE(desktop->opened(), QVector<QUrl>{QUrl::fromLocalFile("/media/a")});
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().title, QString("Could Not Open"));
+        QVERIFY2(boxes->last().text.startsWith("The flash drive could not be opened"),
+                 qPrintable(boxes->last().text));
+        QVERIFY2(boxes->last().text.endsWith("\n" + QDir::toNativeSeparators("/media/a")),
+                 qPrintable(boxes->last().text));
+    }
+
     void headersByMode()
     {
         FakeMountedVolumes volumes;

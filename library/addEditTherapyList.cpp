@@ -11,6 +11,9 @@
 #include "TimeText.h"
 
 #include <QIntValidator>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -63,11 +66,28 @@ addEditTherapyList::addEditTherapyList(const QString &DOCID, QWidget *parent)
 
     ui->lineEdit_Frequency->setValidator(new FrequencyValidator(2, 21000, 2, this));
     ui->lineEdit_RunTime->setValidator(new QIntValidator(1, 60, this));
+    // Enter in an entry field adds the step; a field its validator does not
+    // accept sends nothing, so Enter then does nothing.
+    for (QLineEdit *field : {ui->lineEdit_Frequency, ui->lineEdit_RunTime})
+        connect(field, &QLineEdit::returnPressed, this,
+                &addEditTherapyList::on_pushButton_AddRifeCode_clicked);
 }
 
 addEditTherapyList::~addEditTherapyList()
 {
     delete ui;
+}
+
+// Enter in a field presses no button: the dialog's default button would be
+// "Clear List", which the user never pointed at.
+void addEditTherapyList::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !qobject_cast<QPushButton *>(focusWidget())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void addEditTherapyList::showMessage(const QString &text, int pictureSize)

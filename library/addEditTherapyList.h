@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+class QKeyEvent;
+
 namespace Ui {
 class addEditTherapyList;
 }
@@ -44,6 +46,9 @@ public slots:
     void GetLastItemID();
     void LoadSettings();
     QString CommaToPointHpr(const QString &PlainTextFrequency);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showMessage(const QString &text, int pictureSize);

@@ -252,6 +252,63 @@ private Q_SLOTS:
         QCOMPARE(f.total->text(), QString("00:06:00"));
     }
 
+    // Enter in an entry field adds the step when the fields take it, and
+    // otherwise does nothing; it never presses "Clear List".
+    void enterInAnEntryFieldAddsTheStep_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("hz");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("frequency, Return") << "frequency" << int(Qt::Key_Return) << "7,83"
+                                           << "5" << true;
+        QTest::newRow("frequency, keypad Enter") << "frequency" << int(Qt::Key_Enter) << "7,83"
+                                                 << "5" << true;
+        QTest::newRow("run time, Return") << "runTime" << int(Qt::Key_Return) << "7,83"
+                                          << "5" << true;
+        QTest::newRow("no frequency") << "frequency" << int(Qt::Key_Return) << ""
+                                      << "5" << false;
+        QTest::newRow("frequency below the field's range")
+            << "frequency" << int(Qt::Key_Return) << "1"
+            << "5" << false;
+        QTest::newRow("no run time") << "frequency" << int(Qt::Key_Return) << "7,83"
+                                     << "" << false;
+    }
+    void enterInAnEntryFieldAddsTheStep()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(QString, hz);
+        QFETCH(QString, minutes);
+        QFETCH(bool, added);
+
+        FakeMessageBoxes boxes;
+        addEditTherapyList editor{ids[1]};
+        Form f(editor);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTest::mouseClick(f.next, Qt::LeftButton);
+        QCOMPARE(f.pages->currentIndex(), 1);
+        QCOMPARE(f.rows->rowCount(), 2);
+        f.frequency->setText(hz);
+        f.runTime->setText(minutes);
+        QLineEdit *input = field == "frequency" ? f.frequency : f.runTime;
+        input->setFocus();
+        QTest::keyClick(input, Qt::Key(key));
+
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(editor.isVisible());
+        QCOMPARE(f.rows->rowCount(), added ? 3 : 2);
+        if (added) {
+            QCOMPARE(f.row(2), (QStringList{"7.83", "5:00", "300000"}));
+            QVERIFY(f.frequency->text().isEmpty());
+            QCOMPARE(editor.focusWidget(), f.frequency);
+        } else {
+            QCOMPARE(f.frequency->text(), hz);
+        }
+    }
+
     void theNinthRowScrollsToTheBottom()
     {
         addEditTherapyList editor{QString()};

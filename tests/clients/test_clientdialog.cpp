@@ -594,6 +594,40 @@ private Q_SLOTS:
         QCOMPARE(files->requests().size(), 1);
     }
 
+    // Tab leaves the notes for the photo button and Shift+Tab for the contact
+    // number; neither types a tab character into the notes.
+    void tabLeavesTheNotes_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << "Button_LoadAvatar";
+        QTest::newRow("Shift+Tab")
+            << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "input_ContactNo";
+    }
+    void tabLeavesTheNotes()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, next);
+        AddNewClientDialog dialog{QString()};
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        field(dialog, "input_FirstName")->setText("Jane");
+        field(dialog, "input_LastName")->setText("Doe");
+        auto *notes = child<QTextEdit>(dialog, "input_Notes");
+        notes->setFocus();
+        QTest::keyClicks(notes, "calm");
+        QTest::keyClick(notes, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(notes->toPlainText(), QString("calm"));
+        QVERIFY(dialog.focusWidget());
+        QCOMPARE(dialog.focusWidget()->objectName(), next);
+
+        save(dialog);
+        QCOMPARE(clientRows().size(), 1);
+        QCOMPARE(clientRows()[0].texts.at(9), QString("calm"));
+    }
+
     void aFileThatIsNoPictureChangesNothing()
     {
         const QString path = home->path() + "/notes.jpg";

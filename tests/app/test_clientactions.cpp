@@ -513,14 +513,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("selected");
         QTest::addColumn<QString>("search");
-        QTest::newRow("first row current") << 0 << QString();
-        QTest::newRow("last row current") << 2 << QString();
-        QTest::newRow("search hides the new client") << 2 << QString("Cleo");
+        QTest::addColumn<QString>("searchAfter"); // a search that hid the new client is emptied
+        QTest::newRow("first row current") << 0 << QString() << QString();
+        QTest::newRow("last row current") << 2 << QString() << QString();
+        QTest::newRow("search hides the new client") << 2 << QString("Cleo") << QString();
+        QTest::newRow("search shows the new client") << 0 << QString("brook") << QString("brook");
     }
     void anAddedClientBecomesTheCurrentRow()
     {
         QFETCH(int, selected);
         QFETCH(QString, search);
+        QFETCH(QString, searchAfter);
         MainWindow window;
         child<QStackedWidget>(window, "MainStackWidget")->setCurrentIndex(MainPages::ClientsPage);
         child<QLineEdit>(window, "lineEdit_SearchQueryClient")->setText(search);
@@ -537,6 +540,15 @@ private Q_SLOTS:
         QCOMPARE(table->currentRow(), 1);
         QVERIFY(!table->isRowHidden(1));
         QCOMPARE(sideBarName(window), QString("Bea Brook"));
+        // The search box says what the table shows.
+        QCOMPARE(child<QLineEdit>(window, "lineEdit_SearchQueryClient")->text(), searchAfter);
+        QStringList shown;
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (!table->isRowHidden(row))
+                shown << firstNames(window).at(row);
+        const QStringList expectShown =
+            searchAfter.isEmpty() ? QStringList{"Ann", "Bea", "Bob", "Cleo"} : QStringList{"Bea"};
+        QCOMPARE(shown, expectShown);
 
         // Edit Selected Client opens the new client's record.
         QString edited;

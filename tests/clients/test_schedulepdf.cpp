@@ -8,10 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -324,6 +327,36 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(f.desktop.opened().isEmpty());
         QVERIFY(f.boxes.shown().isEmpty());
+    }
+
+    // The bar moves on while the pages print, the longest part of the work:
+    // it passes the share of the reading and laying out on its way to the end.
+    void progressGoesOnWhileThePagesPrint()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay"});
+        const int count = 400;
+        f.bookMany(1, count, QDate(2020, 1, 1));
+        appointment dialog;
+        QVector<int> values;
+        QTimer::singleShot(0, &dialog, [&] {
+            auto *progress = dialog.findChild<QProgressDialog *>();
+            QVERIFY(progress);
+            connect(progress->findChild<QProgressBar *>(), &QProgressBar::valueChanged, this,
+                    [&values](int value) { values << value; });
+        });
+        dialog.ExportAllClientSchedules();
+
+        QVERIFY(QFileInfo(folder() + "/Complete_Schedule.pdf").isFile());
+        QVERIFY(!values.isEmpty());
+        QCOMPARE(values.last(), count);
+        for (int i = 1; i < values.size(); ++i)
+            QVERIFY(values.at(i) >= values.at(i - 1));
+        // Laying out ends at 65 % of the bar; printing the pages fills the rest.
+        const int laidOut = count * 65 / 100;
+        QVERIFY2(std::count_if(values.begin(), values.end(),
+                               [&](int v) { return v > laidOut && v < count; }) >= 2,
+                 qPrintable(QString::number(values.size()) + " values"));
     }
 
     void theDocumentEscapesStoredTexts()

@@ -13,21 +13,50 @@ namespace {
 
 const QString Product = QStringLiteral("Parvex-TMX");
 
-// The store keeps each application in folders of generated short names below
-// "2.0" (the store's version) and "2.0/Data": "2.0/Q1PXV2EO.6PZ/MN3RD8AB.K2T/"
-// holds the entries of the applications. Only such folders are searched;
-// every other folder is some application's entry, never entered.
-constexpr int StoreSearchDepth = 4; // 2.0/Data/<generated>/<generated>
-
-bool isStoreFolderName(const QString &name, int depth)
+// The store's own folders, from the top down: "2.0" (the store's version);
+// in it "Data" and folders of generated short names ("Q1PXV2EO.6PZ"); in
+// each of those one more level of generated names. That level ("2.0/<gen>/
+// <gen>", "2.0/Data/<gen>/<gen>") holds the applications' entries. Every
+// other folder is some application's entry or lies inside one, whatever its
+// name, and is never entered.
+enum class StoreLevel
 {
-    if (depth == 1)
-        return name == QLatin1String("2.0");
-    if (depth == 2 && name.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
-        return true;
+    Top,           // the store folder itself
+    Version,       // 2.0
+    Data,          // 2.0/Data
+    Generated,     // 2.0/<gen>
+    DataGenerated, // 2.0/Data/<gen>
+    Applications,  // 2.0/<gen>/<gen>, 2.0/Data/<gen>/<gen>
+    None           // not the store's: never entered
+};
+
+bool isGeneratedName(const QString &name)
+{
     static const QRegularExpression generated(
         QStringLiteral("^[A-Za-z0-9]{1,8}(\\.[A-Za-z0-9]{1,3})?$"));
     return generated.match(name).hasMatch();
+}
+
+// The level of the folder name inside a store folder of level parent.
+StoreLevel storeLevelBelow(StoreLevel parent, const QString &name)
+{
+    switch (parent) {
+    case StoreLevel::Top:
+        return name == QLatin1String("2.0") ? StoreLevel::Version : StoreLevel::None;
+    case StoreLevel::Version:
+        if (name.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
+            return StoreLevel::Data;
+        return isGeneratedName(name) ? StoreLevel::Generated : StoreLevel::None;
+    case StoreLevel::Data:
+        return isGeneratedName(name) ? StoreLevel::DataGenerated : StoreLevel::None;
+    case StoreLevel::Generated:
+    case StoreLevel::DataGenerated:
+        return isGeneratedName(name) ? StoreLevel::Applications : StoreLevel::None;
+    case StoreLevel::Applications:
+    case StoreLevel::None:
+        break;
+    }
+    return StoreLevel::None;
 }
 
 bool isLink(const QFileInfo &info)
@@ -89,9 +118,9 @@ QStringList ParvexLeftovers::appEntries() const
     struct Folder
     {
         QString path;
-        int depth;
+        StoreLevel level;
     };
-    QVector<Folder> pending{{store.filePath(), 0}};
+    QVector<Folder> pending{{store.filePath(), StoreLevel::Top}};
     while (!pending.isEmpty()) {
         const Folder folder = pending.takeLast();
         const QFileInfoList entries = QDir(folder.path)
@@ -99,12 +128,15 @@ QStringList ParvexLeftovers::appEntries() const
                                                              QDir::System | QDir::NoDotAndDotDot,
                                                          QDir::Name);
         for (const QFileInfo &entry : entries) {
-            const int depth = folder.depth + 1;
-            if (isProductEntryName(entry.fileName()))
+            if (isProductEntryName(entry.fileName())) {
                 found.append(entry.filePath());
-            else if (entry.isDir() && !isLink(entry) && depth <= StoreSearchDepth &&
-                     isStoreFolderName(entry.fileName(), depth))
-                pending.append({entry.filePath(), depth});
+                continue;
+            }
+            if (!entry.isDir() || isLink(entry))
+                continue;
+            const StoreLevel level = storeLevelBelow(folder.level, entry.fileName());
+            if (level != StoreLevel::None)
+                pending.append({entry.filePath(), level});
         }
     }
     found.sort();

@@ -45,9 +45,10 @@ public:
     static bool isProductEntryName(const QString &name);
 
     // The product's entries in the application store: searched in the store
-    // folder and the store's own folders below it ("2.0", "2.0/Data" and the
-    // folders of generated short names in them), never inside any
-    // application's entry and never through a link.
+    // folder and the store's own folders below it ("2.0", "2.0/Data", and two
+    // levels of generated short names below each: "2.0/AB12/CD34",
+    // "2.0/Data/AB12/CD34"), never inside any application's entry, whatever
+    // its name, and never through a link.
     QStringList appEntries() const;
 
     bool exists(Item item) const;

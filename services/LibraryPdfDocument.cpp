@@ -1,7 +1,6 @@
 #include "LibraryPdfDocument.h"
 
 #include <QSqlError>
-#include <QTextDocument>
 
 QString LibraryPdfDocument::therapyBlock(const LibraryPdfTherapy &t)
 {
@@ -77,17 +76,7 @@ bool LibraryDetailReader::read(LibraryPdfTherapy &t)
         steps.append(frequencies.value(0).toString());
     frequencies.finish();
 
-    t.description = plainDescription(text);
+    t.description = text;
     t.frequencies = steps;
     return true;
-}
-
-QString LibraryDetailReader::plainDescription(const QString &stored)
-{
-    // The same test the page's text box makes for the text it is given.
-    if (!Qt::mightBeRichText(stored))
-        return stored;
-    QTextDocument document;
-    document.setHtml(stored);
-    return document.toPlainText();
 }

@@ -13,16 +13,17 @@
 struct LibraryPdfTherapy
 {
     TherapyListRow listed;
-    QString description; // plain text
+    QString description; // as stored: printed as typed, never read as markup
     QStringList frequencies;
 };
 
 // The HTML text the library PDF is printed from: the logo and headings, then
 // one block per therapy in list order.
 //
-// Every value is put in as text: a name such as "Alpha < Beta" or "R&D" is
-// printed as typed instead of being read as markup, which would swallow the
-// therapies after it.
+// Every value is put in as text: a name such as "Alpha < Beta" or "R&D", or a
+// description that looks like markup ("<font size=7>RED</font>"), is printed
+// as typed, as the library page and the editor show it, instead of being read
+// as markup, which would hide text or swallow the therapies after it.
 class LibraryPdfDocument
 {
 public:
@@ -66,11 +67,6 @@ public:
     QString lastError() const { return error; }
     // Fills therapy.description and therapy.frequencies for its DOCID.
     bool read(LibraryPdfTherapy &therapy);
-
-    // A stored description as plain text, the way the library page shows it:
-    // text that looks like markup is read as rich text there, so its tags
-    // never show; any other text stays as it is.
-    static QString plainDescription(const QString &stored);
 
 private:
     Database db; // before the queries, so they go first

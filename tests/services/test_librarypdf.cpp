@@ -259,32 +259,57 @@ private Q_SLOTS:
                  qPrintable(listed.join(' ')));
     }
 
-    // A description stored as markup is printed as the library page shows
-    // it: its plain text, not its tags.
-    void aMarkupDescriptionIsPrintedAsItsText()
+    // Every text of a therapy is printed as typed, as the library page and
+    // the editor show it: what looks like markup is never read as markup.
+    void textsArePrintedAsTyped_data()
     {
-        using Fixtures::therapy;
-        QVERIFY(Fixtures::writeLibrary(
-            ProgramFolder::libraryPath(),
-            {therapy("C1", "Marked Up", {"528"}, "<p>Para with <b>bold</b> text</p>"),
-             therapy("C2", "Plain", {"639"}, "Ends with x < y & <b")}));
-        LibraryDetailReader reader;
-        LibraryPdfTherapy t;
-        t.listed.DOCID = "1";
-        QVERIFY(reader.read(t));
-        QCOMPARE(t.description, QString("Para with bold text"));
-        t.listed.DOCID = "2";
-        QVERIFY(reader.read(t));
-        QCOMPARE(t.description, QString("Ends with x < y & <b"));
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a description in font markup") << "description"
+                                                      << "<font color=#ff0000 size=7>RED</font>";
+        QTest::newRow("a description in paragraphs") << "description"
+                                                     << "<p>Para with <b>bold</b> text</p>";
+        QTest::newRow("a description with an open tag") << "description"
+                                                        << "Ends with x < y & <b";
+        QTest::newRow("a name in markup") << "name"
+                                          << "<i>Tone</i> Sweep";
+        QTest::newRow("other names in markup") << "other"
+                                               << "<font color=red>Other</font> names";
+        QTest::newRow("an item code in markup") << "code"
+                                                << "<b>C1</b>";
+    }
+    void textsArePrintedAsTyped()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        LibraryDatabase::Therapy t = Fixtures::therapy("C1", "Plain Name", {"528"}, "Plain words");
+        if (field == "description")
+            t.Description = typed;
+        else if (field == "name")
+            t.ScientificName = typed;
+        else if (field == "other")
+            t.CommonName = typed;
+        else
+            t.ItemCode = typed;
+        QVERIFY(Fixtures::writeLibrary(ProgramFolder::libraryPath(), {t}));
+
+        {
+            LibraryDetailReader reader;
+            LibraryPdfTherapy read;
+            read.listed.DOCID = "1";
+            QVERIFY(reader.read(read));
+            QCOMPARE(read.description, t.Description);
+        }
 
         ExportToPDFClass exporter;
         bool printed = false;
-        print(exporter, collect({1, 2}), &printed);
+        print(exporter, collect({1}), &printed);
         QVERIFY(printed);
-        const QString text = pdfText(ExportToPDFClass::outputPath("DOZU.pdf")).simplified();
-        QVERIFY2(text.contains("Para with bold text"), qPrintable(text));
-        QVERIFY(!text.contains("<p>") && !text.contains("</b>"));
-        QVERIFY(text.contains("Ends with x < y & <b"));
+        // The text as drawn, with the font's ligatures ("ff") undone.
+        const QString text = pdfText(ExportToPDFClass::outputPath("DOZU.pdf"))
+                                 .normalized(QString::NormalizationForm_KC)
+                                 .simplified();
+        QVERIFY2(text.contains(typed), qPrintable(text));
     }
 
     void stopDuringPrintingEndsPromptlyAndLeavesNoFile()

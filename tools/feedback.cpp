@@ -16,6 +16,15 @@ feedback::feedback(QWidget *parent) : QDialog(parent), ui(new Ui::feedback)
 
 feedback::~feedback()
 {
+    // A socket still waiting for its reply would otherwise end only when the
+    // dialog's children go, after the widgets, and call back into what is
+    // left of the dialog.
+    const auto connections = findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QTcpSocket *connection : connections) {
+        disconnect(connection, nullptr, this, nullptr);
+        connection->abort();
+        delete connection;
+    }
     delete ui;
 }
 
@@ -42,13 +51,14 @@ void feedback::on_button_Close_clicked()
 
 void feedback::ConnectToNetworkHost(QString hostname, int port)
 {
-    // Each send has its own socket, released with the dialog.
+    // Each send has its own socket, released when its exchange ends (or with
+    // the dialog).
     auto *connection = new QTcpSocket(this);
     socket = connection;
     connection->connectToHost(hostname, quint16(port), QIODevice::ReadWrite,
                               QAbstractSocket::AnyIPProtocol);
     if (!connection->waitForConnected(connectWaitMs)) {
-        connection->abort();
+        delete connection;
         ui->label_Status->setText(tr("Failed To Connect To OSD Servers"));
         return;
     }
@@ -105,9 +115,16 @@ void feedback::readReply(QTcpSocket *from)
 
 void feedback::endConnection(QTcpSocket *connection)
 {
-    if (!connection->isOpen())
-        return;
-    connection->flush();
-    connection->waitForBytesWritten(closeWaitMs);
-    connection->close();
+    // The exchange is over: nothing more of this socket reaches the dialog,
+    // not even what arrives during the closing wait.
+    disconnect(connection, nullptr, this, nullptr);
+    if (connection->isOpen()) {
+        connection->flush();
+        // A peer that hung up takes nothing more.
+        if (connection->state() == QAbstractSocket::ConnectedState)
+            connection->waitForBytesWritten(closeWaitMs);
+        connection->close();
+    }
+    // Later: this runs inside the socket's own signal.
+    connection->deleteLater();
 }

@@ -103,6 +103,15 @@ class TestFeedback : public QObject
     {
         dialog.findChild<QPushButton *>("button_Done")->click();
     }
+    static int sockets(const feedback &dialog)
+    {
+        return dialog.findChildren<QTcpSocket *>().size();
+    }
+    static quint16 aClosedPort()
+    {
+        QTcpServer gone;
+        return gone.listen(QHostAddress::LocalHost, 0) ? gone.serverPort() : 0;
+    }
 
 private Q_SLOTS:
     void init()
@@ -243,12 +252,8 @@ private Q_SLOTS:
 
     void aRefusedPortFailsAtOnceAndKeepsTheMessage()
     {
-        quint16 closedPort = 0;
-        {
-            QTcpServer gone;
-            QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
-            closedPort = gone.serverPort();
-        }
+        const quint16 closedPort = aClosedPort();
+        QVERIFY(closedPort != 0);
         pointAt(closedPort);
         feedback dialog;
         message(dialog)->setPlainText("still here");
@@ -289,6 +294,95 @@ private Q_SLOTS:
         QCOMPARE(server->connections, 2);
         dialog.findChild<QPushButton *>("button_Close")->click();
         QVERIFY(!dialog.isVisible());
+    }
+
+    // Every exchange, however it ends, lets its socket go; only one still
+    // waiting for its reply stays.
+    void eachSocketGoesWhenItsExchangeEnds_data()
+    {
+        QTest::addColumn<QString>("answer"); // how the server answers
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("left");
+        const QString waiting = "Connected - Sending Feedback...";
+        QTest::newRow("thanks") << "OK"
+                                << "Feedback Upload Successful - Thank You" << 0;
+        QTest::newRow("refusal") << "ERR:full"
+                                 << "Feedback Upload Failed : full" << 0;
+        QTest::newRow("another word") << "HELLO" << waiting << 0;
+        QTest::newRow("hangs up") << "hang up" << waiting << 0;
+        QTest::newRow("no server") << "closed port"
+                                   << "Failed To Connect To OSD Servers" << 0;
+        QTest::newRow("never answers") << "silent" << waiting << 1;
+    }
+    void eachSocketGoesWhenItsExchangeEnds()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, shown);
+        QFETCH(int, left);
+        if (answer == "closed port") {
+            const quint16 closedPort = aClosedPort();
+            QVERIFY(closedPort != 0);
+            pointAt(closedPort);
+        } else if (answer == "hang up") {
+            server->answer = FeedbackServer::Answer::HangUp;
+        } else if (answer == "silent") {
+            server->answer = FeedbackServer::Answer::Silent;
+        } else {
+            server->reply = answer.toLatin1();
+        }
+        feedback dialog;
+        dialog.setWaits(500, 500, 200);
+        message(dialog)->setPlainText("hello");
+        send(dialog);
+        if (answer != "closed port")
+            QTRY_VERIFY(!server->received.isEmpty());
+        QTRY_COMPARE(sockets(dialog), left);
+        QTest::qWait(100);
+        QCOMPARE(sockets(dialog), left);
+        QCOMPARE(status(dialog), shown);
+    }
+
+    // The dialog closed while its sends wait for their replies: its sockets
+    // end with it, and none of them reaches a slot of the dialog once its
+    // destructor has begun (its widgets would be gone by then).
+    void closingWhileSendsWaitReachesNoSlotOfTheDialog_data()
+    {
+        QTest::addColumn<int>("sends");
+        QTest::newRow("one send waiting") << 1;
+        QTest::newRow("two sends waiting") << 2;
+    }
+    void closingWhileSendsWaitReachesNoSlotOfTheDialog()
+    {
+        QFETCH(int, sends);
+        server->answer = FeedbackServer::Answer::Silent;
+        auto *dialog = new feedback;
+        dialog->setWaits(500, 500, 200);
+        dialog->show();
+        message(*dialog)->setPlainText("anyone there?");
+        for (int i = 0; i < sends; ++i)
+            send(*dialog);
+        QTRY_COMPARE(server->connections, sends);
+        const QList<QTcpSocket *> waiting = dialog->findChildren<QTcpSocket *>();
+        QCOMPARE(waiting.size(), sends);
+
+        // Every signal a socket gives from its end on is looked at first: a
+        // dialog still among its receivers would have a slot called.
+        bool destroying = false;
+        int reachingTheDialog = 0;
+        int ended = 0;
+        for (QTcpSocket *socket : waiting) {
+            const auto look = [&, socket] {
+                if (destroying && QObject::disconnect(socket, nullptr, dialog, nullptr))
+                    ++reachingTheDialog;
+            };
+            QObject::connect(socket, &QIODevice::aboutToClose, look);
+            QObject::connect(socket, &QAbstractSocket::stateChanged, look);
+            QObject::connect(socket, &QObject::destroyed, [&ended] { ++ended; });
+        }
+        destroying = true;
+        delete dialog;
+        QCOMPARE(reachingTheDialog, 0);
+        QCOMPARE(ended, sends);
     }
 };
 

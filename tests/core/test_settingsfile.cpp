@@ -513,6 +513,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("expected");
         QTest::newRow("6") << "6" << 6;
+        QTest::newRow("7, one past the last threshold") << "7" << 3;
         QTest::newRow("9") << "9" << 3;
         QTest::newRow("words") << "big" << 3;
         QTest::newRow("beyond 16 bits") << "65539" << 3; // must not wrap round

@@ -196,39 +196,59 @@ private Q_SLOTS:
     }
 
     // The copier asks before every file: a drive gone during the copy gets
-    // nothing more, and every such file is a failure.
+    // nothing more (its empty mount point is the computer's own disk), and
+    // every such file is a failure.
     void theCopierWritesNothingOnADriveThatIsGone_data()
     {
-        QTest::addColumn<bool>("listed");
-        QTest::newRow("drive there") << true;
-        QTest::newRow("drive gone") << false;
+        QTest::addColumn<int>("pulledAfter"); // files copied before the drive goes; -1 never
+        QTest::addColumn<QStringList>("landed");
+        QTest::newRow("drive there") << -1 << QStringList{"a.mp3", "b.mp3", "c.mp3"};
+        QTest::newRow("drive gone before the copy") << 0 << QStringList();
+        QTest::newRow("drive pulled after the first file") << 1 << QStringList{"a.mp3"};
+        QTest::newRow("drive pulled after the second file") << 2 << QStringList{"a.mp3", "b.mp3"};
     }
     void theCopierWritesNothingOnADriveThatIsGone()
     {
-        QFETCH(bool, listed);
+        QFETCH(int, pulledAfter);
+        QFETCH(QStringList, landed);
         TempHome home;
         const QString drive = home.path() + "/drive";
         QVERIFY(QDir().mkpath(drive));
-        touch(home.path() + "/a.mp3");
-        touch(home.path() + "/b.mp3");
+        const QStringList names{"a.mp3", "b.mp3", "c.mp3"};
+        QVector<FlashStorage::CopyEntry> entries;
+        for (const QString &name : names) {
+            touch(home.path() + "/" + name);
+            entries.append(FlashStorage::copyEntry(home.path() + "/" + name, drive));
+        }
         FakeMountedVolumes volumes;
         Volume computer = stick();
         computer.rootPath = "/";
         computer.fileSystemType = "ext4";
         computer.bytesTotal = 500LL << 30;
-        volumes.volumes = {computer};
-        if (listed) {
-            Volume v = stick();
-            v.rootPath = drive;
-            volumes.volumes.append(v);
-        }
+        Volume stickThere = stick();
+        stickThere.rootPath = drive;
+        volumes.volumes = {computer, stickThere};
+        const auto pull = [&volumes] { volumes.volumes.removeLast(); };
+        if (pulledAfter == 0)
+            pull();
+
         CopyOperation copier;
-        int failed = 0;
-        QObject::connect(&copier, &CopyOperation::CopyFailed, [&failed] { ++failed; });
-        copier.DoWork({FlashStorage::copyEntry(home.path() + "/a.mp3", drive),
-                       FlashStorage::copyEntry(home.path() + "/b.mp3", drive)});
-        QCOMPARE(failed, listed ? 0 : 2);
-        QCOMPARE(QDir(drive).entryList(QDir::Files | QDir::Hidden).size(), listed ? 2 : 0);
+        QStringList failed;
+        QObject::connect(&copier, &CopyOperation::CopyFailed,
+                         [&failed](const QString &source) { failed << source; });
+        QObject::connect(&copier, &CopyOperation::WorkProgress, [&](int done) {
+            if (done == pulledAfter)
+                pull();
+        });
+        copier.DoWork(entries);
+
+        QStringList expectedFailures;
+        for (const QString &name : names) {
+            if (!landed.contains(name))
+                expectedFailures << home.path() + "/" + name;
+        }
+        QCOMPARE(failed, expectedFailures);
+        QCOMPARE(QDir(drive).entryList(QDir::Files | QDir::Hidden, QDir::Name), landed);
     }
 
     void copiesGoFlatIntoTheRoot()

@@ -129,6 +129,9 @@ private Q_SLOTS:
         QTest::newRow("disk size out of range") << "DiskSize"
                                                 << "99"
                                                 << "3";
+        QTest::newRow("disk size one past the last item") << "DiskSize"
+                                                          << "7"
+                                                          << "3";
         QTest::newRow("disk size negative") << "DiskSize"
                                             << "-3"
                                             << "3";

@@ -1,6 +1,8 @@
 #include "NewFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <filesystem>
 #include <system_error>
@@ -15,21 +17,24 @@ namespace NewFile {
 namespace {
 
 #ifdef Q_OS_UNIX
-// The umask can only be read by setting it. Linux shows it in
-// /proc/self/status, which leaves it alone for threads that create files at
-// this moment; elsewhere it is set and put back at once.
+// Setting the umask is the only portable way to read it, and it would hold
+// for the whole process meanwhile: a file another thread creates then comes
+// out writable for everyone. Linux shows it in /proc/self/status, which
+// changes nothing. That file reports a size of 0, so it is read whole
+// rather than until atEnd(). Only a system without it has the umask set and
+// put back at once.
 mode_t currentUmask()
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        while (!status.atEnd()) {
-            const QByteArray line = status.readLine();
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(mask & 0777);
-            }
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return mode_t(mask & 0777);
         }
     }
     const mode_t mask = ::umask(0);
@@ -47,7 +52,56 @@ std::filesystem::path nativePath(const QString &path)
 #endif
 }
 
+const QString UniquePlaceholder = QStringLiteral("XXXXXX");
+constexpr int MaxUniqueTries = 100;
+
+// Whether anything lies at path, a link that points nowhere included.
+bool taken(const QString &path)
+{
+    const QFileInfo entry(path);
+    return entry.exists() || entry.isSymLink();
+}
+
 } // namespace
+
+bool create(QFile &file, QIODevice::OpenMode mode)
+{
+    // The system's exclusive creation: it fails on any existing name, and a
+    // link at the name is never followed, not even to create its target.
+    return file.open(mode | QIODevice::NewOnly);
+}
+
+bool replace(QFile &file, QIODevice::OpenMode mode)
+{
+    // Removing a name removes that entry alone, a link included.
+    if (taken(file.fileName()))
+        QFile::remove(file.fileName());
+    return create(file, mode);
+}
+
+bool createUnique(QFile &file, const QString &pattern, QIODevice::OpenMode mode)
+{
+    static const QString Characters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    const int at = pattern.lastIndexOf(UniquePlaceholder);
+    if (at < 0) {
+        file.setFileName(pattern);
+        return create(file, mode);
+    }
+    for (int attempt = 0; attempt < MaxUniqueTries; ++attempt) {
+        QString name = pattern;
+        for (int i = 0; i < UniquePlaceholder.size(); ++i)
+            name[at + i] =
+                Characters.at(int(QRandomGenerator::global()->bounded(quint32(Characters.size()))));
+        file.setFileName(name);
+        if (create(file, mode))
+            return true;
+        // Anything but a name already taken will fail again.
+        if (!taken(name))
+            return false;
+    }
+    return false;
+}
 
 QFileDevice::Permissions permissions()
 {
@@ -75,8 +129,14 @@ QFileDevice::Permissions permissions()
 
 bool putInPlace(const QString &partial, const QString &target, QString *error)
 {
+    return putInPlace(partial, target, permissions(), error);
+}
+
+bool putInPlace(const QString &partial, const QString &target,
+                QFileDevice::Permissions finalPermissions, QString *error)
+{
     // Set before the rename: the file appears under its name as it stays.
-    QFile::setPermissions(partial, permissions());
+    QFile::setPermissions(partial, finalPermissions);
     std::error_code failure;
     std::filesystem::rename(nativePath(partial), nativePath(target), failure);
     if (!failure)

@@ -1,16 +1,45 @@
 #pragma once
 
 #include <QFileDevice>
+#include <QIODevice>
 #include <QString>
 
-// Files the program writes under a temporary name and then puts in place.
-// The temporary file may have been made private (QTemporaryFile makes it
+class QFile;
+
+// Files the program writes itself: made as new files of its own, and files
+// written under a temporary name and then put in place.
+//
+// A file the program writes is never opened through a link someone left at
+// its name, nor is an existing file (perhaps linked from elsewhere) emptied
+// and reused: it is created anew, and the creation fails when anything is
+// already there.
+//
+// A temporary file may have been made private (QTemporaryFile makes it
 // readable by its owner only); the finished file must look like one written
 // directly: read and write for whoever the process's umask allows.
 namespace NewFile {
 
+// Opens `file` (its fileName()) as a file created now, with `mode` (write
+// access implied). Fails, touching nothing, when anything lies at that name:
+// a file, a folder or a link, even one that points nowhere. The reason is
+// then file.errorString().
+bool create(QFile &file, QIODevice::OpenMode mode = QIODevice::WriteOnly);
+
+// As create(), after removing a file or a link at that name. A link is
+// removed itself, never what it points to; an earlier file is unlinked, not
+// emptied, so a copy of it linked from elsewhere keeps its content. A folder
+// at that name stays, and the open fails.
+bool replace(QFile &file, QIODevice::OpenMode mode = QIODevice::WriteOnly);
+
+// As create(), under a name made from `pattern` by putting six random
+// letters and digits in place of its last "XXXXXX"; another name is tried
+// while one is taken. The name is then file.fileName().
+bool createUnique(QFile &file, const QString &pattern,
+                  QIODevice::OpenMode mode = QIODevice::WriteOnly);
+
 // The permissions a file created now would get: read and write for owner,
-// group and others, less the process's umask.
+// group and others, less the process's umask. Reading the umask never
+// changes it, so files other threads create meanwhile come out as they should.
 QFileDevice::Permissions permissions();
 
 // Renames partial to target, replacing a file already at target in one step
@@ -18,5 +47,8 @@ QFileDevice::Permissions permissions();
 // the reason in *error when given, when the rename fails; target is then as
 // it was and partial stays.
 bool putInPlace(const QString &partial, const QString &target, QString *error = nullptr);
+// The same with the given permissions.
+bool putInPlace(const QString &partial, const QString &target,
+                QFileDevice::Permissions finalPermissions, QString *error = nullptr);
 
 } // namespace NewFile

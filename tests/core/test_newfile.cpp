@@ -2,11 +2,27 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <atomic>
+
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// Every umask() call of this process, the program's code included (it is
+// linked into this test), comes here: counted, then made as the system
+// call itself.
+static std::atomic_int umaskCalls{0};
+extern "C" mode_t umask(mode_t mask) noexcept
+{
+    ++umaskCalls;
+    return mode_t(::syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -33,15 +49,145 @@ private:
     mode_t previous;
 };
 
+// What may lie at a name before the program writes a file there.
+enum class Before
+{
+    Nothing,
+    File,
+    LinkToAFile,
+    LinkToNothing,
+    Folder
+};
+
+// Puts `before` at path; `other` is a file elsewhere that a link points to
+// (or, for LinkToNothing, would be created through it).
+bool prepare(Before before, const QString &path, const QString &other)
+{
+    switch (before) {
+    case Before::Nothing:
+        return true;
+    case Before::File:
+        return write(path, "earlier");
+    case Before::LinkToAFile:
+        return write(other, "someone else's") && QFile::link(other, path);
+    case Before::LinkToNothing:
+        return QFile::link(other, path);
+    case Before::Folder:
+        return QDir().mkpath(path);
+    }
+    return false;
+}
+
 } // namespace
 
-// Files put in place after being written under a temporary name end up
-// like files written directly.
+Q_DECLARE_METATYPE(Before)
+
+// Files the program makes are its own new files, and files put in place after
+// being written under a temporary name end up like files written directly.
 class TestNewFile : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    // create() makes a file only where nothing lies; replace() first removes
+    // a file or a link, never what it points to, and leaves a folder.
+    void neverWritesThroughWhatLiesThere_data()
+    {
+        QTest::addColumn<Before>("before");
+        QTest::addColumn<bool>("created");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("nothing") << Before::Nothing << true << true;
+        QTest::newRow("an earlier file") << Before::File << false << true;
+        QTest::newRow("a link to another file") << Before::LinkToAFile << false << true;
+        QTest::newRow("a link that points nowhere") << Before::LinkToNothing << false << true;
+        QTest::newRow("a folder") << Before::Folder << false << false;
+    }
+    void neverWritesThroughWhatLiesThere()
+    {
+        QFETCH(Before, before);
+        QFETCH(bool, created);
+        QFETCH(bool, replaced);
+        for (const bool replacing : {false, true}) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("temp.wav");
+            const QString other = dir.filePath("elsewhere.txt");
+            QVERIFY(prepare(before, path, other));
+            const QByteArray otherBefore = contentOf(other);
+
+            QFile file(path);
+            const bool opened = replacing ? NewFile::replace(file) : NewFile::create(file);
+            QCOMPARE(opened, replacing ? replaced : created);
+            if (opened) {
+                QCOMPARE(file.write("new"), qint64(3));
+                file.close();
+                QVERIFY(!QFileInfo(path).isSymLink());
+                QCOMPARE(contentOf(path), QByteArray("new"));
+            } else {
+                QVERIFY(!file.errorString().isEmpty());
+                QCOMPARE(QFileInfo(path).isSymLink(),
+                         before == Before::LinkToAFile || before == Before::LinkToNothing);
+            }
+            // Whatever a link pointed to is as it was; nothing was made
+            // through one that pointed nowhere.
+            QCOMPARE(contentOf(other), otherBefore);
+            QCOMPARE(QFileInfo::exists(other), before == Before::LinkToAFile);
+        }
+    }
+
+    // An earlier file linked from elsewhere is unlinked, not emptied: the
+    // other name keeps what it held.
+    void replacingLeavesAHardLinkedCopyAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Zelvan-Installer.exe");
+        const QString copy = dir.filePath("kept.exe");
+        QVERIFY(write(path, "the installer started last time"));
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(copy).constData()) ==
+                0);
+        QFile file(path);
+        QVERIFY(NewFile::replace(file));
+        file.write("new");
+        file.close();
+        QCOMPARE(contentOf(path), QByteArray("new"));
+        QCOMPARE(contentOf(copy), QByteArray("the installer started last time"));
+    }
+
+    // Each file gets a name of its own in place of the last XXXXXX.
+    void uniqueNamesAreEachFilesOwn()
+    {
+        QTemporaryDir dir;
+        const QString pattern = dir.filePath("XXXXXX.XXXXXX.part");
+        QSet<QString> names;
+        for (int i = 0; i < 20; ++i) {
+            QFile file;
+            QVERIFY2(NewFile::createUnique(file, pattern), qPrintable(file.errorString()));
+            const QString name = QFileInfo(file.fileName()).fileName();
+            QVERIFY2(QRegularExpression("^XXXXXX\\.[A-Za-z0-9]{6}\\.part$").match(name).hasMatch(),
+                     qPrintable(name));
+            QVERIFY(!names.contains(name));
+            names.insert(name);
+        }
+        QCOMPARE(QDir(dir.path()).entryList({"*.part"}, QDir::Files).size(), 20);
+    }
+
+    // Reading the umask must not set it: while it is set to 0, a file another
+    // thread creates comes out writable for everyone.
+    void readingTheUmaskNeverSetsIt()
+    {
+        const Umask testMask{0027};
+        QTemporaryDir dir;
+        QTemporaryFile part(dir.filePath(".part-XXXXXX"));
+        QVERIFY(part.open());
+        part.close();
+        part.setAutoRemove(false);
+        const int before = umaskCalls;
+        QCOMPARE(NewFile::permissions(), QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                             QFileDevice::WriteOwner | QFileDevice::WriteUser |
+                                             QFileDevice::ReadGroup);
+        QVERIFY(NewFile::putInPlace(part.fileName(), dir.filePath("placed.pdf")));
+        QCOMPARE(umaskCalls - before, 0);
+    }
+
     void asADirectWriteWould_data()
     {
         QTest::addColumn<int>("mask");

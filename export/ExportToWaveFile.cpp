@@ -48,7 +48,7 @@ ExportToWaveFile::ExportToWaveFile(const QString &recordId, const QString &code,
                                    const QString &displayName, const QString &otherName,
                                    WaveExportMode mode, int batchCount, int batchIndex,
                                    QWidget *parent)
-    : QDialog(parent), ui(new Ui::ExportToWaveFile), wavPath(ExportLeftovers::temporaryWavPath())
+    : QDialog(parent), ui(new Ui::ExportToWaveFile)
 {
     ui->setupUi(this);
     // A title bar only: the dialog ends through its own buttons (or Escape).
@@ -109,7 +109,7 @@ ExportToWaveFile::~ExportToWaveFile()
     if (encoderProcess)
         disconnect(encoderProcess, nullptr, this, nullptr);
     stopEncoder();
-    cleanUp();
+    endRun();
     delete ui;
 }
 
@@ -192,8 +192,21 @@ void ExportToWaveFile::on_toolButton_StartExportOperation_clicked()
         return;
     setDoneBorder("rgb(168, 168, 168);");
     QDir().mkpath(ProgramFolder::exportedTherapiesPath());
-    // What an export that never ended left behind goes before this one.
+    // What an export that never ended left behind goes before this one,
+    // unless another export is running.
+    runningExport.reset();
     ExportLeftovers::removeAll();
+    runningExport = std::make_unique<ExportLeftovers::RunningExport>();
+    QString reason;
+    wavPath = ExportLeftovers::newTemporaryWav(&reason);
+    if (wavPath.isEmpty()) {
+        qWarning().noquote() << "The temporary WAV file could not be made:" << reason;
+        ui->Label_WaveProccessing->setText(
+            red(wavFailureText(wavCreatorThreadClass::Outcome::NotOpened)));
+        ui->Label_MP3Processing->setText(red(tr("ERROR: Nothing was encoded...")));
+        endEncoding(false);
+        return;
+    }
     generatorTask = generator.start(wavPath, stepList);
     wavGenerating = true;
     exportCancelled = false;
@@ -216,7 +229,7 @@ void ExportToWaveFile::WavFinishedCreate()
     const wavCreatorThreadClass::Outcome outcome = generator.lastOutcome();
     if (exportCancelled) {
         // A stopped run: its file is not encoded.
-        cleanUp();
+        endRun();
         ui->toolButton_StartExportOperation->setEnabled(true);
         return;
     }
@@ -236,10 +249,22 @@ void ExportToWaveFile::WavFinishedCreate()
     CreateMP3WithLAME();
 }
 
+// The path stays: a generator still running (a cancel that has not reached
+// it yet) may make the file again, and the end of its run removes it then.
 void ExportToWaveFile::cleanUp()
 {
-    if (QFileInfo::exists(wavPath))
+    if (!wavPath.isEmpty())
         QFile::remove(wavPath);
+}
+
+void ExportToWaveFile::endRun()
+{
+    cleanUp();
+    if (!partialMp3Path.isEmpty())
+        QFile::remove(partialMp3Path);
+    wavPath.clear();
+    partialMp3Path.clear();
+    runningExport.reset();
 }
 
 // ---- Encoding ------------------------------------------------------------------
@@ -288,9 +313,16 @@ void ExportToWaveFile::CreateMP3WithLAME()
         showEncodingFailure(tr("ERROR: Encoding Failed..."));
         return;
     }
-    // The encoder writes beside the export; an earlier export of the same
-    // name stays until this one has succeeded and takes its place.
-    QFile::remove(partialMp3Path());
+    // The encoder writes beside the export, into a file of this export's
+    // own; an earlier export of the same name stays until this one has
+    // succeeded and takes its place.
+    QString reason;
+    partialMp3Path = Mp3Naming::newPartialFile(mp3FilePath, &reason);
+    if (partialMp3Path.isEmpty()) {
+        qWarning().noquote() << "The file for the encoder could not be made:" << reason;
+        showEncodingFailure(tr("ERROR: The MP3 file could not be saved..."));
+        return;
+    }
 
     encoderProcess = new QProcess(this);
     encoderProcess->setWorkingDirectory(QDir::currentPath());
@@ -299,7 +331,7 @@ void ExportToWaveFile::CreateMP3WithLAME()
     connect(encoderProcess, &QProcess::stateChanged, this, &ExportToWaveFile::LAMEHasFinished);
     connect(encoderProcess, &QProcess::readyReadStandardError, this,
             &ExportToWaveFile::GetLAMECallbackProgress);
-    encoderProcess->start(encoder, EncoderCommand::arguments(settings, wavPath, partialMp3Path()),
+    encoderProcess->start(encoder, EncoderCommand::arguments(settings, wavPath, partialMp3Path),
                           QIODevice::ReadWrite);
 }
 
@@ -326,17 +358,12 @@ void ExportToWaveFile::encodingProgressHelper(QString MAX, QString CURRENT)
     ui->progressBar_LAMECallback->setValue(CURRENT.toInt(nullptr, 10));
 }
 
-QString ExportToWaveFile::partialMp3Path() const
-{
-    return mp3FilePath.isEmpty() ? QString() : Mp3Naming::partialPath(mp3FilePath);
-}
-
 bool ExportToWaveFile::encoded() const
 {
     if (!encoderProcess || encoderProcess->exitStatus() != QProcess::NormalExit ||
         encoderProcess->exitCode() != 0)
         return false;
-    const QFileInfo mp3(partialMp3Path());
+    const QFileInfo mp3(partialMp3Path);
     return mp3.isFile() && mp3.size() > 0;
 }
 
@@ -354,10 +381,11 @@ void ExportToWaveFile::LAMEHasFinished(QProcess::ProcessState state)
         disconnect(encoderProcess, nullptr, this, nullptr);
         if (!encoded()) {
             showEncodingFailure(tr("ERROR: Encoding Failed..."));
-        } else if (QString reason; !NewFile::putInPlace(partialMp3Path(), mp3FilePath, &reason)) {
+        } else if (QString reason; !NewFile::putInPlace(partialMp3Path, mp3FilePath, &reason)) {
             qWarning().noquote() << reason;
             showEncodingFailure(tr("ERROR: The MP3 file could not be saved..."));
         } else {
+            partialMp3Path.clear();
             ui->Label_MP3Processing->setText(tr("Finished Encoding Therapy..."));
             ui->statusTotalTime->clear();
             ui->statusRunTime->clear();
@@ -373,13 +401,11 @@ void ExportToWaveFile::showEncodingFailure(const QString &text)
     ui->Label_MP3Processing->setText(red(text));
     ui->statusTotalTime->clear();
     ui->statusRunTime->clear();
-    if (!mp3FilePath.isEmpty())
-        QFile::remove(partialMp3Path());
     endEncoding(false);
 }
 
 // The end of an export, encoded or not: Finish enabled with a green or red
-// border, the temporary WAV file gone, and in a batch the dialog closed.
+// border, the temporary files gone, and in a batch the dialog closed.
 void ExportToWaveFile::endEncoding(bool succeeded)
 {
     ui->button_Done->setEnabled(true);
@@ -397,7 +423,7 @@ void ExportToWaveFile::endEncoding(bool succeeded)
         ui->toolButton_StartExportOperation->setEnabled(true);
     }
     mp3Encoding = false;
-    cleanUp();
+    endRun();
     if (exportMode == WaveExportMode::BatchClient)
         closeSoon();
 }
@@ -428,8 +454,8 @@ void ExportToWaveFile::stopEncoder()
         return;
     qDebug() << "LAME Is active";
     encoderProcess->close();
-    if (!mp3FilePath.isEmpty())
-        QFile::remove(partialMp3Path());
+    if (!partialMp3Path.isEmpty())
+        QFile::remove(partialMp3Path);
 }
 
 void ExportToWaveFile::on_button_Cancel_clicked()
@@ -444,6 +470,9 @@ void ExportToWaveFile::on_button_Cancel_clicked()
             tr("Canceling batch export operation after this sequence completed..."));
         return;
     }
+    // A generator asked to stop still reports its end, and the run ends
+    // there; otherwise it ends here.
+    const bool generatorStopping = wavGenerating;
     if (wavGenerating) {
         exportCancelled = true;
         emit SendStop();
@@ -467,10 +496,11 @@ void ExportToWaveFile::on_button_Cancel_clicked()
     }
     ui->button_Done->setEnabled(true);
     setDoneBorder("#FF0000;");
-    cleanUp();
     // The unfinished encoding goes; an earlier export of the same name stays.
-    if (!mp3FilePath.isEmpty())
-        QFile::remove(partialMp3Path());
+    if (generatorStopping)
+        cleanUp();
+    else
+        endRun();
 }
 
 void ExportToWaveFile::on_button_Done_clicked()

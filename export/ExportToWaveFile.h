@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportLeftovers.h"
 #include "ExportMode.h"
 #include "ExportSettings.h"
 #include "QueueCompiler.h"
@@ -11,15 +12,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace Ui {
 class ExportToWaveFile;
 }
 
 // The export of a step list to audio files: compiles the selected client's
 // queue, one library therapy or one client of a batch over every client (see
-// WaveExportMode) through the frequency filter, renders it to temp.wav
-// in the program folder on the global thread pool, and encodes that to an
-// MP3 file under "Exported Therapies" with the external encoder.
+// WaveExportMode) through the frequency filter, renders it to a temporary
+// WAV file of its own in the program folder on the global thread pool, and
+// encodes that to an MP3 file under "Exported Therapies" with the external
+// encoder.
 //
 // In a batch the export starts from the constructor and the dialog closes
 // itself when the encoder has ended; its cancel button only sets
@@ -71,10 +75,10 @@ private:
     void showEncodingFailure(const QString &text);
     void endEncoding(bool succeeded);
     void stopEncoder();
-    // Where the encoder writes until it has succeeded; empty before the
-    // first encoding.
-    QString partialMp3Path() const;
     bool encoded() const;
+    // The end of a run, whatever its outcome: its temporary files gone, and
+    // other exports' clean-ups free to run again.
+    void endRun();
     // Closes the dialog as soon as its own event loop runs.
     void closeSoon();
     void setDoneBorder(const char *colour);
@@ -97,6 +101,11 @@ private:
     bool mp3Encoding = false;
     bool exportCancelled = false;
     bool batchAutoStart = false;
+    // The run's temporary files: the WAV file the generator renders into and
+    // the encoder reads, and the file the encoder writes until it has
+    // succeeded. Empty until made.
     QString wavPath;
+    QString partialMp3Path;
+    std::unique_ptr<ExportLeftovers::RunningExport> runningExport;
     QFuture<void> generatorTask;
 };

@@ -1,9 +1,11 @@
 #include "Mp3Naming.h"
 
 #include "FileNames.h"
+#include "NewFile.h"
 #include "ProgramFolder.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 
 namespace Mp3Naming {
@@ -36,10 +38,18 @@ namespace {
 const QString PartialSuffix = QStringLiteral(".mp3.part");
 }
 
-QString partialPath(const QString &mp3Path)
+QString newPartialFile(const QString &mp3Path, QString *error)
 {
     const QFileInfo mp3(mp3Path);
-    return mp3.path() + QStringLiteral("/.") + mp3.completeBaseName() + PartialSuffix;
+    QFile file;
+    if (!NewFile::createUnique(file, mp3.path() + QStringLiteral("/.") + mp3.completeBaseName() +
+                                         QStringLiteral(".XXXXXX") + PartialSuffix)) {
+        if (error)
+            *error = file.errorString();
+        return QString();
+    }
+    file.close();
+    return file.fileName();
 }
 
 bool isPartialName(const QString &fileName)

@@ -22,11 +22,16 @@ QString dirtyName(WaveExportMode exportMode, const QString &code, const QString 
 // "Jane Doe-(Detox Plan)-01:23:45" gives "Jane Doe-(Detox Plan)-01-23-45.mp3".
 QString MP3NameCompiler(const QString &DirtyName);
 
-// Where the encoder writes: a hidden name beside the MP3 file that does not
-// end in ".mp3", so that nothing lists an unfinished file as an export. The
-// file takes its own name only once the encoder has succeeded.
-QString partialPath(const QString &mp3Path);
-// Whether a file name is that of an encoding that never finished.
+// Makes the file the encoder writes into, empty, and returns its path: a
+// hidden name beside the MP3 file, of this export alone (six random letters
+// and digits in it), that does not end in ".mp3", so that nothing lists an
+// unfinished file as an export:
+// ".Jane Doe-(Detox Plan)-01-23-45.k3Qx9a.mp3.part". The file takes the
+// MP3 file's name only once the encoder has succeeded. Empty, with the
+// reason in *error, when it cannot be made.
+QString newPartialFile(const QString &mp3Path, QString *error = nullptr);
+// Whether a file name is that of an encoding that never finished: hidden,
+// ending in ".mp3.part".
 bool isPartialName(const QString &fileName);
 
 } // namespace Mp3Naming

@@ -1,5 +1,7 @@
 #include "WavPcmFile.h"
 
+#include "NewFile.h"
+
 #include <QDebug>
 #include <QtEndian>
 
@@ -68,8 +70,10 @@ QByteArray WavPcmFile::header(int channels, int sampleRate, int bitsPerSample, q
 bool WavPcmFile::open()
 {
     qDebug() << "We Have WAV Support... Continue On";
+    // A new file, never one reached through a link left at its name; an
+    // earlier file of that name is unlinked rather than emptied.
     // Unbuffered: the samples come in large blocks that need no second copy.
-    if (!QFile::open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!NewFile::replace(*this, QIODevice::ReadWrite | QIODevice::Unbuffered))
         return false;
     return writeHeader();
 }

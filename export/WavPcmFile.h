@@ -23,8 +23,9 @@ public:
                QObject *parent = nullptr);
     ~WavPcmFile() override;
 
-    // Opens the file for reading and writing, emptied, and writes the header.
-    // False (nothing written) when the file cannot be opened.
+    // Opens the file for reading and writing as a new file in place of
+    // whatever lay at its name (NewFile::replace) and writes the header.
+    // False (nothing written) when the file cannot be made.
     bool open();
 
     // Writes both sizes and closes the file. False when the file was not open

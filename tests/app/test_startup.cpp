@@ -169,14 +169,14 @@ private Q_SLOTS:
     }
 
     // An export the last session never finished (the program killed while
-    // encoding) leaves temp.wav and a hidden unfinished encoding; the start
-    // removes them and keeps every finished export.
+    // encoding) leaves its temporary WAV file and a hidden unfinished
+    // encoding; the start removes them and keeps every finished export.
     void leftoversOfAnUnfinishedExportGo()
     {
         WindowEnvironment environment;
         const QString folder = ProgramFolder::exportedTherapiesPath() + "/Ann Lee/";
-        const QString wav = ProgramFolder::filePath("temp.wav");
-        const QString partial = folder + ".Ann Lee-(Plan)-00-30-09.mp3.part";
+        const QString wav = ProgramFolder::filePath("temp.exporting-Qx7bN2.wav");
+        const QString partial = folder + ".Ann Lee-(Plan)-00-30-09.Qx7bN2.mp3.part";
         const QString finished = folder + "Ann Lee-(Plan)-00-10-00.mp3";
         for (const QString &path : {wav, partial, finished}) {
             QDir().mkpath(QFileInfo(path).absolutePath());

@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 namespace {
 
 QByteArray contentOf(const QString &path)
@@ -75,7 +77,29 @@ private:
     QStringList therapies;
     QStringList clientIds;
 
-    QString tempWav() const { return ProgramFolder::filePath("temp.wav"); }
+    // The temporary WAV files in the program folder.
+    static QStringList temporaryWavs()
+    {
+        return QDir(ProgramFolder::path()).entryList({"temp*.wav"}, QDir::Files | QDir::Hidden);
+    }
+    // The unfinished encodings in an export folder, and the bytes they hold.
+    static QStringList partials(const QString &folder)
+    {
+        QStringList found;
+        for (const QFileInfo &file :
+             QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (Mp3Naming::isPartialName(file.fileName()))
+                found << file.filePath();
+        }
+        return found;
+    }
+    static qint64 partialBytes(const QString &folder)
+    {
+        qint64 bytes = 0;
+        for (const QString &path : partials(folder))
+            bytes += QFileInfo(path).size();
+        return bytes;
+    }
     QString exported() const { return ProgramFolder::exportedTherapiesPath(); }
 
     void writeClients(const QVector<LibraryFixture::Client> &clients)
@@ -267,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(child<QProgressBar>(dialog, "progressBar_LAMECallback")->value(), 100);
         QVERIFY(child<QPushButton>(dialog, "button_Done")->styleSheet().contains("#00AA00"));
         QVERIFY(!child<QToolButton>(dialog, "toolButton_StartExportOperation")->isEnabled());
-        QVERIFY(!QFileInfo::exists(tempWav()));
+        QVERIFY(temporaryWavs().isEmpty());
         // The bell was on: our own sound, from the resources, at full volume.
         const QList<QMediaPlayer *> players = dialog.findChildren<QMediaPlayer *>();
         QCOMPARE(players.size(), 1);
@@ -332,7 +356,7 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>(dialog, "button_Done")->styleSheet().contains("#FF0000"));
         QVERIFY(child<QToolButton>(dialog, "toolButton_StartExportOperation")->isEnabled());
         QVERIFY(!QFileInfo::exists(exported() + "/Bo Ray/Bo Ray-(Evening)-00-00-00.mp3"));
-        QVERIFY(!QFileInfo::exists(tempWav()));
+        QVERIFY(temporaryWavs().isEmpty());
         QCOMPARE(dialog.findChildren<QMediaPlayer *>().size(), 0);
     }
 
@@ -362,20 +386,51 @@ private Q_SLOTS:
         QVERIFY(!text(dialog, "Label_MP3Processing").contains("Finished"));
         QVERIFY(child<QPushButton>(dialog, "button_Done")->styleSheet().contains("#FF0000"));
         QVERIFY(!QFileInfo::exists(exported() + "/Em Still"));
-        QVERIFY(!QFileInfo::exists(tempWav()));
+        QVERIFY(temporaryWavs().isEmpty());
     }
 
+    // A therapy too long for one WAV file (over 4 GB).
     void wavThatCannotBeWrittenIsNotEncoded()
     {
-        // A folder in the place of temp.wav.
-        QDir().mkpath(tempWav());
-        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening",
+        LibraryFixture::makeLibrary({therapy("C030", "Endless", {{"1000", 100000000}})});
+        writeClients({{"Al", "Long", "Forever", {"1"}}});
+        ExportToWaveFile dialog(clientIds.at(0), "Forever", "Al Long", "Forever",
                                 WaveExportMode::ClientQueue, 0, 0);
         exportAndWait(dialog);
         QVERIFY(text(dialog, "Label_WaveProccessing").contains("ERROR"));
         QVERIFY(text(dialog, "Label_MP3Processing").contains("ERROR"));
-        QVERIFY(!QFileInfo::exists(exported() + "/Bo Ray/Bo Ray-(Evening)-00-00-00.mp3"));
+        QVERIFY(!QDir(exported() + "/Al Long").exists());
         QVERIFY(child<QPushButton>(dialog, "button_Done")->styleSheet().contains("#FF0000"));
+        QVERIFY(temporaryWavs().isEmpty());
+    }
+
+    // A link named temp.wav (the name exports of earlier versions wrote) is
+    // never written through: the export makes its own new file, and what the
+    // link leads to stays as it was.
+    void aLinkNamedTempWavIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("a link to another file") << true;
+        QTest::newRow("a second name of another file") << false;
+    }
+    void aLinkNamedTempWavIsNeverWrittenThrough()
+    {
+        QFETCH(bool, symbolic);
+        const QString other = home->path() + "/notes.txt";
+        const QString link = ProgramFolder::filePath("temp.wav");
+        QVERIFY(write(other, "someone's notes"));
+        if (symbolic)
+            QVERIFY(QFile::link(other, link));
+        else
+            QVERIFY(::link(QFile::encodeName(other).constData(),
+                           QFile::encodeName(link).constData()) == 0);
+
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening",
+                                WaveExportMode::ClientQueue, 0, 0);
+        exportAndWait(dialog);
+        QCOMPARE(text(dialog, "Label_MP3Processing"), QString("Finished Encoding Therapy..."));
+        QVERIFY(QFileInfo(exported() + "/Bo Ray/Bo Ray-(Evening)-00-00-00.mp3").size() > 0);
+        QCOMPARE(contentOf(other), QByteArray("someone's notes"));
     }
 
     void cancelWhileGenerating()
@@ -392,7 +447,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 30000);
         QVERIFY(child<QPushButton>(dialog, "button_Done")->isEnabled());
         QVERIFY(child<QPushButton>(dialog, "button_Done")->styleSheet().contains("#FF0000"));
-        QVERIFY(!QFileInfo::exists(tempWav()));
+        QVERIFY(temporaryWavs().isEmpty());
         QVERIFY(!QDir(exported() + "/Di Long").exists());
         QVERIFY(dialog.isVisible() == false || dialog.result() == 0);
     }
@@ -408,16 +463,16 @@ private Q_SLOTS:
                                 WaveExportMode::ClientQueue, 0, 0);
         child<QToolButton>(dialog, "toolButton_Notify")->setChecked(true);
         child<QToolButton>(dialog, "toolButton_StartExportOperation")->click();
-        const QString mp3 = exported() + "/Bo Ray/Bo Ray-(Evening)-00-00-00.mp3";
-        const QString partial = Mp3Naming::partialPath(mp3);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(partial), 30000);
+        const QString folder = exported() + "/Bo Ray";
+        const QString mp3 = folder + "/Bo Ray-(Evening)-00-00-00.mp3";
+        QTRY_VERIFY_WITH_TIMEOUT(partialBytes(folder) > 0, 30000);
         QCOMPARE(text(dialog, "Label_MP3Processing"), QString("Encoding Therapy..."));
 
         child<QPushButton>(dialog, "button_Cancel")->click();
         QCOMPARE(text(dialog, "Label_MP3Processing"), QString("Cancelled Encoding..."));
-        QVERIFY(!QFileInfo::exists(partial));
+        QVERIFY(partials(folder).isEmpty());
         QVERIFY(!QFileInfo::exists(mp3));
-        QVERIFY(!QFileInfo::exists(tempWav()));
+        QVERIFY(temporaryWavs().isEmpty());
         QVERIFY(child<QPushButton>(dialog, "button_Done")->isEnabled());
         QVERIFY(child<QToolButton>(dialog, "toolButton_StartExportOperation")->isEnabled());
         QCOMPARE(dialog.findChildren<QMediaPlayer *>().size(), 0);
@@ -449,8 +504,8 @@ private Q_SLOTS:
         ExportFixture::ProgramSurroundings surroundings(install,
                                                         QString::fromLocal8Bit(qgetenv("PATH")));
         QVERIFY(ExportFixture::writeEncoderScript(install, encoder));
-        const QString mp3 = exported() + "/Bo Ray/Bo Ray-(Evening)-00-00-00.mp3";
-        const QString partial = Mp3Naming::partialPath(mp3);
+        const QString folder = exported() + "/Bo Ray";
+        const QString mp3 = folder + "/Bo Ray-(Evening)-00-00-00.mp3";
         QVERIFY(write(mp3, "earlier export\n"));
 
         {
@@ -458,8 +513,8 @@ private Q_SLOTS:
                                     WaveExportMode::ClientQueue, 0, 0);
             auto *done = child<QPushButton>(dialog, "button_Done");
             child<QToolButton>(dialog, "toolButton_StartExportOperation")->click();
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(partial) || done->isEnabled(), 30000);
-            if (QFileInfo::exists(partial)) {
+            QTRY_VERIFY_WITH_TIMEOUT(partialBytes(folder) > 0 || done->isEnabled(), 30000);
+            if (!partials(folder).isEmpty()) {
                 // Mid-encoding: the export's own name still holds the earlier
                 // file, and the flash dialog offers nothing unfinished.
                 QCOMPARE(contentOf(mp3), QByteArray("earlier export\n"));
@@ -470,20 +525,30 @@ private Q_SLOTS:
                 QTRY_VERIFY_WITH_TIMEOUT(done->isEnabled(), 30000);
         }
         QCOMPARE(contentOf(mp3), finalContent);
-        QVERIFY(!QFileInfo::exists(partial));
-        QVERIFY(!QFileInfo::exists(tempWav()));
+        QVERIFY(partials(folder).isEmpty());
+        QVERIFY(temporaryWavs().isEmpty());
     }
 
-    // A killed export leaves temp.wav and an unfinished encoding; the next
-    // export removes both, and nothing else.
+    // A killed export leaves its temporary WAV file and an unfinished
+    // encoding; the next export removes both, and nothing else.
     void theNextExportRemovesWhatAKilledOneLeft()
     {
         const QString ann = exported() + "/Ann Lee/";
-        const QStringList leftovers{tempWav(), ann + ".Ann Lee-(Morning)-00-30-09.mp3.part",
+        const QStringList leftovers{ProgramFolder::filePath("temp.exporting-a1B2c3.wav"),
+                                    ProgramFolder::filePath("temp.wav"),
+                                    ann + ".Ann Lee-(Morning)-00-30-09.k3Qx9a.mp3.part",
+                                    ann + ".Ann Lee-(Morning)-00-30-09.mp3.part",
                                     exported() + "/.Dot Kim/.-Dot Kim-(Night)-00-01-00.mp3.part",
-                                    exported() + "/Therapy Export/.(C1)-X-00-01-00.mp3.part"};
-        const QStringList kept{ann + "Ann Lee-(Morning)-00-30-09.mp3", ann + "notes.part",
-                               ann + ".mp3.part", home->path() + "/elsewhere/.x.mp3.part"};
+                                    exported() +
+                                        "/Therapy Export/.(C1)-X-00-01-00.Zz9Zz9.mp3.part"};
+        const QStringList kept{ann + "Ann Lee-(Morning)-00-30-09.mp3",
+                               ann + "notes.part",
+                               ann + ".mp3.part",
+                               ann + "x.mp3.part",
+                               ann + "temp.wav",
+                               ProgramFolder::filePath("temp.exporting-Backup1.wav"),
+                               ProgramFolder::filePath("my temp.wav"),
+                               home->path() + "/elsewhere/.x.mp3.part"};
         for (const QString &path : leftovers + kept)
             QVERIFY(write(path, "x"));
         // A link to a folder outside: nothing is removed through it.
@@ -509,7 +574,7 @@ private Q_SLOTS:
                                     WaveExportMode::ClientQueue, 0, 0);
             child<QToolButton>(dialog, "toolButton_StartExportOperation")->click();
         }
-        QVERIFY(!QFileInfo::exists(tempWav()));
+        QVERIFY(temporaryWavs().isEmpty());
         QVERIFY(!QDir(exported() + "/Di Long").exists());
     }
 

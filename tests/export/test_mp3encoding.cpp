@@ -8,7 +8,9 @@
 #include "TempHome.h"
 #include "wavCreatorThreadClass.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cmath>
@@ -110,12 +112,23 @@ private Q_SLOTS:
         QCOMPARE(Mp3Naming::folder(mode, displayName), exported() + "/" + folder + "/");
     }
 
-    // An unfinished encoding: hidden, beside the export, never named *.mp3.
+    // An unfinished encoding: hidden, beside the export, never named *.mp3,
+    // and each export's its own.
     void partialNames()
     {
-        const QString mp3 = exported() + "/Jane Doe/Jane Doe-(Detox Plan)-01-23-45.mp3";
-        const QString partial = Mp3Naming::partialPath(mp3);
-        QCOMPARE(partial, exported() + "/Jane Doe/.Jane Doe-(Detox Plan)-01-23-45.mp3.part");
+        const QString folder = exported() + "/Jane Doe";
+        QVERIFY(QDir().mkpath(folder));
+        const QString mp3 = folder + "/Jane Doe-(Detox Plan)-01-23-45.mp3";
+        const QString partial = Mp3Naming::newPartialFile(mp3);
+        const QString other = Mp3Naming::newPartialFile(mp3);
+        QVERIFY(QRegularExpression("^" + QRegularExpression::escape(folder) +
+                                   "/\\.Jane Doe-\\(Detox Plan\\)-01-23-45\\.[A-Za-z0-9]{6}"
+                                   "\\.mp3\\.part$")
+                    .match(partial)
+                    .hasMatch());
+        QVERIFY(other != partial);
+        QCOMPARE(QFileInfo(partial).size(), qint64(0));
+        QVERIFY(QFileInfo::exists(other));
         QVERIFY(Mp3Naming::isPartialName(QFileInfo(partial).fileName()));
         for (const char *name : {"Jane Doe-(Detox Plan)-01-23-45.mp3", "notes.part", ".mp3.part",
                                  "x.mp3.part", ".x.mp3"})

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 using Outcome = wavCreatorThreadClass::Outcome;
 
 namespace {
@@ -221,6 +223,44 @@ private Q_SLOTS:
         QCOMPARE(wav.riffSize, quint32(wav.fileSize - 8));
         QCOMPARE(wav.dataSize % 4, 0u);
         QCOMPARE(ExportFixture::soxi("-s", path()), QString::number(wav.dataSize / 4));
+    }
+
+    // The file is made anew: a link left at its name, or an earlier file
+    // linked from elsewhere, is never written into.
+    void neverWritesThroughALink_data()
+    {
+        QTest::addColumn<QString>("link"); // "symbolic", "hard", "dangling"
+        QTest::newRow("a link to another file") << "symbolic";
+        QTest::newRow("a second name of another file") << "hard";
+        QTest::newRow("a link that points nowhere") << "dangling";
+    }
+    void neverWritesThroughALink()
+    {
+        QFETCH(QString, link);
+        const QString other = home->path() + "/notes.txt";
+        if (link != "dangling") {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("someone's notes");
+        }
+        if (link == "hard")
+            QVERIFY(::link(QFile::encodeName(other).constData(),
+                           QFile::encodeName(path()).constData()) == 0);
+        else
+            QVERIFY(QFile::link(other, path()));
+
+        wavCreatorThreadClass generator;
+        QCOMPARE(generate(generator, path(), {"1000:100"}), Outcome::Written);
+        QVERIFY(!QFileInfo(path()).isSymLink());
+        QCOMPARE(ExportFixture::readWav(path()).fileSize,
+                 44 + ToneRule(1000, 100, 44100, BothSides).byteCount());
+        if (link == "dangling") {
+            QVERIFY(!QFileInfo::exists(other));
+        } else {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("someone's notes"));
+        }
     }
 
     void fileThatCannotBeOpenedStillReportsEveryStep()

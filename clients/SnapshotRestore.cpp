@@ -3,15 +3,14 @@
 #include "ClientDatabase.h"
 #include "DatabaseCheck.h"
 #include "FileNames.h"
+#include "NewFile.h"
 #include "Snapshot.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -23,10 +22,9 @@ namespace {
 
 const QString Suffix = QStringLiteral(".zvdb");
 constexpr qint64 ChunkBytes = 1 << 20;
-// The six characters that make a copy's name unique (Qt's temporary files
-// use letters only).
-constexpr int UniqueLength = 6;
-const QString JournalSuffix = QStringLiteral("-journal");
+// What a restore's copy is called after the register's own name, the six
+// X made unique: a word no one types after a register's name by chance.
+const QString CopyInfix = QStringLiteral(".restoring-");
 
 void report(QString *error, const QString &text)
 {
@@ -47,43 +45,24 @@ bool syncToDisk(QFile &file)
 #endif
 }
 
-// Replaces `to` by `from` in one step (an existing `to` included).
-bool replaceFile(const QString &from, const QString &to, QString *reason)
-{
-    std::error_code failure;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), failure);
-    if (!failure)
-        return true;
-    *reason = QString::fromStdString(failure.message());
-    return false;
-}
-
 // Whether `name` is one a restore into `targetName` gives its copy on the way
-// (with SQLite's journal of that copy). Such a name is only ever ours when its
-// six characters mix small and capital letters: a name someone typed, like
-// "clients.zvdb.backup", is left alone.
+// ("clients.zvdb.restoring-" and six letters or digits), or SQLite's journal
+// of that copy. A name someone gave a copy of the register
+// ("clients.zvdb.Backup") is left alone.
 bool isLeftoverName(const QString &name, const QString &targetName)
 {
-    QString rest = name;
-    if (rest.endsWith(JournalSuffix))
-        rest.chop(JournalSuffix.size());
-    if (!rest.startsWith(targetName + QLatin1Char('.')))
-        return false;
-    const QString unique = rest.mid(targetName.size() + 1);
-    if (unique.size() != UniqueLength)
-        return false;
-    bool small = false;
-    bool capital = false;
-    for (const QChar c : unique) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            small = true;
-        else if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            capital = true;
-        else
-            return false;
-    }
-    return small && capital;
+    const QRegularExpression ours(QStringLiteral("^") +
+                                  QRegularExpression::escape(targetName + CopyInfix) +
+                                  QStringLiteral("[A-Za-z0-9]{6}(-journal)?$"));
+    return ours.match(name).hasMatch();
+}
+
+// A restored register keeps the permissions the register had; a new one
+// gets those of any file the program creates.
+QFileDevice::Permissions registerPermissions(const QString &target)
+{
+    const QFileInfo live(target);
+    return live.exists() ? live.permissions() : NewFile::permissions();
 }
 
 } // namespace
@@ -123,7 +102,7 @@ Outcome restore(const QString &backupFolder, const QString &name, const QString 
     }
     // The copy is made beside the register and takes its place only when it
     // is complete and upgraded; until then it is removed on any failure.
-    QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
+    QTemporaryFile copy(target + CopyInfix + QStringLiteral("XXXXXX"));
     if (!copy.open()) {
         report(error, copy.errorString());
         return Outcome::ReplaceFailed;
@@ -154,7 +133,7 @@ Outcome restore(const QString &backupFolder, const QString &name, const QString 
         return Outcome::CopyFailed;
     }
     QString reason;
-    if (!replaceFile(copyPath, target, &reason)) {
+    if (!NewFile::putInPlace(copyPath, target, registerPermissions(target), &reason)) {
         report(error, reason);
         return Outcome::ReplaceFailed;
     }

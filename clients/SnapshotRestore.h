@@ -25,18 +25,19 @@ enum class Outcome
 
 // Replaces target with the snapshot `name` in backupFolder. The snapshot is
 // checked first (read-only: it stays byte for byte as it is); then it is
-// copied into a new file beside target ("<target>.XXXXXX"), which gets the
-// register's schema upgrade (ClientDatabase::upgrade, on the default
+// copied into a new file beside target ("<target>.restoring-XXXXXX"), which
+// gets the register's schema upgrade (ClientDatabase::upgrade, on the default
 // connection) and only then takes target's place in one step (a missing
-// target is created). On any failure target is exactly as before and the copy
+// target is created), with the permissions target had (a new one: those of a
+// file created now). On any failure target is exactly as before and the copy
 // is gone. *error, when given, says what went wrong.
 Outcome restore(const QString &backupFolder, const QString &name, const QString &target,
                 QString *error = nullptr);
 
 // Removes what restores into target left behind when the program ended
-// half-way (the copy "<target>.XXXXXX" and its SQLite journal). Only names of
-// that exact form whose six letters mix small and capital ones count as
-// ours; links and everything else stay. Returns how many were removed.
+// half-way (the copy "<target>.restoring-XXXXXX" and its SQLite journal).
+// Only names of that exact form count as ours; links and everything else
+// stay. Returns how many were removed.
 int removeLeftovers(const QString &target);
 
 } // namespace SnapshotRestore

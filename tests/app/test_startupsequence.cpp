@@ -320,8 +320,8 @@ private Q_SLOTS:
         WindowEnvironment env;
         env.writeDefaultSettingsWith({});
         ChannelTestData::writeClients({{"Ann", "Archer", "", QImage(), {}}});
-        const QString leftover = ProgramFolder::filePath("clients.zvdb.QwErTy");
-        const QString kept = ProgramFolder::filePath("clients.zvdb.backup");
+        const QString leftover = ProgramFolder::filePath("clients.zvdb.restoring-QwErTy");
+        const QString kept = ProgramFolder::filePath("clients.zvdb.Backup");
         QVERIFY(QFile::copy(ProgramFolder::clientDatabasePath(), leftover));
         QVERIFY(QFile::copy(ProgramFolder::clientDatabasePath(), kept));
         MainWindow window;

@@ -14,6 +14,8 @@
 #include <QtSql>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString backupFolder()
@@ -189,6 +191,40 @@ private Q_SLOTS:
         QCOMPARE(bytes(live), bytes(backupFolder() + "/" + Snapshot1 + ".zvdb"));
     }
 
+    // A restored register can be read and written by whoever could before: it
+    // keeps the permissions the register had, and a new one gets those of
+    // any file the program makes (read and write for all, less the umask).
+    void theRestoredRegisterKeepsItsPermissions_data()
+    {
+        QTest::addColumn<int>("before"); // -1: no register
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("after");
+        QTest::newRow("shared with the group") << 0660 << 022 << 0660;
+        QTest::newRow("readable for all") << 0644 << 077 << 0644;
+        QTest::newRow("private") << 0600 << 022 << 0600;
+        QTest::newRow("new, umask 022") << -1 << 022 << 0644;
+        QTest::newRow("new, umask 007") << -1 << 007 << 0660;
+    }
+    void theRestoredRegisterKeepsItsPermissions()
+    {
+        QFETCH(int, before);
+        QFETCH(int, mask);
+        QFETCH(int, after);
+        QVERIFY(writeRegister(backupFolder() + "/" + Snapshot1 + ".zvdb", {"Old"}));
+        if (before < 0)
+            QVERIFY(QFile::remove(live));
+        else
+            QCOMPARE(::chmod(QFile::encodeName(live).constData(), mode_t(before)), 0);
+        const mode_t previousMask = ::umask(mode_t(mask));
+        const SnapshotRestore::Outcome outcome =
+            SnapshotRestore::restore(backupFolder(), Snapshot1, live);
+        ::umask(previousMask);
+        QCOMPARE(outcome, SnapshotRestore::Outcome::Restored);
+        struct stat status = {};
+        QCOMPARE(::stat(QFile::encodeName(live).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), after);
+    }
+
     // Each failure: red status, the dialog stays open, the live register is
     // byte for byte what it was and no copy is left beside it.
     void aFailedRestoreChangesNothing_data()
@@ -331,21 +367,31 @@ private Q_SLOTS:
     }
 
     // A restore cut short leaves its copy beside the register; the next start
-    // removes it, and nothing that only looks similar.
+    // removes it, and nothing that only looks similar: a practitioner's own
+    // copies of the register stay, whatever letters they are named with.
     void leftoversOfRestoresAreRemoved_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("removed");
-        QTest::newRow("a copy") << "clients.zvdb.qWeRty" << true;
-        QTest::newRow("its journal") << "clients.zvdb.AbcDef-journal" << true;
-        QTest::newRow("a name someone typed") << "clients.zvdb.backup" << false;
-        QTest::newRow("capitals only") << "clients.zvdb.BACKUP" << false;
-        QTest::newRow("seven letters") << "clients.zvdb.BackUps" << false;
-        QTest::newRow("with a digit") << "clients.zvdb.Back1p" << false;
-        QTest::newRow("another file's copy") << "iX.zvdb.qWeRty" << false;
-        QTest::newRow("a snapshot name") << "clients.zvdb.qWeRty.zvdb" << false;
-        QTest::newRow("a folder") << "clients.zvdb.FOLDer" << false;
-        QTest::newRow("a link") << "clients.zvdb.LINKed" << false;
+        QTest::newRow("a copy") << "clients.zvdb.restoring-qWeRty" << true;
+        QTest::newRow("small letters only") << "clients.zvdb.restoring-qwerty" << true;
+        QTest::newRow("capitals only") << "clients.zvdb.restoring-QWERTY" << true;
+        QTest::newRow("with digits") << "clients.zvdb.restoring-a1B2c3" << true;
+        QTest::newRow("its journal") << "clients.zvdb.restoring-AbcDef-journal" << true;
+        QTest::newRow("a copy named Backup") << "clients.zvdb.Backup" << false;
+        QTest::newRow("a copy named MyCopy") << "clients.zvdb.MyCopy" << false;
+        QTest::newRow("a copy named OldOne") << "clients.zvdb.OldOne" << false;
+        QTest::newRow("a copy named AbCdEf") << "clients.zvdb.AbCdEf" << false;
+        QTest::newRow("the journal of a copy named AbCdEf")
+            << "clients.zvdb.AbCdEf-journal" << false;
+        QTest::newRow("small letters") << "clients.zvdb.backup" << false;
+        QTest::newRow("seven characters") << "clients.zvdb.restoring-BackUps" << false;
+        QTest::newRow("five characters") << "clients.zvdb.restoring-BackU" << false;
+        QTest::newRow("another journal") << "clients.zvdb.restoring-qWeRty-wal" << false;
+        QTest::newRow("another file's copy") << "iX.zvdb.restoring-qWeRty" << false;
+        QTest::newRow("a snapshot name") << "clients.zvdb.restoring-qWeRty.zvdb" << false;
+        QTest::newRow("a folder") << "clients.zvdb.restoring-FOLDer" << false;
+        QTest::newRow("a link") << "clients.zvdb.restoring-LINKed" << false;
     }
     void leftoversOfRestoresAreRemoved()
     {

@@ -1,8 +1,9 @@
 #include "InstallerDownload.h"
 
+#include "NewFile.h"
+
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -64,14 +65,12 @@ bool InstallerDownload::start(const QUrl &address, QString *fileError)
         QFile::remove(installerPath + signatureSuffix);
     // A new file rather than the earlier one emptied: that may be an
     // installer that was started, still running or keeping its permission to
-    // run. Nothing downloaded may run before it is verified.
-    const QFileInfo earlier(installerPath);
-    if (earlier.isFile() && !earlier.isSymLink())
-        QFile::remove(installerPath);
+    // run, or a file someone linked to from elsewhere. Nothing downloaded may
+    // run before it is verified, and nothing is written through a link.
     auto file = std::make_unique<QFile>(installerPath);
     // Unbuffered: a write that fails (a full disk) fails at once, not at some
     // later flush.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+    if (!NewFile::replace(*file, QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         ((file->permissions() & RunPermissions) &&
          !file->setPermissions(file->permissions() & ~RunPermissions))) {
         if (fileError)

@@ -58,9 +58,10 @@ public:
     // A transfer that receives nothing for this long is interrupted.
     void setStallTimeout(int milliseconds) { stallTimeoutMs = milliseconds; }
 
-    // A fresh transfer from byte 0: opens the file, emptying it, and sends
-    // the request. False, with the file's error text, when the file cannot be
-    // opened; then nothing is sent.
+    // A fresh transfer from byte 0: makes the file anew in place of whatever
+    // lay at its name (never writing through a link or into an earlier file)
+    // and sends the request. False, with the file's error text, when the file
+    // cannot be made; then nothing is sent.
     bool start(const QUrl &address, QString *fileError);
     // Aborts the running transfer; it ends as Cancelled. Nothing when idle.
     void cancel();

@@ -21,7 +21,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <memory>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +47,32 @@ void writeFile(const QString &path, const QByteArray &content)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
 }
+
+// While it lives, no file of this process may grow beyond `bytes`: a write
+// past that fails (EFBIG) instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        struct rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    struct rlimit previous = {};
+    void (*previousHandler)(int) = nullptr;
+};
 
 QByteArray payload(int size)
 {
@@ -574,21 +606,55 @@ private Q_SLOTS:
                  QFileDevice::Permissions());
     }
 
-    void aFullDiskEndsTheDownload()
+    // The download is a new file: a link left at the installer's name, or an
+    // earlier installer that has a second name elsewhere, is never written
+    // into; what it leads to keeps its content and its permission to run.
+    void neverWritesThroughALink_data()
     {
-        if (!QFileInfo::exists("/dev/full"))
-            QSKIP("this system has no /dev/full");
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("a link to another program") << true;
+        QTest::newRow("an earlier installer with a second name") << false;
+    }
+    void neverWritesThroughALink()
+    {
+        QFETCH(bool, symbolic);
         serveInstaller();
         QDir().mkpath(ProgramFolder::filePath("_Install"));
-        QVERIFY(QFile::link("/dev/full", target()));
+        const QString other = home->path() + "/kept.exe";
+        writeFile(other, "a program of its own");
+        const QFileDevice::Permissions runnable =
+            QFile::permissions(other) | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+        QVERIFY(QFile::setPermissions(other, runnable));
+        if (symbolic)
+            QVERIFY(QFile::link(other, target()));
+        else
+            QVERIFY(::link(QFile::encodeName(other).constData(),
+                           QFile::encodeName(target()).constData()) == 0);
+
         DownloadDBUpdate dialog;
         button(dialog, "downloadButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Download canceled"), Wait);
-        QCOMPARE(boxes->count(), 1);
-        QCOMPARE(boxes->last().text,
-                 QString("Unable to save the file Zelvan-Installer.exe\n\nREASON: No space left "
-                         "on device."));
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
+        QCOMPARE(readAll(target()), installer);
         QVERIFY(!QFileInfo(target()).isSymLink());
+        QCOMPARE(readAll(other), QByteArray("a program of its own"));
+        QCOMPARE(QFile::permissions(other), runnable);
+    }
+
+    // The installer file cannot take a byte, as on a full disk: the transfer
+    // ends with the system's reason and the empty file goes.
+    void aWriteThatFailsEndsTheDownload()
+    {
+        serveInstaller();
+        DownloadDBUpdate dialog;
+        {
+            const FileSizeLimit limit(0);
+            button(dialog, "downloadButton")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Download canceled"), Wait);
+        }
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().text, "Unable to save the file Zelvan-Installer.exe\n\nREASON: " +
+                                         QString::fromLocal8Bit(std::strerror(EFBIG)) + ".");
+        QVERIFY(!QFileInfo::exists(target()));
         QVERIFY(button(dialog, "downloadButton")->isEnabled());
     }
 

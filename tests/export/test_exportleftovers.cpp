@@ -61,7 +61,8 @@ private Q_SLOTS:
         QTest::newRow("a finished export")
             << "Exported Therapies/Ann Lee/Ann Lee-(Plan)-00-30-09.mp3" << false;
         QTest::newRow("a user's own .mp3.part file")
-            << "Exported Therapies/Ann Lee/x.mp3.part" << false;
+            << "Exported Therapies/Ann Lee/Ann Lee-(Plan)-00-30-09.mp3.part" << false;
+        QTest::newRow("a short one") << "Exported Therapies/Ann Lee/x.mp3.part" << false;
         QTest::newRow("nothing before .mp3.part")
             << "Exported Therapies/Ann Lee/.mp3.part" << false;
         QTest::newRow("another .part file") << "Exported Therapies/Ann Lee/notes.part" << false;

@@ -545,6 +545,7 @@ private Q_SLOTS:
                                ann + "notes.part",
                                ann + ".mp3.part",
                                ann + "x.mp3.part",
+                               ann + "Ann Lee-(Morning)-00-30-09.mp3.part",
                                ann + "temp.wav",
                                ProgramFolder::filePath("temp.exporting-Backup1.wav"),
                                ProgramFolder::filePath("my temp.wav"),

@@ -131,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(other));
         QVERIFY(Mp3Naming::isPartialName(QFileInfo(partial).fileName()));
         for (const char *name : {"Jane Doe-(Detox Plan)-01-23-45.mp3", "notes.part", ".mp3.part",
-                                 "x.mp3.part", ".x.mp3"})
+                                 "x.mp3.part", "Jane Doe-(Detox Plan)-01-23-45.mp3.part", ".x.mp3"})
             QVERIFY2(!Mp3Naming::isPartialName(name), name);
     }
 

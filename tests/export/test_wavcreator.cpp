@@ -251,9 +251,6 @@ private Q_SLOTS:
 
         wavCreatorThreadClass generator;
         QCOMPARE(generate(generator, path(), {"1000:100"}), Outcome::Written);
-        QVERIFY(!QFileInfo(path()).isSymLink());
-        QCOMPARE(ExportFixture::readWav(path()).fileSize,
-                 44 + ToneRule(1000, 100, 44100, BothSides).byteCount());
         if (link == "dangling") {
             QVERIFY(!QFileInfo::exists(other));
         } else {
@@ -261,6 +258,9 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("someone's notes"));
         }
+        QVERIFY(!QFileInfo(path()).isSymLink());
+        QCOMPARE(ExportFixture::readWav(path()).fileSize,
+                 44 + ToneRule(1000, 100, 44100, BothSides).byteCount());
     }
 
     void fileThatCannotBeOpenedStillReportsEveryStep()

@@ -634,10 +634,10 @@ private Q_SLOTS:
         DownloadDBUpdate dialog;
         button(dialog, "downloadButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
-        QCOMPARE(readAll(target()), installer);
-        QVERIFY(!QFileInfo(target()).isSymLink());
         QCOMPARE(readAll(other), QByteArray("a program of its own"));
         QCOMPARE(QFile::permissions(other), runnable);
+        QVERIFY(!QFileInfo(target()).isSymLink());
+        QCOMPARE(readAll(target()), installer);
     }
 
     // The installer file cannot take a byte, as on a full disk: the transfer

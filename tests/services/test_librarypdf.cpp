@@ -7,8 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -66,6 +67,35 @@ QString longDocument(int therapies)
     return doc.html();
 }
 
+// What an export reports, as the GUI thread receives it: the signals come from
+// the printing thread and are queued to this object, so they are recorded
+// and read on the one thread that polls them.
+class Reports : public QObject
+{
+public:
+    explicit Reports(ExportToPDFClass &exporter)
+    {
+        connect(
+            &exporter, &ExportToPDFClass::WorkProgress, this,
+            [this](int printed, int pages) {
+                progress.append({printed, pages});
+            },
+            Qt::QueuedConnection);
+        connect(
+            &exporter, &ExportToPDFClass::Finished, this,
+            [this](bool printed) { finished.append(printed); }, Qt::QueuedConnection);
+    }
+
+    QVector<QPair<int, int>> progress; // pages printed, page count
+    QVector<bool> finished;            // whether the whole document was printed
+};
+
+// Waits, handling events, until the list has an entry.
+template <class List> bool waitFor(const List &list)
+{
+    return QTest::qWaitFor([&list] { return !list.isEmpty(); }, 120000);
+}
+
 } // namespace
 
 class TestLibraryPdf : public QObject
@@ -113,15 +143,11 @@ class TestLibraryPdf : public QObject
     // Prints html and waits for Finished; its argument goes to *printed.
     void print(ExportToPDFClass &exporter, const QString &html, bool *printed)
     {
-        QSignalSpy finished(&exporter, &ExportToPDFClass::Finished);
+        Reports reports(exporter);
         QVERIFY(exporter.start(html, QStringLiteral("DOZU.pdf")));
-        waitFor(finished);
-        *printed = finished.at(0).at(0).toBool();
+        QVERIFY(waitFor(reports.finished));
+        *printed = reports.finished.first();
     }
-
-    // The signals come from a pool thread and may be out before a
-    // QSignalSpy::wait() would begin, so poll the spy instead.
-    static void waitFor(const QSignalSpy &spy) { QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty(), 120000); }
 
 private Q_SLOTS:
     void initTestCase() { home.programFolder(); }
@@ -204,15 +230,16 @@ private Q_SLOTS:
     {
         writeThreeTherapies();
         ExportToPDFClass exporter;
-        QSignalSpy progress(&exporter, &ExportToPDFClass::WorkProgress);
+        Reports reports(exporter);
         bool printed = false;
         print(exporter, collect({1, 2, 3}), &printed);
         QVERIFY(printed);
         const QString path = ExportToPDFClass::outputPath("DOZU.pdf");
         QCOMPARE(path, ProgramFolder::filePath("Exported Documents/DOZU.pdf"));
         QCOMPARE(head(path, 5), QByteArray("%PDF-"));
-        QVERIFY(!progress.isEmpty());
-        QCOMPARE(progress.last().at(0).toInt(), progress.last().at(1).toInt());
+        // Progress was queued before Finished, so it is in.
+        QVERIFY(!reports.progress.isEmpty());
+        QCOMPARE(reports.progress.last().first, reports.progress.last().second);
 
         const QString text = pdfText(path).simplified();
         QVERIFY2(text.contains("Zelvan DOZU"), qPrintable(text));
@@ -315,27 +342,34 @@ private Q_SLOTS:
     void stopDuringPrintingEndsPromptlyAndLeavesNoFile()
     {
         ExportToPDFClass exporter;
-        QSignalSpy finished(&exporter, &ExportToPDFClass::Finished);
-        QElapsedTimer sinceStop;
-        int pageCount = 0;
+        Reports reports(exporter);
         // Stop from the printing thread as soon as the first page is out, so the
-        // stop surely lands in the middle of the print.
+        // stop surely lands in the middle of the print; that thread notes when
+        // it stopped and when it finished, on a clock both threads only read.
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<int> pageCount{0};
+        std::atomic<qint64> stoppedAt{-1};
+        std::atomic<qint64> finishedAt{-1};
         connect(
             &exporter, &ExportToPDFClass::WorkProgress, &exporter,
             [&](int printed, int pages) {
                 if (printed == 1) {
                     pageCount = pages;
-                    sinceStop.start();
+                    stoppedAt = clock.elapsed();
                     exporter.StopWork();
                 }
             },
             Qt::DirectConnection);
+        connect(
+            &exporter, &ExportToPDFClass::Finished, &exporter,
+            [&] { finishedAt = clock.elapsed(); }, Qt::DirectConnection);
         QVERIFY(exporter.start(longDocument(300), "DOZU.pdf"));
-        waitFor(finished);
-        QVERIFY(sinceStop.isValid());
+        QVERIFY(waitFor(reports.finished));
+        QVERIFY(stoppedAt >= 0);
         QVERIFY2(pageCount > 10, "the document must have pages left to print");
-        QVERIFY(sinceStop.elapsed() < 1000);
-        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QVERIFY(finishedAt - stoppedAt < 1000);
+        QCOMPARE(reports.finished.first(), false);
         QVERIFY(!QFile::exists(ExportToPDFClass::outputPath("DOZU.pdf")));
         exporter.waitForFinished();
         QVERIFY(!exporter.isRunning());
@@ -344,9 +378,9 @@ private Q_SLOTS:
     void destroyingTheExporterStopsItsPrint()
     {
         auto *exporter = new ExportToPDFClass;
-        QSignalSpy progress(exporter, &ExportToPDFClass::WorkProgress);
+        Reports reports(*exporter);
         QVERIFY(exporter->start(longDocument(300), "DOZU.pdf"));
-        waitFor(progress);
+        QVERIFY(waitFor(reports.progress));
         QElapsedTimer clock;
         clock.start();
         delete exporter; // as the main window's destruction does
@@ -360,23 +394,25 @@ private Q_SLOTS:
         QDir().mkpath(ExportToPDFClass::outputFolder());
         QVERIFY(Fixtures::writeText(ExportToPDFClass::outputPath("DOZU.pdf"), "%PDF-old"));
         ExportToPDFClass exporter;
-        QSignalSpy finished(&exporter, &ExportToPDFClass::Finished);
+        Reports reports(exporter);
         QVERIFY(exporter.start(longDocument(5), "DOZU.pdf"));
         exporter.StopWork();
-        waitFor(finished);
-        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QVERIFY(waitFor(reports.finished));
+        QCOMPARE(reports.finished.first(), false);
         QVERIFY(!QFile::exists(ExportToPDFClass::outputPath("DOZU.pdf")));
     }
 
     void oneExportAtATime()
     {
         ExportToPDFClass exporter;
-        QSignalSpy finished(&exporter, &ExportToPDFClass::Finished);
+        Reports reports(exporter);
         QVERIFY(exporter.start(longDocument(100), "DOZU.pdf"));
         QVERIFY(!exporter.start(longDocument(1), "DOZU.pdf"));
-        waitFor(finished);
-        QCOMPARE(finished.count(), 1);
-        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY(waitFor(reports.finished));
+        exporter.waitForFinished();
+        QCoreApplication::processEvents();
+        QCOMPARE(reports.finished.size(), 1);
+        QCOMPARE(reports.finished.first(), true);
     }
 
     void unwritableFolderReportsFailure()

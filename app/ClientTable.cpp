@@ -43,6 +43,8 @@ const RowButton RowButtons[] = {
 
 // Widths of columns 0 to 13; column 14 keeps its own.
 constexpr int ColumnWidths[] = {0, 52, 163, 250, 190, 180, 180, 100, 100, 100, 100, 100, 100, 100};
+constexpr int ButtonWidth = 170;
+constexpr int ButtonHeight = 40;
 
 QTableWidgetItem *textItem(const QString &text)
 {
@@ -280,18 +282,23 @@ QWidget *ClientTable::twoButtonCell(int row, int upper, int lower)
 {
     auto *cell = new QWidget;
     auto *layout = new QVBoxLayout(cell);
+    // The cell is the column less the items' padding, just as wide as the
+    // buttons: the layout's usual side margins would push them past its
+    // right edge. Centred, they keep clear of both edges in a wider cell.
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(0, margins.top(), 0, margins.bottom());
     for (int index : {upper, lower}) {
         const RowButton &spec = RowButtons[index];
         auto *button = new QPushButton(buttonIcons[index], QLatin1String(spec.text));
         button->setObjectName(QStringLiteral("TableButton"));
-        button->setMinimumSize(170, 40);
-        button->setMaximumSize(170, 40);
+        button->setMinimumSize(ButtonWidth, ButtonHeight);
+        button->setMaximumSize(ButtonWidth, ButtonHeight);
         button->setProperty("row", row);
         button->setStyleSheet(QLatin1String(ButtonStyle));
         // The selector first, so the action finds its own row current.
         connect(button, &QPushButton::clicked, this, &ClientTable::ClientTabelSelectorHelper);
         connect(button, &QPushButton::clicked, this, spec.action);
-        layout->addWidget(button);
+        layout->addWidget(button, 0, Qt::AlignHCenter);
     }
     return cell;
 }

@@ -81,8 +81,12 @@ void AddEditClientTherapyQue::applyLayout(QTableWidget *table, Layout layout)
 {
     QHeaderView *header = table->horizontalHeader();
     table->setColumnCount(ColumnCount);
+    // The drawn widths, but never narrower than a title and its sort mark
+    // need: "Item Code" and "Run Time" in the header's bold font are wider
+    // than their columns were drawn. (The style sheet gives the header the
+    // sections' font, so its size hint measures what is drawn.)
     for (int column = 0; column < ColumnCount; ++column)
-        table->setColumnWidth(column, ColumnWidths[column]);
+        table->setColumnWidth(column, qMax(ColumnWidths[column], header->sectionSizeHint(column)));
     header->setSectionResizeMode(layout == Layout::Wide ? OtherNamesColumn : ScientificNameColumn,
                                  QHeaderView::Stretch);
     header->setSectionResizeMode(RunTimeColumn, QHeaderView::Fixed);
@@ -92,6 +96,8 @@ void AddEditClientTherapyQue::applyLayout(QTableWidget *table, Layout layout)
 
 void AddEditClientTherapyQue::SetupDefaultCleintTherapyTable()
 {
+    for (QTableWidget *table : {ui->tableClientTherapies, ui->tableTherapyList})
+        table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     applyLayout(ui->tableClientTherapies, Layout::Wide);
     applyLayout(ui->tableTherapyList, Layout::Wide);
 }

@@ -16,6 +16,11 @@ QStringList formFamilies();
 // The family that stands in for them.
 QString replacement();
 
+// The family whose name carries its weight ("Segoe UI Semibold"): the style
+// sheets name it at normal weight and mean a heavier face, so where it is
+// missing it stands for the replacement's bold face, not its regular one.
+QString semiboldFamily();
+
 // Registers the replacement for every form family; call once, after the
 // application object exists and before the first form is built.
 void install();

@@ -1,16 +1,20 @@
 // The main window's form on its own: every other part of the window finds its
 // widgets and actions by object name, so names, types, pages, menus and the
-// initial state the form gives them are checked here, without the window's code.
+// initial state the form gives them are checked here, without the window's code;
+// so is the look of the two channel panels in the fonts the program draws with.
+#include "FormFonts.h"
 #include "TempHome.h"
 #include "ui_MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -125,6 +129,8 @@ private slots:
     void buttonGeometry();
     void nothingHiddenOrDisabledAsBuilt();
     void everyVisibleTextIsTranslated();
+    void channelPanelsLookAlike_data();
+    void channelPanelsLookAlike();
 
 private:
     TempHome home;
@@ -133,6 +139,8 @@ private:
 
 void TestMainWindowForm::initTestCase()
 {
+    // In the fonts the program draws with.
+    FormFonts::install();
     form = std::make_unique<Form>();
 }
 
@@ -809,6 +817,43 @@ void TestMainWindowForm::everyVisibleTextIsTranslated()
          marked.window.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
         check(action, "text", action->text());
     QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+}
+
+// Channel A's row titles are styled in the semibold family, channel B's in
+// the bold family with "bold": drawn, the two panels look alike.
+void TestMainWindowForm::channelPanelsLookAlike_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("Current Frequency") << "label_14"
+                                       << "label_18";
+    QTest::newRow("Frequency Runtime") << "label_16"
+                                       << "label_19";
+    QTest::newRow("Total Therapy Time") << "label_13"
+                                        << "label_22";
+}
+
+void TestMainWindowForm::channelPanelsLookAlike()
+{
+    if (QFontDatabase().hasFamily(QStringLiteral("Segoe UI")))
+        QSKIP("the forms' own fonts are installed here");
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    // Each drawn as the form styles it, at one size outside the panels'
+    // layouts (whose widths differ).
+    auto drawn = [this](const QString &name) {
+        const auto *label = form->window.findChild<QLabel *>(name);
+        if (!label)
+            return QImage();
+        QLabel copy(label->text());
+        copy.setStyleSheet(label->styleSheet());
+        copy.setFont(label->font());
+        copy.resize(260, 30);
+        return copy.grab().toImage();
+    };
+    const QImage channelA = drawn(a);
+    QVERIFY(!channelA.isNull());
+    QCOMPARE(channelA, drawn(b));
 }
 
 QTEST_MAIN(TestMainWindowForm)

@@ -2,19 +2,55 @@
 
 #include <QSqlError>
 
+namespace {
+
+// A value as rich text that prints as typed: markup characters escaped, and,
+// since rich text folds white space, each line break made a <br> and every
+// space after another one (or at a line's start) a no-break space.
+QString typed(const QString &value)
+{
+    QString html;
+    html.reserve(value.size() + value.size() / 4);
+    bool keepNextSpace = true; // a line's first space would be dropped too
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        const bool space = c == QLatin1Char(' ');
+        if (c == QLatin1Char('\r') && i + 1 < value.size() && value.at(i + 1) == QLatin1Char('\n'))
+            continue; // the \n that follows makes the break
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            html += QLatin1String("<br>");
+        else if (space)
+            html += keepNextSpace ? QLatin1String("&nbsp;") : QLatin1String(" ");
+        else if (c == QLatin1Char('<'))
+            html += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            html += QLatin1String("&gt;");
+        else if (c == QLatin1Char('&'))
+            html += QLatin1String("&amp;");
+        else if (c == QLatin1Char('"'))
+            html += QLatin1String("&quot;");
+        else
+            html += c;
+        keepNextSpace = space || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    }
+    return html;
+}
+
+} // namespace
+
 QString LibraryPdfDocument::therapyBlock(const LibraryPdfTherapy &t)
 {
     QString block;
-    block += QStringLiteral("<i><b><font color='#1280e6'>") + t.listed.ItemCode.toHtmlEscaped() +
+    block += QStringLiteral("<i><b><font color='#1280e6'>") + typed(t.listed.ItemCode) +
              QStringLiteral("</font></b></i>");
-    block += QStringLiteral(" - <b>") + t.listed.ScientificName.toHtmlEscaped() +
-             QStringLiteral("</b> [ ") + t.listed.TotalTime.toHtmlEscaped() + QStringLiteral(" ]");
-    block += QStringLiteral("<br><font size = '10px'><b>") + t.listed.CommonName.toHtmlEscaped() +
+    block += QStringLiteral(" - <b>") + typed(t.listed.ScientificName) + QStringLiteral("</b> [ ") +
+             typed(t.listed.TotalTime) + QStringLiteral(" ]");
+    block += QStringLiteral("<br><font size = '10px'><b>") + typed(t.listed.CommonName) +
              QStringLiteral("</b></font><br>");
-    block += QStringLiteral("<font size = '10px'>") + t.description.toHtmlEscaped() +
+    block += QStringLiteral("<font size = '10px'>") + typed(t.description) +
              QStringLiteral("</font><br>");
     for (const QString &frequency : t.frequencies)
-        block += frequency.toHtmlEscaped() + QLatin1Char(' ');
+        block += typed(frequency) + QLatin1Char(' ');
     block += QStringLiteral("<br><br>");
     return block;
 }

@@ -23,7 +23,8 @@ struct LibraryPdfTherapy
 // Every value is put in as text: a name such as "Alpha < Beta" or "R&D", or a
 // description that looks like markup ("<font size=7>RED</font>"), is printed
 // as typed, as the library page and the editor show it, instead of being read
-// as markup, which would hide text or swallow the therapies after it.
+// as markup, which would hide text or swallow the therapies after it. Its
+// line breaks and runs of spaces are kept too, which rich text would fold.
 class LibraryPdfDocument
 {
 public:

@@ -1,5 +1,6 @@
 #include "ExportToPDFClass.h"
 #include "LibraryPdfDocument.h"
+#include "PdfText.h"
 #include "ProgramFolder.h"
 #include "ServiceFixtures.h"
 #include "TempHome.h"
@@ -12,15 +13,6 @@
 #include <atomic>
 
 namespace {
-
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // The widths of the pictures in a PDF, as pdfimages lists them.
 QVector<int> pdfImageWidths(const QString &path)
@@ -241,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(!reports.progress.isEmpty());
         QCOMPARE(reports.progress.last().first, reports.progress.last().second);
 
-        const QString text = pdfText(path).simplified();
+        const QString text = PdfText::of(path).simplified();
         QVERIFY2(text.contains("Zelvan DOZU"), qPrintable(text));
         QVERIFY(text.contains("Frequency Reference List"));
         const int first = text.indexOf("Aurora Calibration");
@@ -264,7 +256,7 @@ private Q_SLOTS:
         bool printed = false;
         print(exporter, LibraryPdfDocument().html(), &printed);
         QVERIFY(printed);
-        const QString text = pdfText(ExportToPDFClass::outputPath("DOZU.pdf"));
+        const QString text = PdfText::of(ExportToPDFClass::outputPath("DOZU.pdf"));
         QVERIFY(text.contains("Zelvan DOZU"));
         QVERIFY(text.contains("Frequency Reference List"));
     }
@@ -287,7 +279,8 @@ private Q_SLOTS:
     }
 
     // Every text of a therapy is printed as typed, as the library page and
-    // the editor show it: what looks like markup is never read as markup.
+    // the editor show it: what looks like markup is never read as markup, and
+    // line breaks and runs of spaces are kept.
     void textsArePrintedAsTyped_data()
     {
         QTest::addColumn<QString>("field");
@@ -304,6 +297,16 @@ private Q_SLOTS:
                                                << "<font color=red>Other</font> names";
         QTest::newRow("an item code in markup") << "code"
                                                 << "<b>C1</b>";
+        QTest::newRow("a description over lines") << "description"
+                                                  << "First line\nSecond line\nThird line";
+        QTest::newRow("a description with CR LF line ends") << "description"
+                                                            << "First line\r\nSecond line";
+        QTest::newRow("a description with a run of spaces") << "description"
+                                                            << "Wide      gap, then one";
+        QTest::newRow("a description with an indented line") << "description"
+                                                             << "Steps:\n    breathe in slowly";
+        QTest::newRow("other names with a run of spaces") << "other"
+                                                          << "Other    names here";
     }
     void textsArePrintedAsTyped()
     {
@@ -332,11 +335,11 @@ private Q_SLOTS:
         bool printed = false;
         print(exporter, collect({1}), &printed);
         QVERIFY(printed);
-        // The text as drawn, with the font's ligatures ("ff") undone.
-        const QString text = pdfText(ExportToPDFClass::outputPath("DOZU.pdf"))
-                                 .normalized(QString::NormalizationForm_KC)
-                                 .simplified();
-        QVERIFY2(text.contains(typed), qPrintable(text));
+        // The text as laid out, with the font's ligatures ("ff") undone.
+        const QString text = PdfText::laidOut(ExportToPDFClass::outputPath("DOZU.pdf"))
+                                 .normalized(QString::NormalizationForm_KC);
+        const QString lines = QString(typed).replace("\r\n", "\n");
+        QVERIFY2(text.contains(lines), qPrintable(text));
     }
 
     void stopDuringPrintingEndsPromptlyAndLeavesNoFile()

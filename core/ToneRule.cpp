@@ -100,6 +100,7 @@ ToneRule::ToneRule(float frequency, int runTimeMs, int sampleRate, int side, qin
 
     cycleCount = qint64(cyclesExact);
     frameCount = qint64(framesExact);
+    runFrames = std::min(frameCount, (runTime * sampleRate + 999) / 1000);
 
     const int harmonics = harmonicsBelowHalfRate(frequency, sampleRate);
     if (harmonics == 0)

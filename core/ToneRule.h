@@ -36,9 +36,10 @@ enum StepSide : int
 //
 // Length: cycles = ceil(max(run time, 50 ms) · f / 1000) whole cycles,
 // frames = ceil(cycles · R / f): a step starts on a rising zero crossing and
-// ends just before one. A frequency that is not finite, not above 0, or so
-// far out that the sizes would not fit 64-bit arithmetic, and a sample rate
-// not above 0, give a step without frames.
+// ends just before one. Playback ends a step at its run time instead
+// (runTimeFrames()), wherever in the cycle that falls. A frequency that is not finite, not above 0,
+// or so far out that the sizes would not fit 64-bit arithmetic, and a sample rate not above 0, give
+// a step without frames.
 //
 // The wave's shape comes from a table shared by all steps with the same
 // number of harmonics; besides it a step holds a handful of integers, so any
@@ -56,6 +57,11 @@ public:
     qint64 cycles() const { return cycleCount; }
     qint64 frames() const { return frameCount; }
     qint64 byteCount() const { return frameCount * BytesPerFrame; }
+    // The frames of the run time itself, ceil(max(run time, 50 ms) · R / 1000)
+    // (0 for a step without frames): the whole cycles of frames() run on past
+    // it by up to a cycle, which at low frequencies is heard (a second at
+    // 0.5 Hz), so playback stops the wave here.
+    qint64 runTimeFrames() const { return runFrames; }
     int sampleRate() const { return rate; }
     int side() const { return stepSide; }
 
@@ -78,6 +84,7 @@ private:
     int stepSide = BothSides;
     qint64 cycleCount = 0;
     qint64 frameCount = 0;
+    qint64 runFrames = 0;
 
     // f / R = numerator / denominator exactly, with numerator = the frequency's
     // integer mantissa and denominator = R · 2^k. The phase u / denominator

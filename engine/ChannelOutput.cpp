@@ -80,6 +80,8 @@ bool ChannelOutput::prepare(int sampleRate)
 
     tones = new ToneDevice(sampleRate);
     if (!tones->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // The fixed text the diagnostics have always given for a sample
+        // device that cannot be opened; those who read the log look for it.
         qCritical() << "Invalid operation while opening QBuffer. audio/pcm";
         reason = tr("the tone could not be made");
         close();
@@ -138,10 +140,11 @@ void ChannelOutput::finish()
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
     poll.start(5);
+    // exec() gives -1 at once once the thread has been told to quit.
     while (output->state() == QAudio::ActiveState && !drained() &&
            clock.elapsed() < BufferMs + DrainGraceMs &&
-           !QThread::currentThread()->isInterruptionRequested())
-        loop.exec();
+           !QThread::currentThread()->isInterruptionRequested() && loop.exec() >= 0) {
+    }
     stopNow();
 }
 

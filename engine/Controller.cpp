@@ -32,6 +32,10 @@ const InterpreterMembers &interpreterMembers(Channel channel)
     return channels[static_cast<int>(channel)];
 }
 
+// How long a run being replaced may take to fade out and play out its
+// output's buffer; then it is ended outright.
+constexpr unsigned long PlayOutLimitMs = 1000;
+
 const char *finishedLog(Channel channel)
 {
     return channel == Channel::A ? "A Finished" : "B Finished";
@@ -142,7 +146,27 @@ void Controller::endLiveRun(Channel channel)
     disconnect(this, nullptr, current.interpreter, nullptr);
     disconnect(current.interpreter, nullptr, this, nullptr);
     channelState(channel).stopRequested.store(true);
+    letPlayOut(channel, current);
     joinAndForget(current);
+}
+
+// A run still playing is stopped as the user's Stop stops it, and given the
+// time to play out what its output holds: what the output holds is what the
+// listener is about to hear, and ending the thread at once would cut that
+// tone in the middle of the wave instead of letting it fade.
+void Controller::letPlayOut(Channel channel, Run &current)
+{
+    QThread *thread = current.thread;
+    Interpreter *interpreter = current.interpreter;
+    const InterpreterMembers &its = interpreterMembers(channel);
+    // Its thread ends as the run reports; connected before the run is asked
+    // whether it plays, so an end in between is not missed.
+    connect(
+        interpreter, its.resultReady, thread, [thread] { thread->quit(); }, Qt::DirectConnection);
+    if (!interpreter->isPlaying())
+        return;
+    QMetaObject::invokeMethod(interpreter, its.stop, Qt::QueuedConnection);
+    thread->wait(PlayOutLimitMs);
 }
 
 void Controller::finalize(Channel channel, bool result)

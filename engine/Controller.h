@@ -90,6 +90,7 @@ private:
 
     void initChannel(Channel channel);
     void endLiveRun(Channel channel);
+    void letPlayOut(Channel channel, Run &current);
     void finalize(Channel channel, bool result);
     void joinAndForget(Run &current);
     Run &run(Channel channel) { return runs[static_cast<int>(channel)]; }

@@ -35,8 +35,14 @@ void Interpreter::run(Channel channel)
 {
     ChannelState &state = channelState(channel);
     Lane &own = lane(channel);
+    // A second start while the run plays (taken in a step's wait) would open
+    // a second output inside the first run: the run under way goes on.
+    if (own.running)
+        return;
     own = Lane();
     own.running = true;
+    playing = true;
+    SoundSystem::loadSampleRate();
     const int side = channel == Channel::A ? LeftOnly : RightOnly;
     ChannelOutput output;
     qint64 doneBefore = 0; // run times of the steps already played
@@ -83,6 +89,7 @@ void Interpreter::run(Channel channel)
     if (failure.isEmpty())
         output.finish();
     own = Lane();
+    playing = false;
     if (!failure.isEmpty()) {
         result = false;
         if (channel == Channel::A)

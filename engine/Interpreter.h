@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
+
 class SoundSystem;
 
 // Plays one run of one channel: walks its own copy of the step list on the
@@ -32,6 +34,9 @@ class Interpreter : public QObject
 public:
     explicit Interpreter(const QStringList &steps);
     ~Interpreter() override;
+
+    // doWork is walking the list (any thread may ask).
+    bool isPlaying() const { return playing.load(); }
 
     SoundSystem *soundA = nullptr; // the step now playing on channel A, or null
     SoundSystem *soundB = nullptr;
@@ -77,4 +82,5 @@ private:
     Lane &lane(Channel channel) { return lanes[static_cast<int>(channel)]; }
 
     Lane lanes[2];
+    std::atomic<bool> playing{false};
 };

@@ -33,6 +33,11 @@ SoundSystem::~SoundSystem()
 
 void SoundSystem::readSettings()
 {
+    loadSampleRate();
+}
+
+void SoundSystem::loadSampleRate()
+{
     if (!SettingsFile::exists())
         return;
     // A rate outside what an output can play reads as the default.
@@ -43,8 +48,7 @@ void SoundSystem::readSettings()
 void SoundSystem::playSound(int side, float frequency, int runTime, int volume)
 {
     CurrentVolume = volume;
-    readSettings();
-    stepRate = EngineSampleRate.load();
+    const int stepRate = EngineSampleRate.load();
     const ToneRule rule(frequency, runTime, stepRate, side);
     // A step without frames has nothing to play.
     if (rule.frames() == 0)
@@ -56,11 +60,7 @@ void SoundSystem::playSound(int side, float frequency, int runTime, int volume)
     }
 
     ToneDevice *device = output->device();
-    const int rate = stepRate;
-    device->onProgress = [this, rate](qint64 frames) {
-        if (onProgress)
-            onProgress(frames * 1000 / rate);
-    };
+    device->onProgress = onProgress;
     connect(output, &ChannelOutput::stateChanged, this, &SoundSystem::handleAudioStateChanged);
     device->beginStep(rule, volume, startSuspended);
     // A stop while paused left the output suspended; this step plays.
@@ -84,10 +84,11 @@ void SoundSystem::waitForEndOfStep()
     poll.setInterval(PausePollMs);
     connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
     waiting = &loop;
+    bool threadEnding = false;
     for (;;) {
-        // Once the thread is told to quit, every event loop on it returns at
-        // once: the interruption request is what ends the step then.
-        if (QThread::currentThread()->isInterruptionRequested()) {
+        // The thread is being ended: asked to (the interruption request), or
+        // told to quit, after which no event loop on it waits any more.
+        if (threadEnding || QThread::currentThread()->isInterruptionRequested()) {
             qDebug() << "Recieved Hard Stop";
             device->discardRest();
             output->stopNow();
@@ -109,7 +110,7 @@ void SoundSystem::waitForEndOfStep()
             poll.start();
         else
             poll.stop();
-        loop.exec();
+        threadEnding = loop.exec() < 0;
     }
     waiting = nullptr;
 }

@@ -12,7 +12,7 @@ class ChannelOutput;
 class QEventLoop;
 
 // The playback sample rate in Hz shared by the sound systems of both channels:
-// 44100 until a step finds another positive SampleRate in Settings.ini.
+// 44100 until a run finds another positive SampleRate in Settings.ini.
 extern std::atomic<int> EngineSampleRate;
 
 // Plays one step of one channel on the run's worker thread: makes the step's
@@ -66,6 +66,11 @@ public:
 
     int currentVolume() const { return CurrentVolume; }
 
+    // EngineSampleRate from Settings.ini. A run reads it before its first
+    // step, not between steps: the thread that feeds the output does no file
+    // work while it plays.
+    static void loadSampleRate();
+
 public Q_SLOTS:
     void handleAudioStateChanged(QAudio::State state);
     void readSettings();
@@ -82,9 +87,8 @@ private:
     std::function<void(qint64)> onProgress;
     QString failure;
     QEventLoop *waiting = nullptr; // the wait for the end of the step, while it runs
-    int stepRate = 0;
-    bool stepRunning = false;    // between the start of the step and its end
-    bool stopped = false;        // StopSound reached the step
-    bool startSuspended = false; // see beginSuspended()
-    int CurrentVolume = 0;       // the step's volume: a resume rises to it
+    bool stepRunning = false;      // between the start of the step and its end
+    bool stopped = false;          // StopSound reached the step
+    bool startSuspended = false;   // see beginSuspended()
+    int CurrentVolume = 0;         // the step's volume: a resume rises to it
 };

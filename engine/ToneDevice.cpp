@@ -9,6 +9,8 @@ constexpr int BytesPerFrame = ToneRule::BytesPerFrame;
 // The bottom of a pause's falling ramp, as the ramp of the volume slider's
 // scale goes: volume 1, some 53 dB below full scale.
 constexpr double PauseFloor = 1;
+// A change of the slider outside a rise: from 100 to 0 in 10 ms.
+constexpr double VolumeChangeMsPerUnit = 0.1;
 } // namespace
 
 ToneDevice::ToneDevice(int sampleRate, QObject *parent)
@@ -26,13 +28,15 @@ void ToneDevice::beginStep(const ToneRule &stepRule, int volume, bool paused)
 {
     rule.emplace(stepRule);
     position = 0;
+    stepEnd = stepRule.runTimeFrames();
+    givenBack = 0;
     pauseMark = 0;
     envelope.set(0);
     if (paused) {
         mode = Mode::Paused;
     } else {
         mode = Mode::Playing;
-        envelope.rampTo(volume, GainEnvelope::RiseMsPerUnit);
+        rise(volume);
     }
 }
 
@@ -40,25 +44,39 @@ qint64 ToneDevice::stepFramesDone() const
 {
     if (!rule)
         return 0;
-    const qint64 done = pausing() ? pauseMark : position;
-    return std::min(done, rule->frames());
+    const qint64 done = (pausing() ? pauseMark : position) - givenBack;
+    return std::clamp<qint64>(done, 0, rule->runTimeFrames());
+}
+
+void ToneDevice::rise(int volume)
+{
+    envelope.rampTo(volume, GainEnvelope::RiseMsPerUnit);
+    inRise = envelope.rising();
 }
 
 void ToneDevice::setVolume(int volume)
 {
-    // A rise under way goes on to the level it started for.
-    if (mode != Mode::Playing || envelope.rising())
+    if (mode != Mode::Playing)
         return;
-    // Quickly, not in one jump, so the change makes no click.
-    envelope.rampTo(volume, 0.1);
+    // A rise under way goes on to the new volume at its own pace; anything
+    // else follows quickly, though not in one jump, so the change makes no
+    // click.
+    if (inRise && envelope.rising() && volume > envelope.level()) {
+        rise(volume);
+    } else {
+        inRise = false;
+        envelope.rampTo(volume, VolumeChangeMsPerUnit);
+    }
 }
 
 void ToneDevice::pause()
 {
-    if (mode != Mode::Playing)
+    // In its last milliseconds the step is fading out anyway.
+    if (mode != Mode::Playing || framesLeft() <= endFadeFrames())
         return;
     pauseMark = position;
     mode = Mode::PauseFade;
+    inRise = false;
     if (envelope.level() > PauseFloor)
         envelope.rampTo(PauseFloor, GainEnvelope::FallMsPerUnit);
     else
@@ -67,22 +85,23 @@ void ToneDevice::pause()
 
 void ToneDevice::resume(int volume)
 {
-    if (mode == Mode::PauseFade) {
-        // Still audible: rise again from where the fade got to; the step
-        // simply goes on.
-        mode = Mode::Playing;
-    } else if (mode == Mode::Paused) {
-        mode = Mode::Playing;
-        position = pauseMark;
+    if (mode == Mode::Paused)
         envelope.set(0);
-    } else {
-        return;
-    }
-    envelope.rampTo(volume, GainEnvelope::RiseMsPerUnit);
+    else if (mode != Mode::PauseFade)
+        return; // (still audible in the fade: rise again from its level)
+    // The fade's frames are given back: the wave goes on from where it is,
+    // and the step's end moves on by as much.
+    givenBack += position - pauseMark;
+    stepEnd = rule->runTimeFrames() + givenBack;
+    mode = Mode::Playing;
+    rise(volume);
 }
 
 void ToneDevice::stop()
 {
+    // In its last milliseconds the step ends by its own fade.
+    if (mode == Mode::Playing && framesLeft() <= endFadeFrames())
+        return;
     if (mode == Mode::Playing || mode == Mode::PauseFade) {
         mode = Mode::StopFade;
         stopFadeTotal = std::max<qint64>(1, qint64(rate) * StopFadeMs / 1000);
@@ -118,15 +137,19 @@ void ToneDevice::fadeLinear(char *out, qint64 frames, qint64 leftAfterFirst, qin
     }
 }
 
+qint64 ToneDevice::endFadeFrames() const
+{
+    return std::min<qint64>(qint64(rate) * StopFadeMs / 1000, rule->runTimeFrames());
+}
+
 void ToneDevice::taperEnd(char *out, qint64 first, qint64 frames) const
 {
-    const qint64 length = std::min<qint64>(qint64(rate) * StopFadeMs / 1000, rule->frames());
-    const qint64 taperFrom = rule->frames() - length;
-    const qint64 skip = std::max<qint64>(0, taperFrom - first);
+    const qint64 length = endFadeFrames();
+    const qint64 skip = std::max<qint64>(0, stepEnd - length - first);
     if (length <= 0 || skip >= frames)
         return;
     const qint64 from = first + skip;
-    fadeLinear(out + skip * BytesPerFrame, frames - skip, rule->frames() - from - 1, length);
+    fadeLinear(out + skip * BytesPerFrame, frames - skip, stepEnd - from - 1, length);
 }
 
 void ToneDevice::finishStep()
@@ -150,10 +173,10 @@ qint64 ToneDevice::readData(char *data, qint64 maxSize)
             break;
         case Mode::Playing: {
             const qint64 first = position;
-            const qint64 n = renderTone(out, std::min(room, rule->frames() - position));
+            const qint64 n = renderTone(out, std::clamp<qint64>(framesLeft(), 0, room));
             taperEnd(out, first, n);
             done += n;
-            if (position >= rule->frames()) {
+            if (position >= stepEnd) {
                 finishStep();
                 finished = true;
             }
@@ -162,12 +185,8 @@ qint64 ToneDevice::readData(char *data, qint64 maxSize)
         case Mode::PauseFade: {
             const qint64 ramp = envelope.framesToTarget();
             done += renderTone(out, std::min(room, std::max<qint64>(ramp, 1)));
-            if (!envelope.ramping()) {
-                // Faded out: the step waits where the pause began.
-                mode = Mode::Paused;
-                position = pauseMark;
-                envelope.set(0);
-            }
+            if (!envelope.ramping())
+                mode = Mode::Paused; // faded out: the step waits for the resume
             break;
         }
         case Mode::Paused:
@@ -190,7 +209,7 @@ qint64 ToneDevice::readData(char *data, qint64 maxSize)
         }
     }
     if (onProgress && rule)
-        onProgress(stepFramesDone());
+        onProgress(stepFramesDone() * 1000 / rate);
     if (std::exchange(endedInRead, false))
         emit stepFinished();
     return done * BytesPerFrame;

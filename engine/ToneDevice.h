@@ -14,23 +14,24 @@
 // second), the next step following the last frame of the one before without
 // a gap, and the channel's level applied frame by frame (GainEnvelope).
 //
-// A step lasts exactly its rule's frames, a whole number of the wave's cycles,
-// and fades out over its last few milliseconds, so it ends at silence and the
-// next step, rising from silence, follows without a click. Every way a step is
-// cut short fades too: a stop over a few milliseconds, a pause along the
-// falling ramp. The frames a pause's fade plays are given back to
-// the step (it goes on after the resume from where the pause began), and once
-// faded out the device gives nothing: the output plays out what it holds and
-// can be suspended empty, so a resume replays nothing of before the pause.
+// A step lasts its run time (the rule's runTimeFrames()), wherever in the
+// wave's cycle that ends, and fades out over its last few milliseconds, so it
+// ends at silence and the next step, rising from silence, follows without a
+// click. Every way a step is cut short fades too: a stop over a few
+// milliseconds, a pause along the falling ramp. The frames a pause's fade
+// plays are given back to the step, also when the fade runs on past the
+// step's end: after the resume the step sounds for what it had left when the
+// pause began, and ends with its own fade. Once faded out the device gives
+// nothing: the output plays out what it holds and can be suspended empty, so
+// a resume replays nothing of before the pause.
 //
 // Lives on the run's worker thread; the output reads it there.
 class ToneDevice : public QIODevice
 {
     Q_OBJECT
 public:
-    // A stop fades out over this long, and so does the end of every step: the
-    // step's last cycle ends at a rising edge of the wave, which is steep, and
-    // the next step rises from silence.
+    // A stop fades out over this long, and so does the end of every step: a
+    // step may end anywhere in a cycle, and the next step rises from silence.
     static constexpr int StopFadeMs = 5;
 
     explicit ToneDevice(int sampleRate, QObject *parent = nullptr);
@@ -49,15 +50,16 @@ public:
     // Faded out: the output is to be suspended once it has played what it holds.
     bool fadedOut() const { return mode == Mode::Paused; }
 
-    // The frames of the step played so far: during a pause, where it began.
+    // The frames of the step played so far, the frames given back by pauses
+    // left out: during a pause, where it began.
     qint64 stepFramesDone() const;
-    // How far the current step has been read, in bytes of its rule's stream.
-    qint64 bytesRead() const { return position * ToneRule::BytesPerFrame; }
 
-    // The channel volume while playing: the level follows (a rise still under
-    // way keeps rising to where it was going).
+    // The channel volume while playing: the level follows quickly; during the
+    // rise of a step or a resume, the rise goes on to the new volume (or
+    // falls quickly to it when it lies below the level reached).
     void setVolume(int volume);
-    // A falling ramp from the level now, then silence.
+    // A falling ramp from the level now, then silence. In a step's last few
+    // milliseconds, which fade out anyway, the step just ends.
     void pause();
     // From silence, or from wherever the pause's fade had got to, rising to
     // `volume`.
@@ -68,7 +70,8 @@ public:
     // The step ends at once, no fade (the output is being stopped anyway).
     void discardRest();
 
-    // Called after each read with the frames of the step played so far.
+    // Called after each read with the milliseconds of the step played so far
+    // (stepFramesDone() at the device's rate).
     std::function<void(qint64)> onProgress;
 
 Q_SIGNALS:
@@ -91,6 +94,11 @@ private:
     };
 
     qint64 renderTone(char *out, qint64 frames);
+    // The step's rise (or a resume's) towards `volume`.
+    void rise(int volume);
+    // Frames of the step still to come while playing.
+    qint64 framesLeft() const { return stepEnd - position; }
+    qint64 endFadeFrames() const;
     // The step's own fade over its last StopFadeMs, on frames just rendered
     // from `first` on.
     void taperEnd(char *out, qint64 first, qint64 frames) const;
@@ -100,10 +108,13 @@ private:
     int rate;
     std::optional<ToneRule> rule;
     Mode mode = Mode::Idle;
-    qint64 position = 0;     // frames of the step rendered
-    qint64 pauseMark = 0;    // where the step goes on after a pause
+    qint64 position = 0;     // frames of the rule's wave rendered in this step
+    qint64 stepEnd = 0;      // where in the wave the step ends
+    qint64 givenBack = 0;    // frames the pauses' fades played and gave back
+    qint64 pauseMark = 0;    // where the pause under way began
     qint64 stopFadeLeft = 0; // frames of the stop's fade still to come
     qint64 stopFadeTotal = 0;
     bool endedInRead = false; // the read under way gave the step's last frame
+    bool inRise = false;      // the level is on the slow rise of a step or a resume
     GainEnvelope envelope;
 };

@@ -45,6 +45,40 @@ QByteArray readUpTo(ToneDevice &device, qint64 frames)
     return all;
 }
 
+// Reads 10 ms chunks until the device gives nothing, checking that no read
+// reports a negative count; the frames read.
+QByteArray readToEnd(ToneDevice &device)
+{
+    QByteArray all;
+    char chunk[ChunkFrames * ToneRule::BytesPerFrame];
+    for (;;) {
+        const qint64 got = device.read(chunk, sizeof chunk);
+        if (got < 0) {
+            QTest::qFail(qPrintable(QStringLiteral("a read gave %1").arg(got)), __FILE__, __LINE__);
+            return all;
+        }
+        if (got == 0)
+            return all;
+        all.append(chunk, int(got));
+    }
+}
+
+// The gain of each frame of `played` against the rule's own samples from
+// frame `from` on, where the rule's sample is large enough to tell it.
+QVector<double> gainsAgainst(const ToneRule &rule, qint64 from, const QByteArray &played)
+{
+    QByteArray plain(played.size(), '\0');
+    rule.render(from * ToneRule::BytesPerFrame, plain.data(), plain.size());
+    const QVector<qint16> heard = leftOf(played);
+    const QVector<qint16> wave = leftOf(plain);
+    QVector<double> gains;
+    for (int i = 0; i < wave.size(); ++i) {
+        if (std::abs(int(wave[i])) > 16000)
+            gains.append(double(heard[i]) / wave[i]);
+    }
+    return gains;
+}
+
 int levelAt(int volume)
 {
     return int(32767 * GainEnvelope::gainOf(volume));
@@ -148,7 +182,7 @@ private Q_SLOTS:
     }
 
     // A resume while the pause is still fading rises again from where the
-    // fade got to; the step simply goes on.
+    // fade got to; the fade's frames are given back to the step.
     void aResumeDuringTheFadeRisesFromItsLevel()
     {
         const ToneRule rule(441.0f, 3000, Rate, LeftOnly);
@@ -163,7 +197,7 @@ private Q_SLOTS:
         const QVector<qint16> rising = leftOf(readUpTo(device, Rate / 10));
         QVERIFY(peak(rising, 0, 441) <= peak(fading, fading.size() - 441, fading.size()) + 2);
         QVERIFY(peak(rising, 0, 441) >= levelAt(38));
-        QCOMPARE(device.stepFramesDone(), qint64(2 * Rate + Rate / 5 + Rate / 10));
+        QCOMPARE(device.stepFramesDone(), qint64(2 * Rate + Rate / 10));
     }
 
     // A stop fades to silence within a few milliseconds and ends the step; a
@@ -188,6 +222,177 @@ private Q_SLOTS:
         QVERIFY(device.read(400).isEmpty());
         device.stop();
         QVERIFY(device.stepEnded());
+    }
+
+    // Whatever the frequency, a step sounds for its run time (at least
+    // 50 ms), ending within a cycle if need be, at silence; the wave's
+    // samples are the rule's.
+    void aStepLastsItsRunTimeWhateverItsFrequency_data()
+    {
+        QTest::addColumn<float>("frequency");
+        QTest::addColumn<int>("runTimeMs");
+        QTest::newRow("0.5 Hz, 3 s") << 0.5f << 3000;
+        QTest::newRow("1 Hz, 2.5 s") << 1.0f << 2500;
+        QTest::newRow("3.3 Hz, 2 s") << 3.3f << 2000;
+        QTest::newRow("7.83 Hz, 4 s") << 7.83f << 4000;
+        QTest::newRow("1000 Hz, 10 ms counts as 50 ms") << 1000.0f << 10;
+        QTest::newRow("441 Hz, 1 s") << 441.0f << 1000;
+    }
+    void aStepLastsItsRunTimeWhateverItsFrequency()
+    {
+        QFETCH(float, frequency);
+        QFETCH(int, runTimeMs);
+        const ToneRule rule(frequency, runTimeMs, Rate, LeftOnly);
+        ToneDevice device(Rate);
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        device.beginStep(rule, 100);
+        const QByteArray played = readToEnd(device);
+        QCOMPARE(qint64(played.size() / 4), qint64(Rate) * std::max(runTimeMs, 50) / 1000);
+        QVERIFY(device.stepEnded());
+        const QVector<qint16> left = leftOf(played);
+        QVERIFY(std::abs(int(left.last())) <= 200);
+        // Past the rise, before the end's fade: the rule's samples as they are.
+        if (runTimeMs > 2200) {
+            const qint64 from = qint64(Rate) * 2100 / 1000;
+            const QVector<double> gains =
+                gainsAgainst(rule, from, played.mid(int(from) * 4, 4410 * 4));
+            QVERIFY(!gains.isEmpty());
+            for (double gain : gains)
+                QCOMPARE(gain, 1.0);
+        }
+    }
+
+    // A pause in a step's last tenth of a second fades on past the step's
+    // end. Resumed during the fade or after it, the step plays what it had
+    // left when the pause began, never a negative count, and ends with its
+    // own fade to silence.
+    void aResumeAfterAPauseAcrossTheStepsEndPlaysWhatWasLeft_data()
+    {
+        QTest::addColumn<int>("fadeReadMs");
+        QTest::newRow("resumed during the fade") << 300;
+        QTest::newRow("resumed after the fade") << 5000;
+    }
+    void aResumeAfterAPauseAcrossTheStepsEndPlaysWhatWasLeft()
+    {
+        QFETCH(int, fadeReadMs);
+        const ToneRule rule(441.0f, 1000, Rate, LeftOnly);
+        ToneDevice device(Rate);
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        device.beginStep(rule, 100);
+        readUpTo(device, Rate * 9 / 10);
+        device.pause();
+        const QByteArray fade = readUpTo(device, qint64(Rate) * fadeReadMs / 1000);
+        QVERIFY(fade.size() / 4 > Rate / 10); // on past the step's end
+        QVERIFY(!device.stepEnded());
+        QCOMPARE(device.stepFramesDone(), qint64(Rate * 9 / 10));
+
+        device.resume(100);
+        const QByteArray rest = readToEnd(device);
+        QCOMPARE(rest.size() / 4, Rate / 10);
+        QVERIFY(device.stepEnded());
+        const QVector<qint16> left = leftOf(rest);
+        QVERIFY(std::abs(int(left.last())) <= 200);
+        // No jump where the rise takes over from the fade.
+        const QVector<qint16> faded = leftOf(fade);
+        QVERIFY(peak(left, 0, 441) <= peak(faded, faded.size() - 441, faded.size()) + 2);
+    }
+
+    // A pause and its resume in one step leave nothing behind for the next:
+    // a step begun paused plays its whole run time once resumed.
+    void aPauseInOneStepDoesNotShortenTheNext()
+    {
+        const ToneRule first(441.0f, 3000, Rate, LeftOnly);
+        const ToneRule second(882.0f, 2000, Rate, LeftOnly);
+        ToneDevice device(Rate);
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        device.beginStep(first, 100);
+        readUpTo(device, Rate * 25 / 10);
+        device.pause();
+        readUpTo(device, Rate * 2); // the whole fade
+        QVERIFY(device.fadedOut());
+        device.resume(100);
+        QCOMPARE(readToEnd(device).size() / 4, Rate / 2);
+
+        device.beginStep(second, 100, true);
+        QCOMPARE(device.stepFramesDone(), qint64(0));
+        device.resume(100);
+        QCOMPARE(readToEnd(device).size() / 4, 2 * Rate);
+    }
+
+    // A change of the slider during the step's rise makes the rise end at the
+    // new volume; after the rise the level follows at once.
+    void aVolumeChangeDuringTheRiseIsKept_data()
+    {
+        QTest::addColumn<int>("changeAtMs");
+        QTest::addColumn<int>("volume");
+        QTest::newRow("down below the level reached") << 500 << 20;
+        QTest::newRow("up, above the level reached") << 500 << 60;
+        QTest::newRow("after the rise") << 2500 << 20;
+    }
+    void aVolumeChangeDuringTheRiseIsKept()
+    {
+        QFETCH(int, changeAtMs);
+        QFETCH(int, volume);
+        const ToneRule rule(441.0f, 6000, Rate, LeftOnly);
+        ToneDevice device(Rate);
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        device.beginStep(rule, 100);
+        const QVector<qint16> before = leftOf(readUpTo(device, qint64(Rate) * changeAtMs / 1000));
+        device.setVolume(volume);
+        const QVector<qint16> after = leftOf(readUpTo(device, 4 * Rate));
+        // No jump at the change.
+        const int reached = peak(before, before.size() - 441, before.size());
+        QVERIFY(std::abs(peak(after, 0, 100) - reached) <= reached / 10 + 2 ||
+                peak(after, 0, 100) <= std::max(reached, levelAt(volume)));
+        // Four seconds on, the tone is at the new volume.
+        const int level = peak(after, after.size() - 441, after.size());
+        QVERIFY2(std::abs(level - levelAt(volume)) <= levelAt(volume) / 50 + 2,
+                 qPrintable(QStringLiteral("%1 for volume %2").arg(level).arg(volume)));
+    }
+
+    // A slider's change after the rise ramps over milliseconds, not in one
+    // jump from one sample to the next.
+    void aVolumeChangeRampsWithoutAJump()
+    {
+        const ToneRule rule(441.0f, 6000, Rate, LeftOnly);
+        ToneDevice device(Rate);
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        device.beginStep(rule, 100);
+        const qint64 changeAt = qint64(Rate) * 25 / 10;
+        readUpTo(device, changeAt);
+        device.setVolume(20);
+        const QVector<double> gains = gainsAgainst(rule, changeAt, readUpTo(device, Rate / 20));
+        const double low = GainEnvelope::gainOf(20);
+        QVERIFY(gains.first() > 0.9);
+        QVERIFY(std::abs(gains.last() - low) < 0.01);
+        // Frames on the way down, and never back up.
+        const auto between = std::count_if(gains.begin(), gains.end(),
+                                           [low](double g) { return g < 0.9 && g > low * 1.2; });
+        QVERIFY2(between >= 20, qPrintable(QString::number(between)));
+        for (int i = 1; i < gains.size(); ++i)
+            QVERIFY(gains[i] <= gains[i - 1] + 0.001);
+    }
+
+    // What the device tells of a step's progress is in milliseconds at its
+    // own rate, for the channel's countdown.
+    void progressIsToldInMillisecondsAtTheDevicesRate_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::newRow("44100 Hz") << 44100;
+        QTest::newRow("96000 Hz") << 96000;
+        QTest::newRow("22050 Hz") << 22050;
+    }
+    void progressIsToldInMillisecondsAtTheDevicesRate()
+    {
+        QFETCH(int, rate);
+        ToneDevice device(rate);
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        qint64 told = -1;
+        device.onProgress = [&told](qint64 ms) { told = ms; };
+        device.beginStep(ToneRule(441.0f, 3000, rate, LeftOnly), 100);
+        QByteArray chunk(rate / 2 * ToneRule::BytesPerFrame, '\0');
+        QCOMPARE(device.read(chunk.data(), chunk.size()), qint64(chunk.size()));
+        QCOMPARE(told, qint64(500));
     }
 
     void aStepWithoutFramesEndsAtItsFirstRead()

@@ -2,6 +2,7 @@
 #include "AudioTestMain.h"
 #include "ChannelUnderTest.h"
 #include "Controller.h"
+#include "GainEnvelope.h"
 #include "Interpreter.h"
 #include "LogCapture.h"
 #include "SoundSystem.h"
@@ -37,6 +38,27 @@ QVector<double> pitches(const QVector<qint16> &samples)
 bool near(double measured, double expected)
 {
     return std::abs(measured - expected) < 0.005 * expected;
+}
+
+double ms(qint64 samples)
+{
+    return samples * 1000.0 / Rate;
+}
+
+// The peak of each window of 10 ms from `begin` on, up to `end`.
+QVector<int> peaksEvery10Ms(const QVector<qint16> &samples, qint64 begin, qint64 end)
+{
+    QVector<int> peaks;
+    for (qint64 at = begin; at + Rate / 100 <= end; at += Rate / 100)
+        peaks.append(ToneAnalysis::peak(samples, at, at + Rate / 100));
+    return peaks;
+}
+
+// A step's own fade ends it at silence: its last quarter millisecond stays
+// under 6 % of full scale (a cut would end it at the level it had).
+bool endsWithItsFade(const QVector<qint16> &samples, qint64 end)
+{
+    return ToneAnalysis::peak(samples, end - Rate / 4000, end) <= 32767 * 6 / 100;
 }
 
 QString describe(const QVector<double> &values)
@@ -154,6 +176,145 @@ private Q_SLOTS:
         const QVector<double> found = pitches(c.heard(recorder));
         QVERIFY2(found.size() == 2 && near(found[0], 440) && near(found[1], 880),
                  qPrintable(describe(found)));
+    }
+
+    // Whatever its frequency, a step sounds for its run time; low
+    // frequencies used to run on to the end of their last whole cycle.
+    void lowFrequenciesLastTheirRunTime_data()
+    {
+        QTest::addColumn<QString>("stepA");
+        QTest::addColumn<QString>("stepB");
+        QTest::newRow("0.5 Hz and 1 Hz") << "0.5:3000"
+                                         << "1:2500";
+        QTest::newRow("3.3 Hz and 7.83 Hz") << "3.3:2000"
+                                            << "7.83:4000";
+    }
+    void lowFrequenciesLastTheirRunTime()
+    {
+        QFETCH(QString, stepA);
+        QFETCH(QString, stepB);
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controllerA;
+        Controller controllerB;
+        QSignalSpy finishedA(&controllerA, &Controller::ControllerSideAFinished);
+        QSignalSpy finishedB(&controllerB, &Controller::ControllerSideBFinished);
+        ChannelUnderTest::of(Channel::A).start(controllerA, {stepA});
+        ChannelUnderTest::of(Channel::B).start(controllerB, {stepB});
+        QTRY_COMPARE_WITH_TIMEOUT(finishedA.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finishedB.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<std::pair<QString, const QVector<qint16> *>> sides = {
+            {stepA, &recorder.left()}, {stepB, &recorder.right()}};
+        for (const auto &[step, samples] : sides) {
+            const QVector<Stretch> heard = ToneAnalysis::stretches(*samples, Rate, 441);
+            QVERIFY2(heard.size() == 1, qPrintable(step));
+            const double runTime = step.section(':', 1).toDouble();
+            QVERIFY2(
+                std::abs(ms(heard[0].length()) - runTime) <= 10,
+                qPrintable(QStringLiteral("%1 sounds %2 ms").arg(step).arg(ms(heard[0].length()))));
+            QVERIFY(endsWithItsFade(*samples, heard[0].end));
+        }
+    }
+
+    // Paused in its last second and resumed during the fade or after it, a
+    // step sounds, besides the fade, for its run time, and ends with its own
+    // fade, not cut off.
+    void aPauseAcrossAStepsEndGivesTheFadeBack_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("resumeAfterMs");
+        QTest::newRow("A, resumed during the fade") << int(Channel::A) << 500;
+        QTest::newRow("B, resumed after the fade") << int(Channel::B) << 1500;
+    }
+    void aPauseAcrossAStepsEndGivesTheFadeBack()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        QFETCH(int, resumeAfterMs);
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        c.start(controller, {"441:3000", "1323:500"});
+        // 400 ms before the step's end by the engine's clock.
+        QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2600; }, 10000));
+        emit(controller.*c.pauseSound)();
+        QTest::qWait(resumeAfterMs);
+        emit(controller.*c.resumeSound)();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+        QCOMPARE(log.count("Exec::playSound"), 2);
+
+        const QVector<qint16> &heard = c.heard(recorder);
+        const QVector<Stretch> tones = ToneAnalysis::tones(heard, Rate, 441);
+        // (The 441 Hz step's pitch is measured across its pause, so only
+        // roughly.)
+        QVERIFY2(tones.size() == 2 && std::abs(tones[0].pitch - 441) < 50 &&
+                     near(tones[1].pitch, 1323),
+                 qPrintable(describe(pitches(heard))));
+        const Stretch &step = tones[0];
+        // The fade begins where the level leaves full scale: the ramp takes a
+        // known time from volume 100 to the level of 97 %.
+        const QVector<int> peaks = peaksEvery10Ms(heard, step.begin, step.end);
+        const int full = *std::max_element(peaks.begin(), peaks.end());
+        int first = 0;
+        while (first < peaks.size() && peaks[first] < full * 99 / 100)
+            ++first; // the rise
+        int falling = first;
+        while (falling < peaks.size() && peaks[falling] >= full * 97 / 100)
+            ++falling;
+        QVERIFY(falling < peaks.size());
+        double levelAt97 = 100;
+        while (GainEnvelope::gainOf(levelAt97) > 0.97)
+            levelAt97 -= 0.01;
+        const qint64 fadeBegin =
+            step.begin + qint64(falling) * Rate / 100 -
+            qint64((100 - levelAt97) * GainEnvelope::FallMsPerUnit * Rate / 1000);
+        // It ends where the level is lowest: the silence after a whole fade,
+        // or where the resume's rise takes over from the fade.
+        const QVector<Stretch> parts = ToneAnalysis::stretches(heard, Rate, 441);
+        qint64 fadeEnd = 0;
+        if (parts.size() > 1 && parts[0].end < step.end) {
+            fadeEnd = parts[1].begin;
+        } else {
+            const int low =
+                int(std::min_element(peaks.begin() + falling, peaks.end()) - peaks.begin());
+            fadeEnd = step.begin + qint64(low) * Rate / 100 + Rate / 200;
+        }
+        const double sounded = ms(fadeBegin - step.begin) + ms(step.end - fadeEnd);
+        QVERIFY2(std::abs(sounded - 3000) <= 20, qPrintable(QString::number(sounded)));
+        QVERIFY(endsWithItsFade(heard, step.end));
+    }
+
+    // A Start soon after a Stop lets the old tone fade out before the new
+    // run begins: the old run's output still held what was about to be
+    // heard.
+    void aStartRightAfterAStopLetsTheOldToneFade_data() { ChannelUnderTest::addChannelColumn(); }
+    void aStartRightAfterAStopLetsTheOldToneFade()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        c.start(controller, {"441:5000"});
+        QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2200; }, 10000));
+        c.stop(controller);
+        QTest::qWait(50);
+        c.start(controller, {"882:600"});
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<qint16> &heard = c.heard(recorder);
+        const QVector<Stretch> tones = ToneAnalysis::tones(heard, Rate, 441);
+        QVERIFY2(tones.size() == 2 && near(tones[0].pitch, 441) && near(tones[1].pitch, 882),
+                 qPrintable(describe(pitches(heard))));
+        QVERIFY(ToneAnalysis::peak(heard, tones[0].end - Rate / 50, tones[0].end - Rate / 100) >
+                30000);
+        QVERIFY(endsWithItsFade(heard, tones[0].end));
     }
 
     void destroyingAControllerMidStepLeavesNoThread()

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Runs playback_edges, offscreen, in a temporary home folder, into a private
+# PulseAudio null sink that it starts.
+#
+#     bench/playback_edges.sh [--load cpu|cpu-hdd] holes [STEPS]
+#     bench/playback_edges.sh [--load cpu|cpu-hdd] low
+#     bench/playback_edges.sh [--load cpu|cpu-hdd] pause-across
+#
+# --load cpu keeps 8 CPU workers busy with stress-ng, cpu-hdd adds 2 disk
+# writers (stress-ng is installed when missing). With holes, a plain player
+# (paplay) plays the same two tones as one WAV into a second null sink at the
+# same time, recorded with parecord, and its holes are counted the same way:
+# what the machine allows. The program's debug log goes to
+# playback_edges.log in the temporary folder. PROGRAM may name another build
+# (default build/bench/playback_edges).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+load=""
+if [ "${1:-}" = --load ]; then
+    load=$2
+    shift 2
+fi
+mode=${1:?usage: playback_edges.sh [--load cpu|cpu-hdd] holes [STEPS] | low | pause-across}
+shift
+PROGRAM=$(realpath -m "${PROGRAM:-build/bench/playback_edges}")
+[ -x "$PROGRAM" ] || { echo "no $PROGRAM: build first" >&2; exit 1; }
+
+if [ -n "$load" ] && ! command -v stress-ng >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get install -y stress-ng >/dev/null
+fi
+
+export QT_QPA_PLATFORM=offscreen
+export HOME
+HOME=$(mktemp -d)
+work=$(mktemp -d)
+unset PULSE_SERVER
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [ -n "${ZELVAN_PULSE_PID:-}" ] && kill "$ZELVAN_PULSE_PID" 2>/dev/null
+    wait 2>/dev/null || true
+    cp "$work/playback_edges.log" /tmp/last_edges.log 2>/dev/null; rm -rf "$HOME" "$work"
+}
+trap cleanup EXIT
+# shellcheck source=scripts/pulse-null-sink.sh
+source scripts/pulse-null-sink.sh
+
+case "$load" in
+"") echo "quiet machine (load average $(cut -d' ' -f1 /proc/loadavg))" ;;
+cpu) stress-ng --cpu 8 --quiet & pids+=($!) ;;
+cpu-hdd) stress-ng --cpu 8 --hdd 2 --temp-path "$work" --quiet & pids+=($!) ;;
+*) echo "unknown load $load" >&2; exit 1 ;;
+esac
+[ -n "$load" ] && { sleep 2; echo "under stress-ng: $load"; }
+
+reference=""
+if [ "$mode" = holes ]; then
+    steps=${1:-20}
+    pactl load-module module-null-sink sink_name=ref_sink rate=44100 channels=2 norewinds=1 >/dev/null
+    sox -n -r 44100 -c 2 -b 16 "$work/tones.wav" synth $((steps * 30)) sine 200 sine 1000 vol 0.9
+    parecord --device=ref_sink.monitor --file-format=wav --format=s16le --rate=44100 \
+        --channels=2 "$work/reference.wav" &
+    recorder=$!
+    pids+=("$recorder")
+    paplay --device=ref_sink "$work/tones.wav" &
+    pids+=($!)
+    reference=$work/reference.wav
+fi
+
+"$PROGRAM" "$mode" "$@" 2>"$work/playback_edges.log" || { tail -20 "$work/playback_edges.log"; exit 1; }
+
+if [ -n "$reference" ]; then
+    wait "${pids[-1]}" 2>/dev/null || true # the plain player, as long as the program's run
+    sleep 0.5
+    kill -INT "$recorder"
+    wait "$recorder" 2>/dev/null || true
+    sox "$reference" -t raw -e signed -b 16 "$work/reference.raw"
+    "$PROGRAM" count-holes "$work/reference.raw"
+fi

@@ -114,6 +114,23 @@ QString ChannelOutput::playingFailure() const
     return errorText(error, deviceName);
 }
 
+QAudio::State ChannelOutput::state() const
+{
+    return output ? output->state() : QAudio::StoppedState;
+}
+
+void ChannelOutput::suspend()
+{
+    if (output)
+        output->suspend();
+}
+
+void ChannelOutput::resume()
+{
+    if (output)
+        output->resume();
+}
+
 bool ChannelOutput::drained() const
 {
     if (!output)
@@ -128,9 +145,7 @@ bool ChannelOutput::drained() const
 
 void ChannelOutput::finish()
 {
-    if (!output)
-        return;
-    if (output->state() == QAudio::ActiveState && tones)
+    if (state() == QAudio::ActiveState && tones)
         tones->discardRest();
     // The output keeps being fed from this thread's events, so wait in an
     // event loop, polling: it reports idle only once it has run dry.
@@ -141,7 +156,7 @@ void ChannelOutput::finish()
     connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
     poll.start(5);
     // exec() gives -1 at once once the thread has been told to quit.
-    while (output->state() == QAudio::ActiveState && !drained() &&
+    while (state() == QAudio::ActiveState && !drained() &&
            clock.elapsed() < BufferMs + DrainGraceMs &&
            !QThread::currentThread()->isInterruptionRequested() && loop.exec() >= 0) {
     }

@@ -15,6 +15,9 @@ class ToneDevice;
 // drop-out, and no longer felt at a pause or a resume, since a pause lets the
 // output play out before suspending it and a resume starts from empty. Lives
 // on the run's worker thread.
+//
+// The sound system drives the output only through the virtual members, so a
+// test can put an output of its own in its place.
 class ChannelOutput : public QObject
 {
     Q_OBJECT
@@ -27,33 +30,37 @@ public:
 
     // Open and playing at `sampleRate` (16-bit stereo). False when no sound
     // output can be had; failure() then says why, naming the device.
-    bool prepare(int sampleRate);
+    virtual bool prepare(int sampleRate);
     QString failure() const { return reason; }
     // Why the open output stopped working while it played (empty while it
     // works): stopped with an error other than an underrun.
-    QString playingFailure() const;
+    virtual QString playingFailure() const;
 
-    QAudioOutput *audio() const { return output; }
     ToneDevice *device() const { return tones; }
-    bool isOpen() const { return output != nullptr; }
+    // Stopped when there is no open output.
+    virtual QAudio::State state() const;
+    virtual void suspend();
+    virtual void resume();
     // Everything written to the output has been played.
-    bool drained() const;
+    virtual bool drained() const;
 
     // The end of the run: lets the output play what it holds (at most a
     // little longer than its buffer), then stops it.
     void finish();
     // Stops the output at once.
-    void stopNow();
+    virtual void stopNow();
 
 Q_SIGNALS:
     void stateChanged(QAudio::State state);
+
+protected:
+    ToneDevice *tones = nullptr;
+    QString reason;
 
 private:
     void close();
 
     QAudioOutput *output = nullptr;
-    ToneDevice *tones = nullptr;
     int rate = 0;
     QString deviceName;
-    QString reason;
 };

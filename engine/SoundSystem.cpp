@@ -65,7 +65,7 @@ void SoundSystem::playSound(int side, float frequency, int runTime, int volume)
     device->beginStep(rule, volume, startSuspended);
     // A stop while paused left the output suspended; this step plays.
     if (!startSuspended && outputIs(QAudio::SuspendedState))
-        output->audio()->resume();
+        output->resume();
 
     stepRunning = true;
     waitForEndOfStep();
@@ -79,6 +79,7 @@ void SoundSystem::waitForEndOfStep()
     ToneDevice *device = output->device();
     QEventLoop loop;
     connect(device, &ToneDevice::stepFinished, &loop, &QEventLoop::quit);
+    connect(device, &ToneDevice::pauseFaded, &loop, &QEventLoop::quit);
     connect(output, &ChannelOutput::stateChanged, &loop, &QEventLoop::quit);
     QTimer poll;
     poll.setInterval(PausePollMs);
@@ -121,7 +122,7 @@ void SoundSystem::suspendWhenPlayedOut()
 {
     if (!output->device()->fadedOut() || outputIs(QAudio::SuspendedState) || !output->drained())
         return;
-    output->audio()->suspend();
+    output->suspend();
     qDebug() << "Sound Paused";
 }
 
@@ -133,7 +134,7 @@ void SoundSystem::release()
 
 bool SoundSystem::outputIs(QAudio::State state) const
 {
-    return output->audio() && output->audio()->state() == state;
+    return output->state() == state;
 }
 
 void SoundSystem::wake()
@@ -173,7 +174,7 @@ void SoundSystem::ResumeSound()
         return;
     output->device()->resume(CurrentVolume);
     if (outputIs(QAudio::SuspendedState))
-        output->audio()->resume();
+        output->resume();
     qDebug() << "sound Resumed";
     wake();
 }

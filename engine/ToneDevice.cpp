@@ -185,8 +185,10 @@ qint64 ToneDevice::readData(char *data, qint64 maxSize)
         case Mode::PauseFade: {
             const qint64 ramp = envelope.framesToTarget();
             done += renderTone(out, std::min(room, std::max<qint64>(ramp, 1)));
-            if (!envelope.ramping())
+            if (!envelope.ramping()) {
                 mode = Mode::Paused; // faded out: the step waits for the resume
+                fadedInRead = true;
+            }
             break;
         }
         case Mode::Paused:
@@ -212,6 +214,8 @@ qint64 ToneDevice::readData(char *data, qint64 maxSize)
         onProgress(stepFramesDone() * 1000 / rate);
     if (std::exchange(endedInRead, false))
         emit stepFinished();
+    if (std::exchange(fadedInRead, false))
+        emit pauseFaded();
     return done * BytesPerFrame;
 }
 

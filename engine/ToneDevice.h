@@ -77,6 +77,9 @@ public:
 Q_SIGNALS:
     // The step has given its last frame (emitted from a read).
     void stepFinished();
+    // A pause's fade has given its last frame (emitted from a read): the
+    // output is to play out what it holds, then be suspended.
+    void pauseFaded();
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
@@ -115,6 +118,7 @@ private:
     qint64 stopFadeLeft = 0; // frames of the stop's fade still to come
     qint64 stopFadeTotal = 0;
     bool endedInRead = false; // the read under way gave the step's last frame
+    bool fadedInRead = false; // the read under way gave a pause's last frame
     bool inRise = false;      // the level is on the slow rise of a step or a resume
     GainEnvelope envelope;
 };

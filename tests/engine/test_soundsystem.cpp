@@ -1,13 +1,97 @@
 #include "AudioTestMain.h"
+#include "ChannelOutput.h"
 #include "LogCapture.h"
 #include "SoundSystem.h"
 #include "TempHome.h"
+#include "ToneDevice.h"
 #include "ToneRule.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QtTest>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+// An output that buffers like a real one, ten times faster than real time:
+// every millisecond it plays the oldest 10 ms it holds and tops itself up
+// from the device to 200 ms. It falls idle once it has played everything and
+// the device gives nothing more, and notes how much it still held when it
+// was suspended.
+class BufferingOutput : public ChannelOutput
+{
+public:
+    static constexpr int ChunkFrames = 441;
+    static constexpr size_t HeldChunks = 20;
+
+    bool prepare(int sampleRate) override
+    {
+        if (tones)
+            return true;
+        tones = new ToneDevice(sampleRate);
+        tones->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        clock.setInterval(1);
+        QObject::connect(&clock, &QTimer::timeout, [this] { tick(); });
+        setState(QAudio::ActiveState);
+        return true;
+    }
+    QAudio::State state() const override { return current; }
+    void suspend() override
+    {
+        heldWhenSuspended = int(held.size());
+        setState(QAudio::SuspendedState);
+    }
+    void resume() override { setState(QAudio::ActiveState); }
+    bool drained() const override { return held.empty(); }
+    void stopNow() override { setState(QAudio::StoppedState); }
+    QString playingFailure() const override { return QString(); }
+
+    int chunksPlayed = 0;
+    int heldWhenSuspended = -1;
+    std::function<void()> afterEachChunk;
+
+private:
+    void setState(QAudio::State state)
+    {
+        if (state == current)
+            return;
+        current = state;
+        if (current == QAudio::ActiveState || current == QAudio::IdleState)
+            clock.start();
+        else
+            clock.stop();
+        emit stateChanged(current);
+    }
+
+    void tick()
+    {
+        while (held.size() < HeldChunks) {
+            const QByteArray chunk = tones->read(ChunkFrames * ToneRule::BytesPerFrame);
+            if (chunk.isEmpty())
+                break;
+            held.push_back(chunk);
+        }
+        if (held.empty()) {
+            setState(QAudio::IdleState);
+            return;
+        }
+        setState(QAudio::ActiveState);
+        held.pop_front();
+        ++chunksPlayed;
+        if (afterEachChunk)
+            afterEachChunk();
+    }
+
+    QTimer clock;
+    std::deque<QByteArray> held;
+    QAudio::State current = QAudio::StoppedState;
+};
+
+} // namespace
 
 // The sound system's settings and its behaviour with no sound server (no
 // output device at all): each step ends at once and nothing crashes.
@@ -90,6 +174,39 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 30000);
         QCOMPARE(log.count("Recieved Hard Stop"), 1);
         QCOMPARE(log.count("sound stopped"), 0);
+    }
+
+    // A pause lets the output play out the fade it holds before it is
+    // suspended: suspended earlier, the end of the fade would wait in it and
+    // be heard after the resume.
+    void aPauseSuspendsTheOutputOnlyOnceItHasPlayedWhatItHolds()
+    {
+        LogCapture log;
+        BufferingOutput output;
+        SoundSystem sound(&output);
+        int pausedAt = -1;
+        output.afterEachChunk = [&] {
+            if (output.chunksPlayed == 50)
+                sound.PauseSound();
+            if (output.state() == QAudio::SuspendedState && pausedAt < 0)
+                pausedAt = output.chunksPlayed;
+        };
+        // The resume comes a little after the suspension, from the wait.
+        QTimer resumer;
+        resumer.setInterval(5);
+        QObject::connect(&resumer, &QTimer::timeout, [&] {
+            if (output.state() == QAudio::SuspendedState) {
+                resumer.stop();
+                sound.ResumeSound();
+            }
+        });
+        resumer.start();
+        sound.playSound(LeftOnly, 441.0f, 1500, 100);
+
+        QCOMPARE(log.count("Sound Paused"), 1);
+        QCOMPARE(output.heldWhenSuspended, 0);
+        // The whole step was played besides the fade.
+        QVERIFY(output.chunksPlayed >= 150);
     }
 
     void aStepWithoutFramesEndsAtOnce()

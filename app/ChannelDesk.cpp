@@ -51,8 +51,9 @@ ChannelDesk::ChannelDesk(const Widgets &widgets, const ClientTable &clients,
       b(widgets.panelB, Channel::B, controllerB, countdownTimerB, widgets.cloneA)
 {
     for (Side *s : {&a, &b}) {
-        // The countdown is the clock of the steps: a coarse timer may drift
-        // by up to 5 % a tick, which would cut steps short or let them overrun.
+        // The countdown shows the engine's clock once a second: a coarse
+        // timer may drift by up to 5 % a tick, and the seconds shown would
+        // stutter.
         s->timer.setTimerType(Qt::PreciseTimer);
         s->timer.setInterval(CountdownIntervalMs);
         s->timer.setSingleShot(false);

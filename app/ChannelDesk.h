@@ -75,8 +75,8 @@ public:
     void resumeBoth();
     void stop(Channel channel);
     void stopBoth();
-    // The end of a run: reached from the engine's report, the countdown and
-    // Stop Both. A second call leaves the same state.
+    // The end of a run: reached from the engine's report and from Stop Both.
+    // A second call leaves the same state.
     void resetAfterRun(Channel channel);
     // One countdown tick (the timer's timeout): shows the engine's clock.
     void countdownTick(Channel channel);

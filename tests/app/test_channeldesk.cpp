@@ -339,6 +339,34 @@ private Q_SLOTS:
         QCOMPARE(t.enabledButtons().join(' '), enabled);
     }
 
+    // An output that fails while the run plays leaves the panel as before a
+    // run, not on the step that was sounding: the list's whole time, no step
+    // time, "0 Hz".
+    void aFailureWhilePlayingShowsTheListNotPlayed()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        t.load(Channel::A, Ann);
+        // No sound server here: the first run fails at once and connects the
+        // desk to the channel's reports.
+        t.desk.start(Channel::A);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!t.controllerA.threadA(), 10000);
+        // As if a run had played into its second step.
+        channelState(Channel::A).publishStep(QStringLiteral("660 Hz"), 2000, 3000);
+        channelState(Channel::A).publishProgress(2000, 500, 3000);
+        t.desk.countdownTick(Channel::A);
+        QCOMPARE(t.ui().label_CurrentFrequency_A->text(), QStringLiteral("660 Hz"));
+
+        emit t.controllerA.ControllerSideAFailed(
+            QStringLiteral("the sound output \"x\" stopped working"));
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(t.ui().label_TherapyRunTime_A->text(), QStringLiteral("00:00:07"));
+        QCOMPARE(t.ui().label_FrequencyRunTime_A->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(t.ui().label_CurrentFrequency_A->text(), QStringLiteral("0 Hz"));
+        QVERIFY(!t.desk.isRunning(Channel::A));
+    }
+
     void startSetsUpARunAndTheCountdown()
     {
         DeskUnderTest t;

@@ -336,9 +336,9 @@ private Q_SLOTS:
         QCOMPARE(log.count("B Finished"), 0);
     }
 
-    // A Pause that reaches the worker as a step returns, while that step's
-    // output is being taken down, pauses the next step at its start: the
-    // panel shows the channel paused, so the tones must not play on.
+    // A Pause that reaches the worker as a step returns, when no step is
+    // there to take it, makes the next step begin paused: the panel shows the
+    // channel paused, so the tones must not play on.
     void aPauseAsAStepEndsPausesTheNextStep_data() { ChannelUnderTest::addChannelColumn(); }
     void aPauseAsAStepEndsPausesTheNextStep()
     {
@@ -348,12 +348,10 @@ private Q_SLOTS:
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
-        // Queued on the worker as it logs the first step's return, so the
-        // command waits in its queue while the step is released.
-        log.onFirst(QStringLiteral("Return::playSound"), [&controller, &c] {
-            QMetaObject::invokeMethod((controller.*c.interpreter)(), c.interpreterPause,
-                                      Qt::QueuedConnection);
-        });
+        // Taken on the worker as it logs the first step's return, while that
+        // step is being released.
+        log.onFirst(QStringLiteral("Return::playSound"),
+                    [&controller, &c] { ((controller.*c.interpreter)()->*c.interpreterPause)(); });
 
         c.start(controller, {"440:500", "660:1000", "880:500"});
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);

@@ -110,7 +110,8 @@ public:
         const QVector<qint64> ids = ChannelTestData::writeLibrary(therapies);
         QVector<ChannelTestData::Client> clients;
         for (int i = 0; i < ids.size(); ++i) {
-            clients.append({QStringLiteral("Bench"), QStringLiteral("Client %1").arg(i + 1),
+            clients.append({QStringLiteral("Bench"),
+                            QStringLiteral("Client %1").arg(i + 1),
                             QStringLiteral("List %1").arg(i + 1),
                             ChannelTestData::photo(Qt::gray),
                             {ids[i]}});
@@ -244,8 +245,7 @@ int low(QTextStream &out)
         out << "\n";
     }
     if (heard.size() != steps.size())
-        out << "heard " << heard.size() << " stretches of sound for " << steps.size()
-            << " steps\n";
+        out << "heard " << heard.size() << " stretches of sound for " << steps.size() << " steps\n";
     return 0;
 }
 
@@ -286,7 +286,8 @@ int pauseAcross(QTextStream &out)
     out << "pause 400 ms before each step's end, resume 700 ms later, on channel B:\n"
         << "step, sounding (ms), less the pause (ms), off by (ms), last ms peak\n";
     for (int i = 0; i < Steps && i < heard.size(); ++i) {
-        const double pause = ms(recorder.sampleAt(resumeMarks[i]) - recorder.sampleAt(pauseMarks[i]));
+        const double pause =
+            ms(recorder.sampleAt(resumeMarks[i]) - recorder.sampleAt(pauseMarks[i]));
         const double length = ms(heard[i].length());
         out << i + 1 << ", " << length << ", " << length - pause << ", "
             << length - pause - RunTimeMs << ", "

@@ -3,6 +3,8 @@
 #include "ToneDevice.h"
 #include "ToneRule.h"
 
+#include <algorithm>
+
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QAudioOutput>
@@ -129,6 +131,16 @@ void ChannelOutput::resume()
 {
     if (output)
         output->resume();
+}
+
+qint64 ChannelOutput::framesPlayed() const
+{
+    if (!output)
+        return 0;
+    const qint64 given = output->processedUSecs() * rate / 1000000;
+    const qint64 held =
+        std::max(0, output->bufferSize() - output->bytesFree()) / ToneRule::BytesPerFrame;
+    return std::max<qint64>(0, given - held);
 }
 
 bool ChannelOutput::drained() const

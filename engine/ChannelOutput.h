@@ -43,6 +43,10 @@ public:
     virtual void resume();
     // Everything written to the output has been played.
     virtual bool drained() const;
+    // How far the output has played the device's stream, in frames: what it
+    // was given less what it still holds (the sound server tells what it has
+    // taken only in blocks, so this may lag, never lead).
+    virtual qint64 framesPlayed() const;
 
     // The end of the run: lets the output play what it holds (at most a
     // little longer than its buffer), then stops it.

@@ -7,6 +7,7 @@
 
 #include <QAudioOutput>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSettings>
 #include <QThread>
@@ -18,6 +19,10 @@ namespace {
 constexpr int SampleSize = 16;
 // While a pause waits for the output to play out what it holds.
 constexpr int PausePollMs = 5;
+// While a stop waits for the output to play up to where a step began; then
+// how long beyond the output's buffer it may wait.
+constexpr int PlayedPollMs = 2;
+constexpr int SilenceGraceMs = 500;
 } // namespace
 
 SoundSystem::SoundSystem(ChannelOutput *runOutput)
@@ -104,6 +109,8 @@ void SoundSystem::waitForEndOfStep()
         if (device->stepEnded()) {
             if (stopped)
                 qDebug() << "Recieved Hard Stop";
+            if (silenceFrom >= 0)
+                silenceFromStepStart();
             break;
         }
         suspendWhenPlayedOut();
@@ -114,6 +121,21 @@ void SoundSystem::waitForEndOfStep()
         threadEnding = loop.exec() < 0;
     }
     waiting = nullptr;
+}
+
+void SoundSystem::silenceFromStepStart()
+{
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start(PlayedPollMs);
+    while (output->state() == QAudio::ActiveState && output->framesPlayed() < silenceFrom &&
+           clock.elapsed() < ChannelOutput::BufferMs + SilenceGraceMs &&
+           !QThread::currentThread()->isInterruptionRequested() && loop.exec() >= 0) {
+    }
+    output->stopNow();
 }
 
 // A pause suspends the output only once it has played everything it holds,
@@ -152,10 +174,19 @@ void SoundSystem::SetVolume(int volume)
 
 void SoundSystem::StopSound()
 {
-    if (!stepRunning || output->device()->stepEnded())
+    ToneDevice *device = output->device();
+    if (!stepRunning || device->stepEnded())
         return;
     stopped = true;
-    output->device()->stop();
+    // The output runs ahead of what is heard: when the step's first frames
+    // are still in it behind the end of the step before, the listener has
+    // not heard this step begin, and is to hear nothing of it.
+    if (device->playing() && output->framesPlayed() < device->stepStart()) {
+        silenceFrom = device->stepStart();
+        device->discardRest();
+    } else {
+        device->stop();
+    }
     qDebug() << "sound stopped";
     wake();
 }

@@ -77,6 +77,10 @@ public Q_SLOTS:
 
 private:
     void waitForEndOfStep();
+    // After a stop that came before the step was heard: lets the output play
+    // up to where the step began, then stops it, so that nothing of the step
+    // is heard.
+    void silenceFromStepStart();
     // Lets the wait look at the step again after a command.
     void wake();
     void suspendWhenPlayedOut();
@@ -89,6 +93,7 @@ private:
     QEventLoop *waiting = nullptr; // the wait for the end of the step, while it runs
     bool stepRunning = false;      // between the start of the step and its end
     bool stopped = false;          // StopSound reached the step
+    qint64 silenceFrom = -1;       // where the output is to fall silent (silenceFromStepStart())
     bool startSuspended = false;   // see beginSuspended()
     int CurrentVolume = 0;         // the step's volume: a resume rises to it
 };

@@ -27,6 +27,7 @@ qint64 ToneDevice::bytesAvailable() const
 void ToneDevice::beginStep(const ToneRule &stepRule, int volume, bool paused)
 {
     rule.emplace(stepRule);
+    stepStartFrame = framesGiven;
     position = 0;
     stepEnd = stepRule.runTimeFrames();
     givenBack = 0;
@@ -210,6 +211,7 @@ qint64 ToneDevice::readData(char *data, qint64 maxSize)
         }
         }
     }
+    framesGiven += done;
     if (onProgress && rule)
         onProgress(stepFramesDone() * 1000 / rate);
     if (std::exchange(endedInRead, false))

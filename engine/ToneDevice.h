@@ -53,6 +53,9 @@ public:
     // The frames of the step played so far, the frames given back by pauses
     // left out: during a pause, where it began.
     qint64 stepFramesDone() const;
+    // Where in the device's whole stream (frames given since it was opened)
+    // the current step began.
+    qint64 stepStart() const { return stepStartFrame; }
 
     // The channel volume while playing: the level follows quickly; during the
     // rise of a step or a resume, the rise goes on to the new volume (or
@@ -117,8 +120,10 @@ private:
     qint64 pauseMark = 0;    // where the pause under way began
     qint64 stopFadeLeft = 0; // frames of the stop's fade still to come
     qint64 stopFadeTotal = 0;
-    bool endedInRead = false; // the read under way gave the step's last frame
-    bool fadedInRead = false; // the read under way gave a pause's last frame
-    bool inRise = false;      // the level is on the slow rise of a step or a resume
+    qint64 framesGiven = 0;    // by all reads since the device was opened
+    qint64 stepStartFrame = 0; // framesGiven when the step began
+    bool endedInRead = false;  // the read under way gave the step's last frame
+    bool fadedInRead = false;  // the read under way gave a pause's last frame
+    bool inRise = false;       // the level is on the slow rise of a step or a resume
     GainEnvelope envelope;
 };

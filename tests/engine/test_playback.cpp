@@ -317,6 +317,41 @@ private Q_SLOTS:
         QVERIFY(endsWithItsFade(heard, tones[0].end));
     }
 
+    // A Stop that comes as the next step begins in the output, while the
+    // listener still hears the end of the step before (the output runs
+    // ahead of what is heard): nothing of the next step is heard.
+    void aStopAsTheNextStepBeginsLetsNothingOfItBeHeard_data()
+    {
+        ChannelUnderTest::addChannelColumn();
+    }
+    void aStopAsTheNextStepBeginsLetsNothingOfItBeHeard()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        c.start(controller, {"441:2500", "1323:2000"});
+        // 60 ms into the next step in the output, still before it in what is
+        // heard.
+        QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2560; }, 10000));
+        c.stop(controller);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<qint16> &heard = c.heard(recorder);
+        const QVector<Stretch> tones = ToneAnalysis::tones(heard, Rate, 441);
+        QVERIFY(!tones.isEmpty() && near(tones[0].pitch, 441));
+        // The first step whole, to its own fade.
+        QVERIFY2(std::abs(ms(tones[0].length()) - 2500) <= 10,
+                 qPrintable(QString::number(ms(tones[0].length()))));
+        QVERIFY(endsWithItsFade(heard, tones[0].end));
+        // Nothing after it above -60 dBFS.
+        QCOMPARE(tones.size(), 1);
+        QVERIFY(ToneAnalysis::peak(heard, tones[0].end, heard.size()) <= 33);
+    }
+
     void destroyingAControllerMidStepLeavesNoThread()
     {
         LogCapture log;

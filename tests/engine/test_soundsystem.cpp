@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr int Rate = 44100;
+
 // An output that buffers like a real one, ten times faster than real time:
 // every millisecond it plays the oldest 10 ms it holds and tops itself up
 // from the device to 200 ms. It falls idle once it has played everything and
@@ -25,7 +27,7 @@ namespace {
 class BufferingOutput : public ChannelOutput
 {
 public:
-    static constexpr int ChunkFrames = 441;
+    static constexpr int ChunkFrames = 441; // 1000 ms steps at 44100 Hz are whole chunks
     static constexpr size_t HeldChunks = 20;
 
     bool prepare(int sampleRate) override
@@ -47,6 +49,7 @@ public:
     }
     void resume() override { setState(QAudio::ActiveState); }
     bool drained() const override { return held.empty(); }
+    qint64 framesPlayed() const override { return qint64(chunksPlayed) * ChunkFrames; }
     void stopNow() override { setState(QAudio::StoppedState); }
     QString playingFailure() const override { return QString(); }
 
@@ -174,6 +177,28 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 30000);
         QCOMPARE(log.count("Recieved Hard Stop"), 1);
         QCOMPARE(log.count("sound stopped"), 0);
+    }
+
+    // A stop that comes as a step begins, while the output still holds the
+    // end of the step before, lets that end be heard and nothing of the new
+    // step: the output falls silent where the new step begins.
+    void aStopBeforeAStepIsHeardSilencesItWholly()
+    {
+        LogCapture log;
+        BufferingOutput output;
+        const qint64 firstStepFrames = Rate;
+        {
+            SoundSystem first(&output);
+            first.playSound(LeftOnly, 441.0f, 1000, 100);
+        }
+        QVERIFY(output.framesPlayed() < firstStepFrames); // the output runs ahead
+        SoundSystem second(&output);
+        QTimer::singleShot(0, &second, [&second] { second.StopSound(); });
+        second.playSound(LeftOnly, 882.0f, 1000, 100);
+
+        QCOMPARE(output.state(), QAudio::StoppedState);
+        QCOMPARE(output.framesPlayed(), firstStepFrames);
+        QCOMPARE(log.count("sound stopped"), 1);
     }
 
     // A pause lets the output play out the fade it holds before it is

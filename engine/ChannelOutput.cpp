@@ -3,8 +3,6 @@
 #include "ToneDevice.h"
 #include "ToneRule.h"
 
-#include <algorithm>
-
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QAudioOutput>
@@ -14,12 +12,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int SampleSize = 16;
 constexpr int ChannelCount = 2;
-// Beyond its buffer, how long the end of a run may wait for the output.
-constexpr int DrainGraceMs = 500;
+// How often a wait for the output looks at it again.
+constexpr int PollMs = 2;
 
 QAudioFormat formatAt(int sampleRate)
 {
@@ -159,20 +159,25 @@ void ChannelOutput::finish()
 {
     if (state() == QAudio::ActiveState && tones)
         tones->discardRest();
-    // The output keeps being fed from this thread's events, so wait in an
-    // event loop, polling: it reports idle only once it has run dry.
+    // It reports idle only once it has run dry.
+    waitWhilePlaying([this] { return !drained(); }, PlayOutLimitMs);
+    stopNow();
+}
+
+void ChannelOutput::waitWhilePlaying(const std::function<bool()> &condition, int limitMs)
+{
+    // The output is fed from this thread's events, so wait in an event loop,
+    // polling.
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start(5);
+    poll.start(PollMs);
     // exec() gives -1 at once once the thread has been told to quit.
-    while (state() == QAudio::ActiveState && !drained() &&
-           clock.elapsed() < BufferMs + DrainGraceMs &&
+    while (state() == QAudio::ActiveState && condition() && clock.elapsed() < limitMs &&
            !QThread::currentThread()->isInterruptionRequested() && loop.exec() >= 0) {
     }
-    stopNow();
 }
 
 void ChannelOutput::stopNow()

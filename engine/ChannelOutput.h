@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QAudioOutput;
 class ToneDevice;
 
@@ -24,6 +26,9 @@ class ChannelOutput : public QObject
 public:
     // Milliseconds the output keeps buffered.
     static constexpr int BufferMs = 200;
+    // The longest a wait for the output to play what it holds may take: its
+    // buffer, and some grace for a sound server that is slow to take it.
+    static constexpr int PlayOutLimitMs = BufferMs + 500;
 
     ChannelOutput();
     ~ChannelOutput() override;
@@ -51,6 +56,9 @@ public:
     // The end of the run: lets the output play what it holds (at most a
     // little longer than its buffer), then stops it.
     void finish();
+    // Handles the thread's events while the output plays and `condition`
+    // holds, at most `limitMs`, and not once the thread is being ended.
+    void waitWhilePlaying(const std::function<bool()> &condition, int limitMs);
     // Stops the output at once.
     virtual void stopNow();
 

@@ -1,5 +1,6 @@
 #include "Controller.h"
 
+#include "ChannelOutput.h"
 #include "Interpreter.h"
 
 #include <QDebug>
@@ -33,8 +34,8 @@ const InterpreterMembers &interpreterMembers(Channel channel)
 }
 
 // How long a run being replaced may take to fade out and play out its
-// output's buffer; then it is ended outright.
-constexpr unsigned long PlayOutLimitMs = 1000;
+// output; then it is ended outright.
+constexpr unsigned long ReplacedRunLimitMs = ChannelOutput::PlayOutLimitMs + 300;
 
 const char *finishedLog(Channel channel)
 {
@@ -166,7 +167,7 @@ void Controller::letPlayOut(Channel channel, Run &current)
     if (!interpreter->isPlaying())
         return;
     QMetaObject::invokeMethod(interpreter, its.stop, Qt::QueuedConnection);
-    thread->wait(PlayOutLimitMs);
+    thread->wait(ReplacedRunLimitMs);
 }
 
 void Controller::finalize(Channel channel, bool result)

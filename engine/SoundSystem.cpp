@@ -7,7 +7,6 @@
 
 #include <QAudioOutput>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSettings>
 #include <QThread>
@@ -19,10 +18,6 @@ namespace {
 constexpr int SampleSize = 16;
 // While a pause waits for the output to play out what it holds.
 constexpr int PausePollMs = 5;
-// While a stop waits for the output to play up to where a step began; then
-// how long beyond the output's buffer it may wait.
-constexpr int PlayedPollMs = 2;
-constexpr int SilenceGraceMs = 500;
 } // namespace
 
 SoundSystem::SoundSystem(ChannelOutput *runOutput)
@@ -125,16 +120,8 @@ void SoundSystem::waitForEndOfStep()
 
 void SoundSystem::silenceFromStepStart()
 {
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start(PlayedPollMs);
-    while (output->state() == QAudio::ActiveState && output->framesPlayed() < silenceFrom &&
-           clock.elapsed() < ChannelOutput::BufferMs + SilenceGraceMs &&
-           !QThread::currentThread()->isInterruptionRequested() && loop.exec() >= 0) {
-    }
+    output->waitWhilePlaying([this] { return output->framesPlayed() < silenceFrom; },
+                             ChannelOutput::PlayOutLimitMs);
     output->stopNow();
 }
 

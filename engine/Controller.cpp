@@ -144,10 +144,12 @@ void Controller::endLiveRun(Channel channel)
     Run &current = run(channel);
     if (!current.thread)
         return;
-    disconnect(this, nullptr, current.interpreter, nullptr);
-    disconnect(current.interpreter, nullptr, this, nullptr);
     channelState(channel).stopRequested.store(true);
-    letPlayOut(channel, current);
+    if (current.interpreter) {
+        disconnect(this, nullptr, current.interpreter, nullptr);
+        disconnect(current.interpreter, nullptr, this, nullptr);
+        letPlayOut(channel, current);
+    }
     joinAndForget(current);
 }
 

@@ -3,6 +3,7 @@
 #include "ChannelState.h"
 
 #include <QObject>
+#include <QPointer>
 
 class Interpreter;
 class QThread;
@@ -84,7 +85,8 @@ private:
     struct Run
     {
         QThread *thread = nullptr;
-        Interpreter *interpreter = nullptr;
+        // Deleted with its thread, which a quit from elsewhere may end first.
+        QPointer<Interpreter> interpreter;
         quint64 number = 0; // numbers the runs, so a replaced run's report is known
     };
 

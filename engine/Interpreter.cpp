@@ -76,13 +76,14 @@ void Interpreter::run(Channel channel)
         sound(channel) = nullptr;
         playing->release();
         failure = playing->outputFailure();
+        const bool quit = playing->threadQuit();
         delete playing;
         doneBefore += std::max(step.runTime, 0);
 
         if (!failure.isEmpty())
             break;
         result = true;
-        if (stopAsked(channel))
+        if (stopAsked(channel) || quit)
             break;
     }
     // The last step's frames are still in the output: let them be heard.

@@ -85,11 +85,10 @@ void SoundSystem::waitForEndOfStep()
     poll.setInterval(PausePollMs);
     connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
     waiting = &loop;
-    bool threadEnding = false;
     for (;;) {
         // The thread is being ended: asked to (the interruption request), or
         // told to quit, after which no event loop on it waits any more.
-        if (threadEnding || QThread::currentThread()->isInterruptionRequested()) {
+        if (quitSeen || QThread::currentThread()->isInterruptionRequested()) {
             qDebug() << "Recieved Hard Stop";
             device->discardRest();
             output->stopNow();
@@ -113,7 +112,7 @@ void SoundSystem::waitForEndOfStep()
             poll.start();
         else
             poll.stop();
-        threadEnding = loop.exec() < 0;
+        quitSeen = loop.exec() < 0;
     }
     waiting = nullptr;
 }

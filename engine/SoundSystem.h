@@ -53,6 +53,8 @@ public:
     // Why no sound could be played (no output, or it failed while playing);
     // empty when the step played.
     QString outputFailure() const { return failure; }
+    // The step ended because its thread was told to quit: the run is over.
+    bool threadQuit() const { return quitSeen; }
 
     // Commands on the step now playing (worker thread).
     void SetVolume(int volume); // the level follows while playing; remembered always
@@ -92,6 +94,7 @@ private:
     QString failure;
     QEventLoop *waiting = nullptr; // the wait for the end of the step, while it runs
     bool stepRunning = false;      // between the start of the step and its end
+    bool quitSeen = false;         // see threadQuit()
     bool stopped = false;          // StopSound reached the step
     qint64 silenceFrom = -1;       // where the output is to fall silent (silenceFromStepStart())
     bool startSuspended = false;   // see beginSuspended()

@@ -65,6 +65,43 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
     }
 
+    // A second start signal while the run plays (a double click reaching
+    // the worker in a step's wait) leaves that run alone: the steps play once
+    // and the run reports once.
+    void aSecondStartWhilePlayingIsIgnored_data() { ChannelUnderTest::addChannelColumn(); }
+    void aSecondStartWhilePlayingIsIgnored()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        LogCapture log;
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        c.start(controller, {"440:300", "660:300"});
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, RunTimeoutMs);
+        emit(controller.*c.startInterpreter)();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunTimeoutMs);
+        QCOMPARE(log.only(PlayTexts + QStringList{c.finishedLog}),
+                 (QStringList{"Exec::playSound", "Return::playSound", "Exec::playSound",
+                              "Return::playSound", c.finishedLog}));
+    }
+
+    // A worker thread told to quit without the interruption request still
+    // ends its step and its run at once, instead of spinning through the
+    // step's wait until the step is over.
+    void aBareQuitOfTheWorkerEndsTheRun_data() { ChannelUnderTest::addChannelColumn(); }
+    void aBareQuitOfTheWorkerEndsTheRun()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        LogCapture log;
+        Controller controller;
+        c.start(controller, {"440:60000", "660:60000"});
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, RunTimeoutMs);
+        QPointer<QThread> thread = (controller.*c.thread)();
+        thread->quit();
+        QVERIFY(thread->wait(RunTimeoutMs));
+        QCOMPARE(log.count("Return::playSound"), 1);
+        QCOMPARE(log.count("Exec::playSound"), 1);
+    }
+
     void anEmptyListReportsNothing_data() { ChannelUnderTest::addChannelColumn(); }
     void anEmptyListReportsNothing()
     {

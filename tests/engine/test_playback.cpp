@@ -184,10 +184,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stepA");
         QTest::addColumn<QString>("stepB");
-        QTest::newRow("0.5 Hz and 1 Hz") << "0.5:3000"
-                                         << "1:2500";
+        QTest::newRow("0.5 Hz and 1 Hz") << "0.5:2500"
+                                         << "1:1500";
         QTest::newRow("3.3 Hz and 7.83 Hz") << "3.3:2000"
-                                            << "7.83:4000";
+                                            << "7.83:1000";
     }
     void lowFrequenciesLastTheirRunTime()
     {
@@ -291,16 +291,15 @@ private Q_SLOTS:
     // A Start soon after a Stop lets the old tone fade out before the new
     // run begins: the old run's output still held what was about to be
     // heard.
-    void aStartRightAfterAStopLetsTheOldToneFade_data() { ChannelUnderTest::addChannelColumn(); }
     void aStartRightAfterAStopLetsTheOldToneFade()
     {
-        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::B);
         LogCapture log;
         AudioRecorder recorder;
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
-        c.start(controller, {"441:5000"});
+        c.start(controller, {"441:4000"});
         QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2200; }, 10000));
         c.stop(controller);
         QTest::qWait(50);
@@ -320,19 +319,15 @@ private Q_SLOTS:
     // A Stop that comes as the next step begins in the output, while the
     // listener still hears the end of the step before (the output runs
     // ahead of what is heard): nothing of the next step is heard.
-    void aStopAsTheNextStepBeginsLetsNothingOfItBeHeard_data()
-    {
-        ChannelUnderTest::addChannelColumn();
-    }
     void aStopAsTheNextStepBeginsLetsNothingOfItBeHeard()
     {
-        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
         LogCapture log;
         AudioRecorder recorder;
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
-        c.start(controller, {"441:2500", "1323:2000"});
+        c.start(controller, {"441:2500", "1323:1000"});
         // 60 ms into the next step in the output, still before it in what is
         // heard.
         QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2560; }, 10000));

@@ -1,0 +1,84 @@
+#include "PrivateSoundServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+namespace {
+constexpr int StartLimitMs = 20000;
+}
+
+PrivateSoundServer::~PrivateSoundServer()
+{
+    stop();
+}
+
+bool PrivateSoundServer::answers(const QString &address) const
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("--server=") + address, QStringLiteral("info")});
+    return pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit &&
+           pactl.exitCode() == 0;
+}
+
+bool PrivateSoundServer::start()
+{
+    if (!dir.isValid()) {
+        error = QStringLiteral("no temporary folder for the sound server");
+        return false;
+    }
+    const QString socket = dir.filePath(QStringLiteral("pulse.sock"));
+    const QString address = QStringLiteral("unix:") + socket;
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    server.setProcessEnvironment(environment);
+    server.setStandardOutputFile(dir.filePath(QStringLiteral("pulse.log")));
+    server.setStandardErrorFile(dir.filePath(QStringLiteral("pulse.log")), QIODevice::Append);
+    // Only these two modules: no suspension on idle; no rewinds, or the start
+    // of a tone would be lost. The server ends with the test, also when the
+    // test dies (setpriv's parent-death signal).
+    server.start(
+        QStringLiteral("setpriv"),
+        {QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), QStringLiteral("--"),
+         QStringLiteral("pulseaudio"), QStringLiteral("--daemonize=no"),
+         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
+         QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"), QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket),
+         QStringLiteral("-L"),
+         QStringLiteral("module-null-sink sink_name=ci_sink rate=44100 channels=2 norewinds=1")});
+    if (!server.waitForStarted(StartLimitMs)) {
+        error = QStringLiteral("the test's sound server did not start: ") + server.errorString();
+        return false;
+    }
+    const QDeadlineTimer deadline(StartLimitMs);
+    while (!answers(address)) {
+        if (deadline.hasExpired() || server.state() == QProcess::NotRunning) {
+            QFile log(dir.filePath(QStringLiteral("pulse.log")));
+            log.open(QIODevice::ReadOnly);
+            error = QStringLiteral("the test's sound server does not answer: ") +
+                    QString::fromLocal8Bit(log.readAll());
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    qputenv("PULSE_SERVER", address.toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    return true;
+}
+
+void PrivateSoundServer::stop()
+{
+    if (server.state() == QProcess::NotRunning)
+        return;
+    server.terminate();
+    if (!server.waitForFinished(5000)) {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A PulseAudio server of the test's own, with a null sink "ci_sink" whose
+// monitor AudioRecorder records, so tests that play and record sound run at
+// the same time as each other without hearing each other. start() points
+// this process, and the programs it starts (parecord), at it.
+//
+// Made after the application object, before any audio is touched: the sound
+// client library reads the server's address when it first connects.
+class PrivateSoundServer
+{
+public:
+    PrivateSoundServer() = default;
+    ~PrivateSoundServer();
+    PrivateSoundServer(const PrivateSoundServer &) = delete;
+    PrivateSoundServer &operator=(const PrivateSoundServer &) = delete;
+
+    // Returns once the server answers, or false (see errorText()).
+    bool start();
+    void stop();
+    QString errorText() const { return error; }
+
+private:
+    bool answers(const QString &address) const;
+
+    QTemporaryDir dir;
+    QProcess server;
+    QString error;
+};

@@ -90,8 +90,8 @@ bool ChannelOutput::prepare(int sampleRate)
         return false;
     }
     output = new QAudioOutput(info, format, this);
-    // The short period of the low-latency category keeps the short buffer
-    // topped up in small steps.
+    // The short period of the low-latency category keeps the buffer topped up
+    // in small steps.
     output->setCategory(QStringLiteral("game"));
     output->setBufferSize(sampleRate * ToneRule::BytesPerFrame * BufferMs / 1000);
     connect(output, &QAudioOutput::stateChanged, this, &ChannelOutput::stateChanged);

@@ -12,11 +12,14 @@ class ToneDevice;
 // The audio output of one channel's run with the device it pulls from. It is
 // opened at the run's first step and kept from step to step, so that each
 // step's first frame follows the last frame of the step before in one
-// continuous stream; it is reopened only when the sample rate changes. Its
-// buffer is a fifth of a second: enough to ride out a busy machine without a
-// drop-out, and no longer felt at a pause or a resume, since a pause lets the
-// output play out before suspending it and a resume starts from empty. Lives
-// on the run's worker thread.
+// continuous stream; it is reopened only when the sample rate changes.
+//
+// Its buffer holds 0.4 s. On a busy machine the sound server itself may take
+// a fifth of a second and more to pass on what it was given (seen with every
+// core and the disk busy), and the buffer has to last that long, or the tone
+// drops out; a pause, a stop and a volume change are heard as late as that.
+// A pause lets the output play out before suspending it and a resume starts
+// from empty, so neither replays anything. Lives on the run's worker thread.
 //
 // The sound system drives the output only through the virtual members, so a
 // test can put an output of its own in its place.
@@ -25,7 +28,7 @@ class ChannelOutput : public QObject
     Q_OBJECT
 public:
     // Milliseconds the output keeps buffered.
-    static constexpr int BufferMs = 200;
+    static constexpr int BufferMs = 400;
     // The longest a wait for the output to play what it holds may take: its
     // buffer, and some grace for a sound server that is slow to take it.
     static constexpr int PlayOutLimitMs = BufferMs + 500;

@@ -33,6 +33,8 @@ public:
     // A stop fades out over this long, and so does the end of every step: a
     // step may end anywhere in a cycle, and the next step rises from silence.
     static constexpr int StopFadeMs = 5;
+    // See bytesAvailable().
+    static constexpr int StartMs = 50;
 
     explicit ToneDevice(int sampleRate, QObject *parent = nullptr);
 

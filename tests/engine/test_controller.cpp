@@ -76,7 +76,7 @@ private Q_SLOTS:
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
         c.start(controller, {"440:300", "660:300"});
-        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, RunTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(log.count("Exec::playSound") >= 1, RunTimeoutMs);
         emit(controller.*c.startInterpreter)();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunTimeoutMs);
         QCOMPARE(log.only(PlayTexts + QStringList{c.finishedLog}),

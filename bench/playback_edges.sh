@@ -10,9 +10,9 @@
 # writers (stress-ng is installed when missing). With holes, a plain player
 # (paplay) plays the same two tones as one WAV into a second null sink at the
 # same time, recorded with parecord, and its holes are counted the same way:
-# what the machine allows. The program's debug log goes to
-# playback_edges.log in the temporary folder. PROGRAM may name another build
-# (default build/bench/playback_edges).
+# what the machine allows. The program's debug log goes to playback_edges.log
+# in TMPDIR (/tmp by default). PROGRAM may name another build (default
+# build/bench/playback_edges).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 load=""
@@ -25,10 +25,9 @@ shift
 PROGRAM=$(realpath -m "${PROGRAM:-build/bench/playback_edges}")
 [ -x "$PROGRAM" ] || { echo "no $PROGRAM: build first" >&2; exit 1; }
 
-if [ -n "$load" ] && ! command -v stress-ng >/dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get install -y stress-ng >/dev/null
+if [ -n "$load" ]; then
+    # shellcheck source=bench/stress-ng.sh
+    source bench/stress-ng.sh
 fi
 
 export QT_QPA_PLATFORM=offscreen
@@ -41,7 +40,7 @@ cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [ -n "${ZELVAN_PULSE_PID:-}" ] && kill "$ZELVAN_PULSE_PID" 2>/dev/null
     wait 2>/dev/null || true
-    cp "$work/playback_edges.log" /tmp/last_edges.log 2>/dev/null; rm -rf "$HOME" "$work"
+    rm -rf "$HOME" "$work"
 }
 trap cleanup EXIT
 # shellcheck source=scripts/pulse-null-sink.sh
@@ -69,7 +68,8 @@ if [ "$mode" = holes ]; then
     reference=$work/reference.wav
 fi
 
-"$PROGRAM" "$mode" "$@" 2>"$work/playback_edges.log" || { tail -20 "$work/playback_edges.log"; exit 1; }
+log="${TMPDIR:-/tmp}/playback_edges.log"
+"$PROGRAM" "$mode" "$@" 2>"$log" || { tail -20 "$log"; exit 1; }
 
 if [ -n "$reference" ]; then
     wait "${pids[-1]}" 2>/dev/null || true # the plain player, as long as the program's run

@@ -24,10 +24,9 @@ done
 PROGRAM=$(realpath -m "${1:-build/bench/playback_joins}")
 [ -x "$PROGRAM" ] || { echo "no $PROGRAM: build first" >&2; exit 1; }
 
-if $stress && ! command -v stress-ng >/dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get install -y stress-ng >/dev/null
+if $stress; then
+    # shellcheck source=bench/stress-ng.sh
+    source bench/stress-ng.sh
 fi
 
 export QT_QPA_PLATFORM=offscreen

@@ -117,7 +117,6 @@ void Controller::initChannel(Channel channel)
     const ChannelMembers &own = membersOf(channel);
     const InterpreterMembers &its = interpreterMembers(channel);
     Interpreter *interpreter = current.interpreter;
-    connect(current.thread, &QThread::finished, interpreter, &QObject::deleteLater);
     connect(this, own.startInterpreter, interpreter, its.doWork);
     // The report carries the run's number: one of a replaced run is dropped.
     connect(interpreter, its.resultReady, this, [this, channel, number](bool result) {
@@ -145,11 +144,9 @@ void Controller::endLiveRun(Channel channel)
     if (!current.thread)
         return;
     channelState(channel).stopRequested.store(true);
-    if (current.interpreter) {
-        disconnect(this, nullptr, current.interpreter, nullptr);
-        disconnect(current.interpreter, nullptr, this, nullptr);
-        letPlayOut(channel, current);
-    }
+    disconnect(this, nullptr, current.interpreter, nullptr);
+    disconnect(current.interpreter, nullptr, this, nullptr);
+    letPlayOut(channel, current);
     joinAndForget(current);
 }
 
@@ -191,12 +188,15 @@ void Controller::finalize(Channel channel, bool result)
 // Ends the run's thread and waits for it. The interruption request comes
 // first: a step still playing checks it when the quit makes its wait return
 // (a run that has reported only idles in its thread's event loop).
+// The interpreter goes only once its thread has finished: until then this
+// thread may still ask it whether it plays and post it a stop.
 void Controller::joinAndForget(Run &current)
 {
     current.thread->requestInterruption();
     current.thread->quit();
     current.thread->wait();
-    delete current.thread; // the interpreter was deleted as the thread finished
+    delete current.interpreter;
+    delete current.thread;
     current.thread = nullptr;
     current.interpreter = nullptr;
 }

@@ -3,7 +3,6 @@
 #include "ChannelState.h"
 
 #include <QObject>
-#include <QPointer>
 
 class Interpreter;
 class QThread;
@@ -85,8 +84,8 @@ private:
     struct Run
     {
         QThread *thread = nullptr;
-        // Deleted with its thread, which a quit from elsewhere may end first.
-        QPointer<Interpreter> interpreter;
+        // Lives on the thread; deleted after the thread has been joined.
+        Interpreter *interpreter = nullptr;
         quint64 number = 0; // numbers the runs, so a replaced run's report is known
     };
 

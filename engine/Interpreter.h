@@ -13,8 +13,8 @@ class SoundSystem;
 // run's worker thread, one SoundSystem per step, and forwards the controller's
 // commands to the step now playing. Declares the slots and signals of both
 // channels; a run uses those of its channel only, and each _A/_B slot is an
-// entry point onto the same code. Deleted on its thread when the thread
-// finishes.
+// entry point onto the same code. Deleted by the controller once the thread
+// has finished.
 //
 // A command that arrives between two steps (while one step is being released
 // and the next one set up) is kept for the next step: the run stays paused

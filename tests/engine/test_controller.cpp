@@ -5,10 +5,51 @@
 #include "LogCapture.h"
 #include "TempHome.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// How each interpreter watched was deleted: after its run's thread had
+// finished, from another thread (the controller's), or earlier.
+class DeletionWatch
+{
+public:
+    void watch(Interpreter *interpreter, QThread *thread)
+    {
+        ++watched;
+        // Runs where the interpreter is deleted, on that thread.
+        QObject::connect(interpreter, &QObject::destroyed, [this, thread] {
+            if (QThread::currentThread() != thread && thread->isFinished())
+                ++afterItsThread;
+            else
+                ++early;
+        });
+    }
+
+    int watched = 0;
+    std::atomic<int> afterItsThread{0};
+    std::atomic<int> early{0};
+};
+
+enum class RunEnd
+{
+    PlaysToItsEnd,
+    ReplacedAsItsLastStepEnds,
+    ReplacedAfterItReported,
+    WorkerToldToQuit,
+    ControllerDestroyed,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(RunEnd)
 
 // A channel's runs from set-up to finalisation, played into the test sound
 // server's null sink; the steps are short, so each run takes well under a
@@ -216,6 +257,85 @@ private Q_SLOTS:
         QCOMPARE(log.count("Return::playSound"), steps.size());
         QCOMPARE(c.state().frequencyText.get(), QStringLiteral("440 Hz"));
         QCOMPARE(c.state().frequencyTimeLeft.load(), 0);
+    }
+
+    // However a run ends, its interpreter is deleted only once the run's
+    // thread has finished, from the controller's thread: until the thread is
+    // joined the controller may still ask the interpreter whether it plays
+    // and post it a stop (a Start that replaces the run as it ends), which
+    // would reach freed memory if the interpreter went as its thread wound
+    // down.
+    void theInterpreterIsDeletedAfterItsThreadFinished_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<RunEnd>("end");
+        const QPair<const char *, RunEnd> ends[] = {
+            {"plays to its end", RunEnd::PlaysToItsEnd},
+            {"replaced as its last step ends", RunEnd::ReplacedAsItsLastStepEnds},
+            {"replaced after it reported", RunEnd::ReplacedAfterItReported},
+            {"worker told to quit", RunEnd::WorkerToldToQuit},
+            {"controller destroyed", RunEnd::ControllerDestroyed},
+        };
+        for (Channel channel : {Channel::A, Channel::B}) {
+            for (const auto &end : ends) {
+                QTest::addRow("%s, %s", channel == Channel::A ? "A" : "B", end.first)
+                    << int(channel) << end.second;
+            }
+        }
+    }
+    void theInterpreterIsDeletedAfterItsThreadFinished()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        QFETCH(RunEnd, end);
+        LogCapture log;
+        DeletionWatch deletions;
+        auto controller = std::make_unique<Controller>();
+        const auto startWatched = [&](const QStringList &steps) {
+            c.start(*controller, steps);
+            deletions.watch((controller.get()->*c.interpreter)(), (controller.get()->*c.thread)());
+        };
+
+        switch (end) {
+        case RunEnd::PlaysToItsEnd:
+            startWatched({"440:60"});
+            break;
+        case RunEnd::ReplacedAsItsLastStepEnds: {
+            // Each run replaced the moment its one step returns, while its
+            // output plays out and its report is near; the events of this
+            // thread wait meanwhile, so no report finalises a run first.
+            constexpr int Runs = 10;
+            for (int i = 1; i <= Runs; ++i) {
+                startWatched({i % 2 ? "440:60" : "660:60"});
+                if (i == Runs)
+                    break;
+                QDeadlineTimer deadline(RunTimeoutMs);
+                while (log.count("Return::playSound") < i && !deadline.hasExpired())
+                    QThread::yieldCurrentThread();
+                QVERIFY(!deadline.hasExpired());
+            }
+            break;
+        }
+        case RunEnd::ReplacedAfterItReported: {
+            QVERIFY(c.startAndHoldItsReport(*controller, {"440:60"}, RunTimeoutMs));
+            deletions.watch((controller.get()->*c.interpreter)(), (controller.get()->*c.thread)());
+            startWatched({"660:60"});
+            break;
+        }
+        case RunEnd::WorkerToldToQuit:
+            startWatched({"440:60000"});
+            QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, RunTimeoutMs);
+            (controller.get()->*c.thread)()->quit();
+            break;
+        case RunEnd::ControllerDestroyed:
+            startWatched({"440:60000"});
+            QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, RunTimeoutMs);
+            controller.reset();
+            break;
+        }
+        if (controller)
+            QTRY_VERIFY_WITH_TIMEOUT(!(controller.get()->*c.thread)(), RunTimeoutMs);
+        QCOMPARE(deletions.early.load(), 0);
+        QCOMPARE(deletions.afterItsThread.load(), deletions.watched);
     }
 
     void destroyingTheControllerEndsItsRun_data() { ChannelUnderTest::addChannelColumn(); }

@@ -54,30 +54,30 @@ void Interpreter::run(Channel channel)
         if (stopAsked(channel))
             break;
 
-        SoundSystem *playing = new SoundSystem(&output);
-        sound(channel) = playing;
+        SoundSystem *stepSound = new SoundSystem(&output);
+        sound(channel) = stepSound;
         // What came while no step was playing acts on this one.
         if (own.paused)
-            playing->beginSuspended();
+            stepSound->beginSuspended();
         if (std::exchange(own.stopPending, false)) {
             // Taken in the step's wait, once its output plays.
             QMetaObject::invokeMethod(
                 this, [this, channel] { stop(channel); }, Qt::QueuedConnection);
         }
         const qint32 runTime = step.runTime;
-        playing->followProgress([&state, runTime, doneBefore](qint64 playedMs) {
+        stepSound->followProgress([&state, runTime, doneBefore](qint64 playedMs) {
             state.publishProgress(runTime, playedMs, doneBefore);
         });
         qDebug() << "Exec::playSound";
-        playing->playSound(side, step.frequency, step.runTime, state.volume.load());
+        stepSound->playSound(side, step.frequency, step.runTime, state.volume.load());
         qDebug() << "Return::playSound";
         // Emptied before the release: a command taken while the step is
         // being released is kept for the next step.
         sound(channel) = nullptr;
-        playing->release();
-        failure = playing->outputFailure();
-        const bool quit = playing->threadQuit();
-        delete playing;
+        stepSound->release();
+        failure = stepSound->outputFailure();
+        const bool quit = stepSound->threadQuit();
+        delete stepSound;
         doneBefore += std::max(step.runTime, 0);
 
         if (!failure.isEmpty())

@@ -96,6 +96,9 @@ void feedback::DisconnectFromServer()
 void feedback::readReply(QTcpSocket *from)
 {
     const FeedbackMessage::Reply reply = FeedbackMessage::parseReply(from->read(MaxReplyBytes));
+    // Ended before any box: a box runs events, and a server that hangs up
+    // meanwhile would otherwise end (and free) the socket under it.
+    endConnection(from);
     using Kind = FeedbackMessage::Reply::Kind;
     if (reply.kind == Kind::Success) {
         ui->label_Status->setText(tr("Feedback Upload Successful - Thank You"));
@@ -110,7 +113,6 @@ void feedback::readReply(QTcpSocket *from)
         box.textFormat = Qt::RichText;
         MessageBoxes::instance().information(box);
     }
-    endConnection(from);
 }
 
 void feedback::endConnection(QTcpSocket *connection)

@@ -29,7 +29,8 @@ public:
     {
         Reply,
         Silent,
-        HangUp
+        HangUp,
+        ReplyAndHangUp
     };
 
     FeedbackServer()
@@ -46,10 +47,11 @@ public:
                     quiet->start();
                 });
                 connect(quiet, &QTimer::timeout, socket, [this, socket] {
-                    if (answer == Answer::Reply) {
+                    if (answer == Answer::Reply || answer == Answer::ReplyAndHangUp) {
                         socket->write(reply);
                         socket->flush();
-                    } else if (answer == Answer::HangUp) {
+                    }
+                    if (answer == Answer::HangUp || answer == Answer::ReplyAndHangUp) {
                         socket->disconnectFromHost();
                     }
                 });
@@ -235,6 +237,40 @@ private Q_SLOTS:
                                              "&lt;b&gt;Quota&lt;/b&gt; &amp; more"));
         QCOMPARE(boxes->last().textFormat, Qt::RichText);
         QCOMPARE(message(dialog)->toPlainText(), QString("hello"));
+    }
+
+    // The server refuses and hangs up at once. The refusal's box runs events
+    // while it is open, as a real one does, so the hang-up arrives while it
+    // is on screen; the exchange was over before the box came up, and the
+    // dialog neither reacts to the hang-up nor touches the socket afterwards.
+    void aHangUpWhileTheRefusalIsShown()
+    {
+        server->reply = "ERR:full";
+        server->answer = FeedbackServer::Answer::ReplyAndHangUp;
+        feedback dialog;
+        dialog.setWaits(500, 500, 200);
+        bool connectionEnded = false;
+        boxes->runEventsWhileShown([&] {
+            for (QTcpSocket *socket : dialog.findChildren<QTcpSocket *>())
+                if (socket->state() != QAbstractSocket::UnconnectedState)
+                    return false;
+            return connectionEnded = true;
+        });
+        message(dialog)->setPlainText("hello");
+        send(dialog);
+        QTRY_COMPARE(boxes->count(), 1);
+        QVERIFY(connectionEnded);
+        QCOMPARE(boxes->last().text, QString("<b>Feedback Server Replied</b><br><br>full"));
+        QCOMPARE(status(dialog), QString("Feedback Upload Failed : full"));
+        QCOMPARE(message(dialog)->toPlainText(), QString("hello"));
+        QTRY_COMPARE(sockets(dialog), 0);
+        // Usable afterwards: the next send is thanked.
+        boxes->runEventsWhileShown(nullptr);
+        server->answer = FeedbackServer::Answer::Reply;
+        server->reply = "OK";
+        send(dialog);
+        QTRY_COMPARE(status(dialog), QString("Feedback Upload Successful - Thank You"));
+        QCOMPARE(boxes->count(), 1);
     }
 
     void anEmptyMessageIsNotSent()

@@ -574,7 +574,7 @@ void MainWindow::InitOpenMenuElements()
 void MainWindow::openFolder(const QString &folder)
 {
     if (QFileInfo(folder).isDir())
-        DesktopOpener::instance().openForUser(folder, tr("The folder"));
+        DesktopOpener::instance().openForUser(folder, tr("The folder"), this);
 }
 
 void MainWindow::OpenZelvanMainDir()
@@ -619,7 +619,7 @@ void MainWindow::on_actionDocumentation_triggered()
 {
     if (QFileInfo::exists(UserGuide))
         DesktopOpener::instance().openForUser(QFileInfo(UserGuide).absoluteFilePath(),
-                                              tr("The user guide"));
+                                              tr("The user guide"), this);
 }
 
 void MainWindow::CheckForDocumentation()
@@ -833,7 +833,7 @@ void MainWindow::finishedPrinting(bool printed)
     disconnect(this, &MainWindow::StopPrinting, pdfExporter.get(), &ExportToPDFClass::StopWork);
     if (printed) {
         DesktopOpener::instance().openForUser(ExportToPDFClass::outputPath(LibraryPdfFile),
-                                              tr("The DOZU document"));
+                                              tr("The DOZU document"), this);
     } else if (!printStopAsked) {
         // The exporter removed what it had written: nothing is there to open.
         MessageBoxes::Box box(QString(),
@@ -861,7 +861,7 @@ void MainWindow::on_actionDOZU_Codex_triggered()
 {
     const QString path = ExportToPDFClass::outputPath(LibraryPdfFile);
     if (QFileInfo::exists(path))
-        DesktopOpener::instance().openForUser(path, tr("The DOZU document"));
+        DesktopOpener::instance().openForUser(path, tr("The DOZU document"), this);
 }
 
 // ---- Import of client databases --------------------------------------------

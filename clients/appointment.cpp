@@ -412,7 +412,8 @@ void appointment::exportSchedule(const ScheduleDocument &document, const QString
         }
         return;
     }
-    DesktopOpener::instance().openForUser(SchedulePdf::outputFolder() + '/', tr("The folder"));
+    DesktopOpener::instance().openForUser(SchedulePdf::outputFolder() + '/', tr("The folder"),
+                                          this);
     progress.setValue(count);
 }
 

@@ -351,7 +351,7 @@ void ExportToFlashDrive::on_button_GoToFlash_clicked()
 {
     const QString drive = ui->comboBox_Drives->currentText();
     if (!drive.isEmpty())
-        DesktopOpener::instance().openForUser(drive, tr("The flash drive"));
+        DesktopOpener::instance().openForUser(drive, tr("The flash drive"), this);
 }
 
 void ExportToFlashDrive::on_pushButton_Help_clicked()

@@ -218,34 +218,42 @@ private Q_SLOTS:
         QVERIFY(codex->isVisible());
     }
 
-    // Where the desktop has no opener, the user is told what could not be
-    // opened and where it lies.
+    // Where the desktop has no opener, or the one it starts fails a moment
+    // later, the user is told what could not be opened and where it lies.
     void aFailedOpenSaysWhatAndWhere_data()
     {
         QTest::addColumn<QString>("entry"); // a folder menu entry's text, or an action's name
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("place"); // in the program folder; "install": the install folder
         QTest::addColumn<QString>("file");  // in that place; empty: the folder itself
+        QTest::addColumn<bool>("later");    // the opener starts, then fails
 
         const QString therapies = "Exported Therapies";
         const QString documents = "Exported Documents";
         const QString aFolder = "The folder";
-        QTest::newRow("main folder")
-            << "Open Main Zelvan Directory" << aFolder << QString() << QString();
-        QTest::newRow("exported therapies")
-            << "Open Exported Therapy Directory" << aFolder << therapies << QString();
-        QTest::newRow("exported documents")
-            << "Open Exported Documents Directory" << aFolder << documents << QString();
-        QTest::newRow("exported appointments") << "Open Exported Appointments Directory" << aFolder
-                                               << "Exported Appointments" << QString();
-        QTest::newRow("working directory")
-            << "actionOpen_Working_Directory" << aFolder << therapies << QString();
-        QTest::newRow("user guide") << "actionDocumentation"
-                                    << "The user guide"
-                                    << "install"
-                                    << "Documentation.pdf";
-        QTest::newRow("library document") << "actionDOZU_Codex"
-                                          << "The DOZU document" << documents << "DOZU.pdf";
+        const struct
+        {
+            const char *name;
+            QString entry, what, place, file;
+        } rows[] = {
+            {"main folder", "Open Main Zelvan Directory", aFolder, QString(), QString()},
+            {"exported therapies", "Open Exported Therapy Directory", aFolder, therapies,
+             QString()},
+            {"exported documents", "Open Exported Documents Directory", aFolder, documents,
+             QString()},
+            {"exported appointments", "Open Exported Appointments Directory", aFolder,
+             "Exported Appointments", QString()},
+            {"working directory", "actionOpen_Working_Directory", aFolder, therapies, QString()},
+            {"user guide", "actionDocumentation", "The user guide", "install", "Documentation.pdf"},
+            {"library document", "actionDOZU_Codex", "The DOZU document", documents, "DOZU.pdf"},
+            // The open at the end of the library's export to PDF.
+            {"library export", "finishedPrinting", "The DOZU document", documents, "DOZU.pdf"},
+        };
+        for (const auto &row : rows)
+            for (const bool later : {false, true})
+                QTest::newRow(qPrintable(QString::fromLatin1(row.name) +
+                                         (later ? ", fails later" : ", no opener")))
+                    << row.entry << row.what << row.place << row.file << later;
     }
 
     void aFailedOpenSaysWhatAndWhere()
@@ -254,6 +262,7 @@ private Q_SLOTS:
         QFETCH(QString, what);
         QFETCH(QString, place);
         QFETCH(QString, file);
+        QFETCH(bool, later);
 
         WindowEnvironment environment;
         environment.putInstallFile("Documentation.pdf", "%PDF-1.4");
@@ -265,18 +274,24 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(folder(name)));
         WindowEnvironment::writeFile(folder("Exported Documents") + "DOZU.pdf", "%PDF-1.4");
         window.InitOpenMenuElements();
-        environment.desktop.failOpens(true);
+        environment.desktop.failOpens(!later);
+        environment.desktop.failOpensLater(later);
         environment.boxes.clear();
 
-        QAction *action = window.findChild<QAction *>(entry);
-        for (QAction *item : folderMenu(window)->actions())
-            if (item->text() == entry)
-                action = item;
-        QVERIFY(action);
-        action->trigger();
+        if (entry == "finishedPrinting") {
+            window.finishedPrinting(true);
+        } else {
+            QAction *action = window.findChild<QAction *>(entry);
+            for (QAction *item : folderMenu(window)->actions())
+                if (item->text() == entry)
+                    action = item;
+            QVERIFY(action);
+            action->trigger();
+        }
 
         QCOMPARE(environment.desktop.opened(), QVector<QUrl>{QUrl::fromLocalFile(path)});
-        QCOMPARE(environment.boxes.count(), 1);
+        QCOMPARE(environment.boxes.count(), later ? 0 : 1);
+        QTRY_COMPARE(environment.boxes.count(), 1);
         const MessageBoxes::Box box = environment.boxes.last();
         QCOMPARE(box.title, QString("Could Not Open"));
         QCOMPARE(box.kind, MessageBoxes::Kind::Warning);

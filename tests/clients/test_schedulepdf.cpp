@@ -79,6 +79,37 @@ private Q_SLOTS:
         QVERIFY(f.boxes.shown().isEmpty());
     }
 
+    // The schedule is written, and the folder it lies in is named when the
+    // desktop cannot show it: no opener starts, or the one started fails
+    // later.
+    void aFolderThatCannotBeOpenedIsNamed_data()
+    {
+        QTest::addColumn<bool>("later");
+        QTest::newRow("no opener") << false;
+        QTest::newRow("the opener fails later") << true;
+    }
+    void aFolderThatCannotBeOpenedIsNamed()
+    {
+        QFETCH(bool, later);
+        SchedulerFixture f;
+        f.createClients({"Anna Kay"});
+        f.book(1, QDate(2026, 12, 20), "09:00", "10:00");
+        f.desktop.failOpens(!later);
+        f.desktop.failOpensLater(later);
+        appointment dialog;
+        exportClient(dialog, 0);
+
+        QVERIFY(QFileInfo(folder() + "/Anna-Kay_Schedule.pdf").size() > 0);
+        QCOMPARE(f.desktop.opened(), QVector<QUrl>{QUrl::fromLocalFile(folder() + '/')});
+        QTRY_COMPARE(f.boxes.count(), 1);
+        const MessageBoxes::Box box = f.boxes.last();
+        QCOMPARE(box.title, QString("Could Not Open"));
+        QCOMPARE(box.kind, MessageBoxes::Kind::Warning);
+        QVERIFY2(box.text.startsWith("The folder could not be opened"), qPrintable(box.text));
+        QVERIFY2(box.text.endsWith("\n" + QDir::toNativeSeparators(folder() + '/')),
+                 qPrintable(box.text));
+    }
+
     void everyonesScheduleNamesEachClient()
     {
         SchedulerFixture f;

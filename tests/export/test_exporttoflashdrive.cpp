@@ -175,16 +175,24 @@ private Q_SLOTS:
     }
 
     // The folder button names the drive and where it lies when the desktop
-    // cannot open it.
+    // cannot open it: no opener starts, or the one started fails later.
+    void aDriveThatCannotBeOpenedIsNamed_data()
+    {
+        QTest::addColumn<bool>("later");
+        QTest::newRow("no opener") << false;
+        QTest::newRow("the opener fails later") << true;
+    }
     void aDriveThatCannotBeOpenedIsNamed()
     {
+        QFETCH(bool, later);
         FakeMountedVolumes volumes;
         volumes.volumes = {volume("/media/a", "vfat", 100 << 20, 9 << 20, "A")};
         ExportToFlashDrive dialog("Ann Lee", FlashDriveMode::ClientFiles);
-        desktop->failOpens(true);
+        desktop->failOpens(!later);
+        desktop->failOpensLater(later);
         child<QToolButton>(dialog, "button_GoToFlash")->click();
         QCOMPARE(desktop->opened(), QVector<QUrl>{QUrl::fromLocalFile("/media/a")});
-        QCOMPARE(boxes->count(), 1);
+        QTRY_COMPARE(boxes->count(), 1);
         QCOMPARE(boxes->last().title, QString("Could Not Open"));
         QVERIFY2(boxes->last().text.startsWith("The flash drive could not be opened"),
                  qPrintable(boxes->last().text));

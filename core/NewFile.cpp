@@ -1,15 +1,25 @@
 #include "NewFile.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
 #endif
 
 namespace NewFile {
@@ -60,6 +70,155 @@ bool taken(const QString &path)
 {
     const QFileInfo entry(path);
     return entry.exists() || entry.isSymLink();
+}
+
+// Writes what the system still holds of the file's bytes to the disk. False
+// with the system's reason.
+bool syncFile(const QString &path, QString *reason)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = qt_error_string(errno);
+        return false;
+    }
+    int result = 0;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    const int code = errno;
+    ::close(fd);
+    if (result != 0)
+        *reason = qt_error_string(code);
+    return result == 0;
+#elif defined(Q_OS_WIN)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        *reason = file.errorString();
+        return false;
+    }
+    if (!::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle())))) {
+        *reason = qt_error_string(int(::GetLastError()));
+        return false;
+    }
+    return true;
+#else
+    Q_UNUSED(path)
+    Q_UNUSED(reason)
+    return true;
+#endif
+}
+
+// Writes the folder's entries to the disk, so that a rename into it survives
+// a power cut. By then the file has its name, and nothing can undo that: a
+// failure is only logged. Some file systems cannot sync a folder at all
+// (EINVAL); their renames are as safe as they can be.
+void syncFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int result = -1;
+    int code = errno;
+    if (fd >= 0) {
+        do {
+            result = ::fsync(fd);
+        } while (result != 0 && errno == EINTR);
+        code = errno;
+        ::close(fd);
+    }
+    if (result != 0 && code != EINVAL)
+        qWarning().noquote() << QStringLiteral("The folder %1 could not be written to the disk: %2")
+                                    .arg(folder, qt_error_string(code));
+#else
+    // Windows keeps a folder's entries in its own journal.
+    Q_UNUSED(folder)
+#endif
+}
+
+// The system's rename that never replaces: 0, or the system's error code.
+int renameNoReplace(const QString &from, const QString &to)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray destination = QFile::encodeName(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(),
+                    RENAME_NOREPLACE) == 0)
+        return 0;
+    // Some file systems do not offer it; any other refusal stands.
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+#endif
+    // A new name for the file is never made over an existing entry.
+    if (::link(source.constData(), destination.constData()) == 0) {
+        if (::unlink(source.constData()) == 0)
+            return 0;
+        const int code = errno;
+        ::unlink(destination.constData());
+        return code;
+    }
+    const int code = errno;
+    // Without hard links (FAT, some network file systems, a file of another
+    // owner), a plain rename after a look is all the system offers; it still
+    // never copies, nor follows a link.
+    if (code != EPERM && code != EOPNOTSUPP && code != ENOSYS)
+        return code;
+    struct stat entry;
+    if (::lstat(destination.constData(), &entry) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return ::rename(source.constData(), destination.constData()) == 0 ? 0 : errno;
+#elif defined(Q_OS_WIN)
+    // Without MOVEFILE_REPLACE_EXISTING an existing name refuses the move.
+    if (::MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
+                      reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()), 0))
+        return 0;
+    return int(::GetLastError());
+#else
+    if (taken(to))
+        return EEXIST;
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+               ? 0
+               : errno;
+#endif
+}
+
+enum class Existing
+{
+    Replace,
+    Refuse
+};
+
+bool place(const QString &partial, const QString &target, QFileDevice::Permissions finalPermissions,
+           Existing existing, QString *error)
+{
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    // The bytes reach the disk before the name does: a power cut after the
+    // rename never leaves a target whose content was still in memory.
+    QString reason;
+    if (!syncFile(partial, &reason))
+        return fail(QStringLiteral("%1 could not be written to the disk: %2").arg(partial, reason));
+    // Set before the rename: the file appears under its name as it stays.
+    QFile::setPermissions(partial, finalPermissions);
+    if (existing == Existing::Replace) {
+        std::error_code failure;
+        std::filesystem::rename(nativePath(partial), nativePath(target), failure);
+        if (failure)
+            reason = QString::fromStdString(failure.message());
+    } else if (const int code = renameNoReplace(partial, target)) {
+        reason = qt_error_string(code);
+    }
+    if (!reason.isEmpty())
+        return fail(
+            QStringLiteral("%1 could not be renamed to %2: %3").arg(partial, target, reason));
+    syncFolder(QFileInfo(target).absolutePath());
+    return true;
 }
 
 } // namespace
@@ -135,17 +294,59 @@ bool putInPlace(const QString &partial, const QString &target, QString *error)
 bool putInPlace(const QString &partial, const QString &target,
                 QFileDevice::Permissions finalPermissions, QString *error)
 {
-    // Set before the rename: the file appears under its name as it stays.
-    QFile::setPermissions(partial, finalPermissions);
-    std::error_code failure;
-    std::filesystem::rename(nativePath(partial), nativePath(target), failure);
-    if (!failure)
-        return true;
-    if (error) {
-        *error = QStringLiteral("%1 could not be renamed to %2: %3")
-                     .arg(partial, target, QString::fromStdString(failure.message()));
+    return place(partial, target, finalPermissions, Existing::Replace, error);
+}
+
+bool putInPlaceIfFree(const QString &partial, const QString &target, QString *error)
+{
+    return place(partial, target, permissions(), Existing::Refuse, error);
+}
+
+bool rename(const QString &from, const QString &to, QString *error)
+{
+    const int code = renameNoReplace(from, to);
+    if (code != 0 && error)
+        *error = qt_error_string(code);
+    return code == 0;
+}
+
+bool copy(const QString &source, const QString &target, QString *error)
+{
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (taken(target))
+        return fail(QStringLiteral("%1 exists already.").arg(target));
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("%1 could not be read: %2").arg(source, in.errorString()));
+    QFile out;
+    if (!createUnique(out, target + QStringLiteral(".XXXXXX.partial")))
+        return fail(QStringLiteral("No temporary file could be made beside %1: %2")
+                        .arg(target, out.errorString()));
+    constexpr qint64 ChunkBytes = 1 << 20;
+    QString reason;
+    while (reason.isEmpty() && !in.atEnd()) {
+        const QByteArray chunk = in.read(ChunkBytes);
+        if (chunk.isEmpty())
+            reason = QStringLiteral("%1 could not be read: %2").arg(source, in.errorString());
+        else if (out.write(chunk) != chunk.size())
+            reason = QStringLiteral("%1 could not be written: %2")
+                         .arg(out.fileName(), out.errorString());
     }
-    return false;
+    if (reason.isEmpty() && !out.flush())
+        reason =
+            QStringLiteral("%1 could not be written: %2").arg(out.fileName(), out.errorString());
+    out.close();
+    if (reason.isEmpty())
+        putInPlaceIfFree(out.fileName(), target, &reason);
+    if (!reason.isEmpty()) {
+        out.remove();
+        return fail(reason);
+    }
+    return true;
 }
 
 } // namespace NewFile

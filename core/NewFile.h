@@ -42,13 +42,33 @@ bool createUnique(QFile &file, const QString &pattern,
 // changes it, so files other threads create meanwhile come out as they should.
 QFileDevice::Permissions permissions();
 
-// Renames partial to target, replacing a file already at target in one step
-// where the system allows it, and gives target permissions(). False, with
-// the reason in *error when given, when the rename fails; target is then as
-// it was and partial stays.
+// Renames partial to target, replacing whatever lies at target in one step
+// where the system allows it (a link there is replaced itself, never
+// followed), and gives target permissions(). Before the rename, partial's
+// bytes are written to the disk; after it, the folder's entry: a power cut
+// then leaves either the earlier target or the new one whole, never a target
+// whose bytes never reached the disk. False, with the reason in *error when
+// given, when the sync or the rename fails; target is then as it was and
+// partial stays.
 bool putInPlace(const QString &partial, const QString &target, QString *error = nullptr);
 // The same with the given permissions.
 bool putInPlace(const QString &partial, const QString &target,
                 QFileDevice::Permissions finalPermissions, QString *error = nullptr);
+
+// As putInPlace(), where nothing lies at target yet: fails, touching
+// nothing, when anything lies there, a link that points nowhere included.
+bool putInPlaceIfFree(const QString &partial, const QString &target, QString *error = nullptr);
+
+// Renames `from` to `to` where nothing lies at `to` yet, as the system's
+// rename: the file is never copied, and a link at `to`, even one that points
+// nowhere, refuses the rename instead of being written through. False, with
+// the system's reason in *error when given; nothing moved then.
+bool rename(const QString &from, const QString &to, QString *error = nullptr);
+
+// Copies source into a new file at target, which must not exist yet: written
+// beside it under a temporary name ("<target>.XXXXXX.partial"), then put in
+// place as putInPlaceIfFree() does, with permissions(). False, with the reason
+// in *error when given; target is then as it was, and the temporary file gone.
+bool copy(const QString &source, const QString &target, QString *error = nullptr);
 
 } // namespace NewFile

@@ -1,4 +1,5 @@
 #include "NewFile.h"
+#include "SyncLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,6 +215,144 @@ private Q_SLOTS:
         const QString target = dir.filePath("placed.pdf");
         QVERIFY(NewFile::putInPlace(part.fileName(), target));
         QCOMPARE(QFile::permissions(target), QFile::permissions(direct));
+    }
+
+    // Where the program means a new name, nothing that lies there is replaced
+    // or written through: a link, even one that points nowhere, refuses the
+    // rename as a file does, and what it points to stays as it was.
+    void neverReplacesWhereTheNameMustBeFree_data()
+    {
+        QTest::addColumn<Before>("before");
+        QTest::newRow("nothing") << Before::Nothing;
+        QTest::newRow("an earlier file") << Before::File;
+        QTest::newRow("a link to another file") << Before::LinkToAFile;
+        QTest::newRow("a link that points nowhere") << Before::LinkToNothing;
+        QTest::newRow("a folder") << Before::Folder;
+    }
+    void neverReplacesWhereTheNameMustBeFree()
+    {
+        QFETCH(Before, before);
+        const bool free = before == Before::Nothing;
+        const bool link = before == Before::LinkToAFile || before == Before::LinkToNothing;
+        for (const QString how : {"rename", "putInPlaceIfFree", "copy"}) {
+            QTemporaryDir dir;
+            const QString source = dir.filePath("new.partial");
+            const QString target = dir.filePath("2026-03-14.zvdb");
+            const QString other = dir.filePath("elsewhere.zvdb");
+            QVERIFY(write(source, "new"));
+            QVERIFY(prepare(before, target, other));
+            const QByteArray targetBefore = contentOf(target);
+            const QByteArray otherBefore = contentOf(other);
+
+            QString error;
+            bool done = false;
+            if (how == "rename")
+                done = NewFile::rename(source, target, &error);
+            else if (how == "putInPlaceIfFree")
+                done = NewFile::putInPlaceIfFree(source, target, &error);
+            else
+                done = NewFile::copy(source, target, &error);
+
+            QVERIFY2(done == free, qPrintable(how + ": " + error));
+            if (free) {
+                QVERIFY(!QFileInfo(target).isSymLink());
+                QCOMPARE(contentOf(target), QByteArray("new"));
+            } else {
+                QVERIFY2(!error.isEmpty(), qPrintable(how));
+                QCOMPARE(QFileInfo(target).isSymLink(), link);
+                QCOMPARE(contentOf(target), targetBefore);
+            }
+            // A copy keeps its source, a rename moves it only when it is done.
+            QCOMPARE(contentOf(source), QByteArray(how == "copy" || !done ? "new" : ""));
+            QCOMPARE(contentOf(other), otherBefore);
+            QCOMPARE(QFileInfo::exists(other), before == Before::LinkToAFile);
+            // Nothing is left on the way.
+            QCOMPARE(QDir(dir.path())
+                         .entryList({"2026-03-14.zvdb.*"},
+                                    QDir::AllEntries | QDir::Hidden | QDir::System),
+                     QStringList());
+        }
+    }
+
+    // Putting a file in place replaces a link at its name, the link itself:
+    // nothing is made or changed where it pointed.
+    void puttingInPlaceReplacesALinkItself_data()
+    {
+        QTest::addColumn<Before>("before");
+        QTest::newRow("a link to another file") << Before::LinkToAFile;
+        QTest::newRow("a link that points nowhere") << Before::LinkToNothing;
+    }
+    void puttingInPlaceReplacesALinkItself()
+    {
+        QFETCH(Before, before);
+        QTemporaryDir dir;
+        const QString partial = dir.filePath(".schedule-AbCdEf.part");
+        const QString target = dir.filePath("Complete_Schedule.pdf");
+        const QString other = dir.filePath("elsewhere.pdf");
+        QVERIFY(write(partial, "new"));
+        QVERIFY(prepare(before, target, other));
+        const QByteArray otherBefore = contentOf(other);
+        QString error;
+        QVERIFY2(NewFile::putInPlace(partial, target, &error), qPrintable(error));
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(contentOf(target), QByteArray("new"));
+        QCOMPARE(contentOf(other), otherBefore);
+        QCOMPARE(QFileInfo::exists(other), before == Before::LinkToAFile);
+    }
+
+    // A file reaches the disk before it takes its name: when it is synced it
+    // still lies under its temporary name, and the target is the earlier
+    // one. Then the folder is synced, so the rename survives a power cut too.
+    void theFileIsSyncedBeforeItTakesItsName_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("replacing") << "putInPlace";
+        QTest::newRow("where the name is free") << "putInPlaceIfFree";
+        QTest::newRow("a copy") << "copy";
+    }
+    void theFileIsSyncedBeforeItTakesItsName()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString source = folder + "/new.partial";
+        const QString target = folder + "/placed.zvdb";
+        QVERIFY(write(source, "new"));
+        if (how == "putInPlace")
+            QVERIFY(write(target, "earlier"));
+        const QByteArray earlier = contentOf(target);
+
+        // Each sync with what then lay at the target's name.
+        QVector<QPair<QString, QByteArray>> synced;
+        SyncLog::setWatcher([&](const QString &path) {
+            if (path.startsWith(folder))
+                synced.append({path, contentOf(target)});
+        });
+        QString error;
+        bool done = false;
+        if (how == "putInPlace")
+            done = NewFile::putInPlace(source, target, &error);
+        else if (how == "putInPlaceIfFree")
+            done = NewFile::putInPlaceIfFree(source, target, &error);
+        else
+            done = NewFile::copy(source, target, &error);
+        SyncLog::setWatcher({});
+        QVERIFY2(done, qPrintable(error));
+        QCOMPARE(contentOf(target), QByteArray("new"));
+
+        int file = -1;
+        int folderSync = -1;
+        for (int i = 0; i < synced.size(); ++i) {
+            const QString &path = synced.at(i).first;
+            if (path == folder)
+                folderSync = i;
+            else if (file < 0 && path != target && QFileInfo(path).path() == folder)
+                file = i;
+        }
+        QVERIFY2(file >= 0, "the file was never synced");
+        QCOMPARE(synced.at(file).second, earlier);
+        QVERIFY2(folderSync > file, "the folder was not synced after the file");
+        QCOMPARE(synced.at(folderSync).second, QByteArray("new"));
     }
 
     void replacesTheEarlierFile()

@@ -193,6 +193,8 @@ MainWindow::MainWindow(QWidget *parent)
     // Copies of a snapshot that a restore cut short never became the
     // register; they only fill the disk.
     SnapshotRestore::removeLeftovers(ProgramFolder::clientDatabasePath());
+    // Nor did a snapshot cut short ever become one.
+    Snapshot::removeLeftovers(backupFolder());
     // A register that is there but cannot be used is named and left exactly
     // as it is: no snapshot of it, no clean-up of the good snapshots that
     // could restore it, no upgrade; the program then ends, unless the user

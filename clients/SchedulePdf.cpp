@@ -129,11 +129,10 @@ bool write(const QStringList &htmlParts, const QString &fileName,
     QPrinter printer(QPrinter::HighResolution);
     if (!RichTextPdf::print(printer, htmlParts, part.fileName(), observer))
         return false;
-    // The temporary file was private; the schedule is not.
-    QFile::setPermissions(part.fileName(), NewFile::permissions());
-    if (QFile::exists(target) && !QFile::remove(target))
-        return false;
-    if (!QFile::rename(part.fileName(), target))
+    // The temporary file was private; the schedule is not. Whatever lies at
+    // its name (an earlier schedule, a link) is replaced itself, never
+    // written through.
+    if (!NewFile::putInPlace(part.fileName(), target))
         return false;
     part.setAutoRemove(false);
     return true;

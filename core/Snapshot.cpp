@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -27,6 +28,19 @@ QString fileName(const QDate &date, const QLocale &locale)
 
 namespace {
 
+// What follows a snapshot's name while it is being written: six letters
+// (QTemporaryFile's) in place of the X.
+const QString PartialInfix = QStringLiteral(".XXXXXX.partial");
+
+// A name that copyInto() gives a snapshot on the way, or SQLite's journal of
+// it: "<name>.zvdb.", six letters or digits, ".partial".
+bool isLeftoverName(const QString &name)
+{
+    static const QRegularExpression ours(
+        QStringLiteral("^.+\\.zvdb\\.[A-Za-z0-9]{6}\\.partial(-journal)?$"));
+    return ours.match(name).hasMatch();
+}
+
 enum class Placing
 {
     KeepExisting, // an existing target stays, and the copy is dropped
@@ -40,13 +54,16 @@ bool copyInto(const QString &database, const QString &target, Placing placing, Q
             *error = reason;
         return false;
     };
-    if (placing == Placing::KeepExisting && QFileInfo::exists(target))
+    // A link that points nowhere is taken too: nothing is ever written
+    // through it.
+    const QFileInfo existing(target);
+    if (placing == Placing::KeepExisting && (existing.exists() || existing.isSymLink()))
         return fail(QStringLiteral("%1 exists already.").arg(target));
 
     // Made anew under a name no file has yet (created exclusively, never
     // through a link someone left in the folder); SQLite accepts an empty
     // file as the target of VACUUM INTO.
-    QTemporaryFile partialFile(target + QStringLiteral(".XXXXXX.partial"));
+    QTemporaryFile partialFile(target + PartialInfix);
     partialFile.setAutoRemove(false);
     if (!partialFile.open())
         return fail(QStringLiteral("No temporary file could be made beside %1: %2")
@@ -69,15 +86,14 @@ bool copyInto(const QString &database, const QString &target, Placing placing, Q
                 reason = q.lastError().text().trimmed();
         }
     }
+    // VACUUM INTO leaves its file unsynced; putting it in place writes it
+    // to the disk first, so a power cut never leaves a snapshot (or, when it
+    // replaces the morning's, neither snapshot) whose pages never got there.
     if (reason.isEmpty()) {
-        if (placing == Placing::Replace) {
+        if (placing == Placing::Replace)
             NewFile::putInPlace(partial, target, &reason);
-        } else {
-            QFile::setPermissions(partial, NewFile::permissions());
-            // QFile::rename never replaces a file that appeared meanwhile.
-            if (!QFile::rename(partial, target))
-                reason = QStringLiteral("%1 could not be renamed to %2.").arg(partial, target);
-        }
+        else
+            NewFile::putInPlaceIfFree(partial, target, &reason);
     }
     if (!reason.isEmpty()) {
         QFile::remove(partial);
@@ -146,6 +162,24 @@ QFileInfoList files(const QString &backupFolder)
     return QDir(backupFolder)
         .entryInfoList({QStringLiteral("*.zvdb")}, QDir::Files | QDir::NoDotAndDotDot,
                        QDir::Unsorted);
+}
+
+int removeLeftovers(const QString &backupFolder)
+{
+    int removed = 0;
+    const QFileInfoList entries = QDir(backupFolder)
+                                      .entryInfoList({QStringLiteral("*.partial*")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !isLeftoverName(entry.fileName()))
+            continue;
+        const QString path = entry.absoluteFilePath();
+        if (QFile::remove(path))
+            ++removed;
+        else
+            qWarning("The unfinished snapshot %s could not be removed.", qPrintable(path));
+    }
+    return removed;
 }
 
 int removeOlderThan(const QString &backupFolder, int snapshotDays, const QDate &today)

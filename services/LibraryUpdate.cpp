@@ -2,6 +2,7 @@
 
 #include "DatabaseCheck.h"
 #include "MessageBoxes.h"
+#include "NewFile.h"
 #include "ProgramFolder.h"
 
 #include <QDebug>
@@ -129,12 +130,13 @@ bool LibraryUpdate::setAside(const QString &from, const QString &aside, QString 
 
 bool LibraryUpdate::moveFile(const QString &from, const QString &to, QString *reason)
 {
-    QFile file(from);
-    if (file.rename(to))
+    // The system's rename alone: a link at `to`, even one that points
+    // nowhere, refuses the move instead of being written through.
+    QString why;
+    if (NewFile::rename(from, to, &why))
         return true;
-    *reason =
-        tr("%1 could not be moved to %2: %3")
-            .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), file.errorString());
+    *reason = tr("%1 could not be moved to %2: %3")
+                  .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), why);
     return false;
 }
 

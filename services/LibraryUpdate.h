@@ -54,8 +54,9 @@ public:
 
 protected:
     // Renames a file in the program folder; false with a reason naming both
-    // files when that fails (a move fails when its target exists). Tests
-    // override it to make a move fail at a chosen point.
+    // files when that fails (a move fails when anything lies at its target,
+    // a link that points nowhere included). Tests override it to make a move
+    // fail at a chosen point.
     virtual bool moveFile(const QString &from, const QString &to, QString *reason);
 
 private:

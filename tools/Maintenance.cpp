@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DatabaseCheck.h"
 #include "FileRemover.h"
+#include "NewFile.h"
 #include "ProgramFolder.h"
 #include "Snapshot.h"
 
@@ -41,7 +42,7 @@ int Maintenance::snapshotCount()
     return Snapshot::files(ProgramFolder::backupPath()).size();
 }
 
-bool Maintenance::createSnapshotNow(const QDate &today, const QLocale &locale)
+bool Maintenance::createSnapshotNow(const QDate &today, const QLocale &locale, QString *error)
 {
     const QString database = ProgramFolder::clientDatabasePath();
     QString reason;
@@ -52,6 +53,8 @@ bool Maintenance::createSnapshotNow(const QDate &today, const QLocale &locale)
     else if (Snapshot::renew(database, ProgramFolder::backupPath(), today, locale, &reason))
         return true;
     qWarning().noquote() << QStringLiteral("Create Backup Now failed: ") + reason;
+    if (error)
+        *error = reason;
     return false;
 }
 
@@ -62,6 +65,8 @@ void Maintenance::removeAllSnapshots()
         QFile::remove(path);
         qDebug().noquote() << QStringLiteral("File ") + path + QStringLiteral(" was deleted!");
     }
+    // Copies of the register that a snapshot cut short left go with them.
+    Snapshot::removeLeftovers(ProgramFolder::backupPath());
 }
 
 Maintenance::CleanUp Maintenance::cleanWorkingFolders()
@@ -104,18 +109,16 @@ Maintenance::LibraryRestore Maintenance::restoreLibrary(QString *error)
     if (!clearLeftover(copy, &reason) || !clearLeftover(previous, &reason))
         return fail(reason);
 
-    QFile source(pristine);
-    if (!source.copy(copy)) {
-        QFile::remove(copy);
-        return fail(
-            tr("%1 could not be copied to %2: %3").arg(pristine, copy, source.errorString()));
-    }
+    if (!NewFile::copy(pristine, copy, &reason))
+        return fail(tr("%1 could not be copied to %2: %3").arg(pristine, copy, reason));
     // The install folder's copy may be read-only; the library must stay
     // writable for the therapy editor.
     QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner |
                                     QFileDevice::WriteUser);
 
-    const bool hadLibrary = QFileInfo::exists(library);
+    // A link at the library's name, even one that points nowhere, is set
+    // aside as a library would be, never written through.
+    const bool hadLibrary = QFileInfo::exists(library) || QFileInfo(library).isSymLink();
     if (hadLibrary && !moveFile(library, previous, &reason)) {
         QFile::remove(copy);
         return fail(reason);
@@ -134,9 +137,9 @@ Maintenance::LibraryRestore Maintenance::restoreLibrary(QString *error)
 
 bool Maintenance::moveFile(const QString &from, const QString &to, QString *reason)
 {
-    QFile file(from);
-    if (file.rename(to))
+    QString why;
+    if (NewFile::rename(from, to, &why))
         return true;
-    *reason = tr("%1 could not be renamed to %2: %3").arg(from, to, file.errorString());
+    *reason = tr("%1 could not be renamed to %2: %3").arg(from, to, why);
     return false;
 }

@@ -24,12 +24,14 @@ public:
     // now (one snapshot a day: a snapshot of the morning is replaced). A
     // register that is missing or fails its check is not copied, so a good
     // snapshot is never replaced by a damaged register. True when written;
-    // otherwise the reason goes to the debug log and the snapshot of the day,
-    // if any, stays as it was.
-    static bool createSnapshotNow(const QDate &today, const QLocale &locale);
+    // otherwise the reason goes to *error (when given) and to the debug log,
+    // and the snapshot of the day, if any, stays as it was.
+    static bool createSnapshotNow(const QDate &today, const QLocale &locale,
+                                  QString *error = nullptr);
 
     // Deletes every snapshot; writes "File <path> was deleted!" to the debug
-    // log for each one tried.
+    // log for each one tried. What snapshots cut short left goes too (see
+    // Snapshot::removeLeftovers).
     static void removeAllSnapshots();
 
     enum class CleanUp
@@ -53,14 +55,17 @@ public:
         Failed // the previous library is in place again
     };
     // Puts the working directory's pristine library in place of the program
-    // folder's: copied beside it first, the old one renamed aside, the copy
-    // renamed into place, the old one deleted; any failure puts the old one
-    // back. The names used on the way are "iX.zvdb.restoring" and
-    // "iX.zvdb.replaced", never those of a waiting library update.
+    // folder's: copied beside it first (written to the disk), the old one
+    // renamed aside, the copy renamed into place, the old one deleted; any
+    // failure puts the old one back. The names used on the way are
+    // "iX.zvdb.restoring" and "iX.zvdb.replaced", never those of a waiting
+    // library update. A link at the library's name is set aside as the old
+    // library would be; nothing is ever written through one.
     LibraryRestore restoreLibrary(QString *error);
 
 protected:
-    // Renames a file; false with the reason when that fails. Tests override it
-    // to make a chosen step fail.
+    // Renames a file where nothing lies at `to` (NewFile::rename); false with
+    // the reason when that fails. Tests override it to make a chosen step
+    // fail.
     virtual bool moveFile(const QString &from, const QString &to, QString *reason);
 };

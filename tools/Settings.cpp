@@ -299,9 +299,21 @@ void Settings::getSnapshotCount()
 
 void Settings::on_toolButton_CreateBackupNow_clicked()
 {
-    const bool made = Maintenance::createSnapshotNow(Clock::instance().today(), QLocale::system());
+    QString reason;
+    const bool made =
+        Maintenance::createSnapshotNow(Clock::instance().today(), QLocale::system(), &reason);
     markButton(ui->toolButton_CreateBackupNow, made);
     getSnapshotCount();
+    if (!made) {
+        MessageBoxes::Box box =
+            boxWithPicture(tr("Backup Failed"),
+                           tr("No snapshot of the client database could be made; a snapshot made "
+                              "earlier today is kept as it was.\n\n%1")
+                               .arg(reason),
+                           MessageBoxes::warningPicture());
+        box.textFormat = Qt::PlainText;
+        MessageBoxes::instance().warning(box);
+    }
 }
 
 void Settings::on_toolButton_ClearAllBackups_clicked()

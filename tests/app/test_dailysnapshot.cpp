@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The snapshot of the client database that every start makes, and the
@@ -117,6 +118,56 @@ private Q_SLOTS:
         for (const QString &path : others)
             QVERIFY2(QFileInfo::exists(path), qPrintable(path));
         QVERIFY(QFileInfo(backup() + "/old.zvdb").isDir());
+    }
+
+    // A link at today's snapshot name, even one that points nowhere, is
+    // never written through: the start goes on without the day's snapshot,
+    // and nothing holding the register appears where the link points.
+    void aLinkAtTodaysNameGetsNoCopyOfTheRegister()
+    {
+        WindowEnvironment environment;
+        const QDate day(2026, 12, 15);
+        FakeClock clock(QDateTime(day, QTime(8, 0)));
+        QVERIFY(ViewData::createClientDatabase());
+        QVERIFY(ViewData::addClient(1, ViewData::named("Anna")));
+        QTemporaryDir outside;
+        const QString nowhere = outside.filePath("register.zvdb");
+        QVERIFY(QDir().mkpath(backup()));
+        QVERIFY(QFile::link(nowhere, snapshotOf(day)));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Snapshot of .*clients.zvdb failed: .+"));
+        {
+            MainWindow window;
+        }
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(QFileInfo(snapshotOf(day)).isSymLink());
+        QCOMPARE(QDir(backup()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                          QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(snapshotOf(day)).fileName()});
+    }
+
+    // What a snapshot cut short left (its copy of the register on the way,
+    // SQLite's journal of it) goes at the next start; everything else stays.
+    void aSnapshotCutShortIsRemovedAtStart()
+    {
+        WindowEnvironment environment;
+        const QDate day(2026, 12, 15);
+        FakeClock clock(QDateTime(day, QTime(8, 0)));
+        QVERIFY(ViewData::createClientDatabase());
+        const QString cutShort = snapshotOf(day.addDays(-1)) + ".qWeRty.partial";
+        const QStringList leftovers{cutShort, cutShort + "-journal"};
+        const QString kept = backup() + "/notes.partial";
+        for (const QString &path : leftovers + QStringList{kept})
+            WindowEnvironment::writeFile(path, "client data");
+        {
+            MainWindow window;
+        }
+        for (const QString &path : leftovers)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        QCOMPARE(WindowEnvironment::readFile(kept), QByteArray("client data"));
+        QVERIFY(QFileInfo::exists(snapshotOf(day)));
     }
 };
 

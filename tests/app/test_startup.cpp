@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // What the main window's start leaves in the program folder.
@@ -92,6 +93,28 @@ private Q_SLOTS:
             MainWindow second;
         }
         QCOMPARE(WindowEnvironment::readFile(ProgramFolder::libraryPath()), own);
+    }
+
+    // A link at the library's name, even one that points nowhere, gets no
+    // copy of the shipped library through it.
+    void aLinkAtTheLibraryGetsNoCopyThroughIt()
+    {
+        WindowEnvironment environment;
+        environment.putInstallFile("iX.zvdb", "shipped library bytes");
+        QTemporaryDir outside;
+        const QString nowhere = outside.filePath("library.zvdb");
+        QVERIFY(QDir().mkpath(ProgramFolder::path()));
+        QVERIFY(QFile::link(nowhere, ProgramFolder::libraryPath()));
+        {
+            MainWindow window;
+        }
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(QFileInfo(ProgramFolder::libraryPath()).isSymLink());
+        QCOMPARE(QDir(ProgramFolder::path())
+                     .entryList({"iX.zvdb*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList{"iX.zvdb"});
     }
 
     void noShippedLibraryLeavesNone()

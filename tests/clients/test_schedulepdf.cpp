@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -212,6 +213,31 @@ private Q_SLOTS:
         QVERIFY(lines.contains("21 Dec 2026"));
         QVERIFY(lines.contains("20 Dec 2026"));
         QCOMPARE(f.desktop.opened().size(), 2);
+    }
+
+    // A link at the schedule's name, even one that points nowhere, is
+    // replaced by the schedule itself: nothing is written where it points.
+    void aLinkAtTheNameIsReplacedNotWrittenThrough()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay"});
+        f.book(1, QDate(2026, 12, 20), "09:00", "10:00");
+        QTemporaryDir outside;
+        const QString nowhere = outside.filePath("schedule.pdf");
+        const QString file = folder() + "/Complete_Schedule.pdf";
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(QFile::link(nowhere, file));
+        appointment dialog;
+        dialog.ExportAllClientSchedules();
+
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(!QFileInfo(file).isSymLink());
+        QVERIFY(linesOf(file).contains("Anna Kay [ 20 Dec 2026 ]"));
+        QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"Complete_Schedule.pdf"});
+        QVERIFY(f.boxes.shown().isEmpty());
     }
 
     // The schedule is printed under a private temporary name; in place it is

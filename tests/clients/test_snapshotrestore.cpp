@@ -1,5 +1,6 @@
 #include "ChildWidget.h"
 #include "ClientDatabase.h"
+#include "CreatedNames.h"
 #include "DamagedFiles.h"
 #include "Database.h"
 #include "ProgramFolder.h"
@@ -413,6 +414,37 @@ private Q_SLOTS:
         QCOMPARE(bytes(live), liveBytes);
         if (name.endsWith("LINKed"))
             QCOMPARE(bytes(linkTarget), QByteArray("kept"));
+    }
+
+    // The names a real restore gives its copy on the way, and SQLite the
+    // copy's journal while it is upgraded, are those the next start takes
+    // for leftovers.
+    void theCopyARestoreMakesIsKnownAsALeftover()
+    {
+        QVERIFY(writeRegister(backupFolder() + "/" + Snapshot1 + ".zvdb", {"Old"}));
+        QStringList made;
+        {
+            CreatedNames created(ProgramFolder::path());
+            QVERIFY(created.isWatching());
+            QString error;
+            QCOMPARE(SnapshotRestore::restore(backupFolder(), Snapshot1, live, &error),
+                     SnapshotRestore::Outcome::Restored);
+            made = created.names();
+        }
+        QVERIFY(made.removeAll("clients.zvdb") == 1);
+        QVERIFY2(!made.isEmpty(), "no copy was seen");
+        // What a kill at that moment would have left, the journal included.
+        QStringList leftovers;
+        for (const QString &name : made) {
+            leftovers << name;
+            if (!name.endsWith("-journal"))
+                leftovers << name + "-journal";
+        }
+        leftovers.removeDuplicates();
+        for (const QString &name : leftovers)
+            writeBytes(ProgramFolder::filePath(name), "half a copy");
+        QCOMPARE(SnapshotRestore::removeLeftovers(live), leftovers.size());
+        QCOMPARE(programFolderEntries(), (QStringList{"Backup", "clients.zvdb"}));
     }
 
     void cancelCloses()

@@ -1,6 +1,8 @@
+#include "CreatedNames.h"
 #include "DamagedFiles.h"
 #include "Database.h"
 #include "Snapshot.h"
+#include "SyncLog.h"
 #include "TempHome.h"
 
 #include <QDir>
@@ -11,7 +13,26 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// While it lives, the process's umask is the test's.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : previous(::umask(mask)) {}
+    ~Umask() { ::umask(previous); }
+
+private:
+    mode_t previous;
+};
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -213,6 +234,226 @@ private Q_SLOTS:
         QCOMPARE(clientCount(snapshot), 4);
         QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QFileInfo(snapshot).fileName()});
+    }
+
+    // A link at today's name, even one that points nowhere, is never
+    // written through: the day's snapshot fails and the link's target is not
+    // made. Renewing replaces the link itself.
+    void aLinkAtTodaysNameIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("renewing");
+        QTest::newRow("the snapshot at start") << false;
+        QTest::newRow("renewing it") << true;
+    }
+    void aLinkAtTodaysNameIsNeverWrittenThrough()
+    {
+        QFETCH(bool, renewing);
+        QTemporaryDir dir;
+        const QString database = dir.path() + "/clients.zvdb";
+        const QString backup = dir.path() + "/Backup";
+        const QString snapshot = backup + "/2026-12-15-(Tuesday-15-December-2026).zvdb";
+        const QString outside = dir.path() + "/outside/register-copy.zvdb";
+        QVERIFY(DamagedFiles::writeRegister(database, 3));
+        QVERIFY(QDir().mkpath(backup));
+        QVERIFY(QDir().mkpath(dir.path() + "/outside"));
+        QVERIFY(QFile::link(outside, snapshot));
+
+        QString error;
+        if (renewing) {
+            QVERIFY2(Snapshot::renew(database, backup, QDate(2026, 12, 15), english, &error),
+                     qPrintable(error));
+            QVERIFY(!QFileInfo(snapshot).isSymLink());
+            QCOMPARE(clientCount(snapshot), 3);
+        } else {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^Snapshot of .*clients.zvdb failed: .+"));
+            QVERIFY(!Snapshot::make(database, backup, QDate(2026, 12, 15), english, &error));
+            QVERIFY2(error.contains(snapshot), qPrintable(error));
+            QVERIFY(QFileInfo(snapshot).isSymLink());
+        }
+        QVERIFY(!QFileInfo::exists(outside));
+        QCOMPARE(
+            QDir(dir.path() + "/outside")
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList());
+        QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                        QDir::System),
+                 QStringList{QFileInfo(snapshot).fileName()});
+    }
+
+    // The snapshot of the day reads as a file written directly into the
+    // folder would: it follows the umask, though its temporary file was
+    // private.
+    void theSnapshotFollowsTheUmask_data()
+    {
+        QTest::addColumn<bool>("renewing");
+        QTest::addColumn<int>("mask");
+        QTest::newRow("made, 022") << false << 0022;
+        QTest::newRow("made, 002") << false << 0002;
+        QTest::newRow("made, 077") << false << 0077;
+        QTest::newRow("renewed, 022") << true << 0022;
+        QTest::newRow("renewed, 027") << true << 0027;
+    }
+    void theSnapshotFollowsTheUmask()
+    {
+        QFETCH(bool, renewing);
+        QFETCH(int, mask);
+        QTemporaryDir dir;
+        const QString database = dir.path() + "/clients.zvdb";
+        const QString backup = dir.path() + "/Backup";
+        QVERIFY(DamagedFiles::writeRegister(database, 2));
+        const Umask testMask{mode_t(mask)};
+        const QString direct = dir.path() + "/direct.txt";
+        QVERIFY(writeFile(direct, "x"));
+        QString error;
+        QVERIFY2(renewing ? Snapshot::renew(database, backup, QDate(2026, 12, 15), english, &error)
+                          : Snapshot::make(database, backup, QDate(2026, 12, 15), english, &error),
+                 qPrintable(error));
+        QCOMPARE(QFile::permissions(backup + "/2026-12-15-(Tuesday-15-December-2026).zvdb"),
+                 QFile::permissions(direct));
+    }
+
+    // VACUUM INTO does not sync what it writes: the snapshot is synced
+    // before it takes its name (over the morning's, when renewed), and the
+    // folder after, so a power cut never leaves the day without a whole one.
+    void theSnapshotReachesTheDiskBeforeItsName_data()
+    {
+        QTest::addColumn<bool>("renewing");
+        QTest::newRow("made") << false;
+        QTest::newRow("renewed") << true;
+    }
+    void theSnapshotReachesTheDiskBeforeItsName()
+    {
+        QFETCH(bool, renewing);
+        QTemporaryDir dir;
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const QString database = root + "/clients.zvdb";
+        const QString backup = root + "/Backup";
+        const QString snapshot = backup + "/2026-12-15-(Tuesday-15-December-2026).zvdb";
+        const QDate today(2026, 12, 15);
+        QVERIFY(DamagedFiles::writeRegister(database, 3));
+        if (renewing) {
+            QVERIFY(Snapshot::make(database, backup, today, english));
+            QVERIFY(addClient(database));
+        }
+        const QByteArray morning = contentOf(snapshot);
+
+        QVector<QPair<QString, QByteArray>> synced;
+        SyncLog::setWatcher([&](const QString &path) {
+            if (path.startsWith(backup))
+                synced.append({path, contentOf(snapshot)});
+        });
+        QString error;
+        const bool done = renewing ? Snapshot::renew(database, backup, today, english, &error)
+                                   : Snapshot::make(database, backup, today, english, &error);
+        SyncLog::setWatcher({});
+        QVERIFY2(done, qPrintable(error));
+        QCOMPARE(clientCount(snapshot), renewing ? 4 : 3);
+
+        int copy = -1;
+        int folder = -1;
+        for (int i = 0; i < synced.size(); ++i) {
+            const QString &path = synced.at(i).first;
+            if (path == backup)
+                folder = i;
+            else if (path.startsWith(snapshot + ".") && path.endsWith(".partial"))
+                copy = i;
+        }
+        QVERIFY2(copy >= 0, "the copy was never synced");
+        QCOMPARE(synced.at(copy).second, morning);
+        QVERIFY2(folder > copy, "the folder was not synced after the copy");
+        QCOMPARE(synced.at(folder).second, contentOf(snapshot));
+    }
+
+    // A register that is not there is never copied: no snapshot folder is
+    // made for it and the morning's snapshot stays.
+    void renewingWithoutARegisterMakesNothing()
+    {
+        QTemporaryDir dir;
+        const QString database = dir.path() + "/clients.zvdb";
+        const QString backup = dir.path() + "/Backup";
+        QString error;
+        QVERIFY(!Snapshot::renew(database, backup, QDate(2026, 12, 15), english, &error));
+        QVERIFY2(error.contains(database), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(backup));
+        QVERIFY(!QFileInfo::exists(database));
+    }
+
+    // What a snapshot cut short leaves (its copy on the way and SQLite's
+    // journal of it) is the program's own: only that exact form goes.
+    void leftoversOfSnapshotsAreRemoved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        const QString day = "2026-12-15-(Tuesday-15-December-2026).zvdb";
+        QTest::newRow("a copy on the way") << day + ".qWeRty.partial" << true;
+        QTest::newRow("with digits") << day + ".a1B2c3.partial" << true;
+        QTest::newRow("its journal") << day + ".AbcDef.partial-journal" << true;
+        QTest::newRow("another day's")
+            << "2025-01-02-(Thursday-02-January-2025).zvdb.XyZabc.partial" << true;
+        QTest::newRow("a snapshot") << day << false;
+        QTest::newRow("seven characters") << day + ".BackUps.partial" << false;
+        QTest::newRow("five characters") << day + ".BackU.partial" << false;
+        QTest::newRow("another journal") << day + ".qWeRty.partial-wal" << false;
+        QTest::newRow("not after a snapshot") << "notes.txt.qWeRty.partial" << false;
+        QTest::newRow("a user's .partial file") << "clients.partial" << false;
+        QTest::newRow("a folder") << day + ".FOLDer.partial" << false;
+        QTest::newRow("a link") << day + ".LINKed.partial" << false;
+    }
+    void leftoversOfSnapshotsAreRemoved()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const QString backup = dir.path() + "/Backup";
+        const QString path = backup + "/" + name;
+        const QString outside = dir.path() + "/someone's.zvdb";
+        QVERIFY(QDir().mkpath(backup));
+        QVERIFY(writeFile(outside, "someone's"));
+        if (name.contains("FOLDer"))
+            QVERIFY(QDir().mkpath(path));
+        else if (name.contains("LINKed"))
+            QVERIFY(QFile::link(outside, path));
+        else
+            QVERIFY(writeFile(path, "x"));
+        QCOMPARE(Snapshot::removeLeftovers(backup), removed ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+        QCOMPARE(contentOf(outside), QByteArray("someone's"));
+    }
+
+    // The names a real snapshot gives its copy on the way, and SQLite its
+    // journal, are those the clean-up takes for leftovers.
+    void theCopyASnapshotMakesIsKnownAsALeftover()
+    {
+        QTemporaryDir dir;
+        const QString database = dir.path() + "/clients.zvdb";
+        const QString backup = dir.path() + "/Backup";
+        QVERIFY(DamagedFiles::writeRegister(database, 3));
+        QVERIFY(QDir().mkpath(backup));
+        QStringList made;
+        {
+            CreatedNames created(backup);
+            QVERIFY(created.isWatching());
+            QVERIFY(Snapshot::make(database, backup, QDate(2026, 12, 15), english));
+            made = created.names();
+        }
+        const QString snapshot = "2026-12-15-(Tuesday-15-December-2026).zvdb";
+        QVERIFY(made.removeAll(snapshot) == 1);
+        QVERIFY2(!made.isEmpty(), "no temporary file was seen");
+        // What a kill at that moment would have left, the journal included.
+        QStringList leftovers;
+        for (const QString &name : made) {
+            leftovers << name;
+            if (!name.endsWith("-journal"))
+                leftovers << name + "-journal";
+        }
+        leftovers.removeDuplicates();
+        for (const QString &name : leftovers)
+            QVERIFY(writeFile(backup + "/" + name, "half a copy"));
+        QCOMPARE(Snapshot::removeLeftovers(backup), leftovers.size());
+        QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                        QDir::System),
+                 QStringList{snapshot});
     }
 
     void firstStartWithoutProgramFolder()

@@ -126,6 +126,29 @@ private Q_SLOTS:
             QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
     }
 
+    // A link at the lock file's name, even one that points nowhere, is never
+    // followed: nothing is made where it points, no lock can be had, and so
+    // the clean-up removes nothing (a running export could not say it runs).
+    void aLinkAtTheLockFileIsNeverFollowed()
+    {
+        const QString nowhere = home->path() + "/elsewhere/lock";
+        QVERIFY(QDir().mkpath(home->path() + "/elsewhere"));
+        QVERIFY(QFile::link(nowhere, ProgramFolder::filePath(".exports.lock")));
+        const QString leftover = ProgramFolder::filePath("temp.exporting-a1B2c3.wav");
+        QVERIFY(write(leftover, "perhaps being written"));
+        {
+            ExportLeftovers::RunningExport running;
+            QVERIFY(!ExportLeftovers::removeAll());
+        }
+        QVERIFY(!ExportLeftovers::removeAll());
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(
+            QDir(home->path() + "/elsewhere").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList());
+        QCOMPARE(contentOf(leftover), QByteArray("perhaps being written"));
+        QVERIFY(QFileInfo(ProgramFolder::filePath(".exports.lock")).isSymLink());
+    }
+
     // Each export's WAV file is a new file of its own.
     void eachExportGetsItsOwnWavFile()
     {

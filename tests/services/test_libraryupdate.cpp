@@ -5,6 +5,7 @@
 #include "TempHome.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -174,6 +175,28 @@ private Q_SLOTS:
         QCOMPARE(contentOf(LibraryUpdate::libraryPath()), QString("current"));
         QCOMPARE(contentOf(LibraryUpdate::waitingPath()), QString("update"));
         QCOMPARE(contentOf(LibraryUpdate::backupPath()), QString("leftover"));
+    }
+
+    // A link at a name a move goes to, even one that points nowhere, refuses
+    // the move, which is reported: the library is never copied through it.
+    void aLinkWhereTheLibraryWouldGoRefusesTheMove()
+    {
+        FakeMessageBoxes boxes;
+        writeAll();
+        QTemporaryDir outside;
+        const QString nowhere = outside.filePath("library.zvdb");
+        QVERIFY(QFile::link(nowhere, LibraryUpdate::backupPath()));
+        boxes.answerNext(QMessageBox::Yes);
+        QCOMPARE(LibraryUpdate().offer(), Outcome::BackupFailed);
+        QCOMPARE(boxes.count(), 2);
+        QVERIFY2(boxes.last().text.contains(QDir::toNativeSeparators(LibraryUpdate::backupPath())),
+                 qPrintable(boxes.last().text));
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(QFileInfo(LibraryUpdate::backupPath()).isSymLink());
+        QCOMPARE(contentOf(LibraryUpdate::libraryPath()), QString("current"));
+        QCOMPARE(contentOf(LibraryUpdate::waitingPath()), QString("update"));
     }
 
     void aFailedMoveNamesBothFiles()

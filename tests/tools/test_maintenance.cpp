@@ -185,6 +185,7 @@ private Q_SLOTS:
             QVERIFY(Snapshot::make(ProgramFolder::clientDatabasePath(), backup, QDate(2026, 3, 14),
                                    QLocale::system()));
         QCOMPARE(QFileInfo::exists(backup), startedToday);
+        FakeMessageBoxes boxes;
         Settings dialog;
         QVERIFY(ViewData::addClient(3, ViewData::named("Cyd")));
         auto *button = child<QToolButton>(dialog, "toolButton_CreateBackupNow");
@@ -201,22 +202,36 @@ private Q_SLOTS:
         QCOMPARE(snapshotFirstNames(), (QStringList{"Ada", "Cyd"}));
         QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("1"));
         QVERIFY(button->styleSheet().contains("#00AA00"));
+        QCOMPARE(boxes.count(), 0);
     }
 
-    // When no snapshot is written the border turns red, the reason goes to
-    // the log, and the snapshot of the morning stays as it was.
+    // When no snapshot is written the border turns red, a box gives the
+    // reason (which the log gets too), and the snapshot of the morning stays
+    // as it was. A register that fails its check is never copied, even where
+    // SQLite would copy it without a word (an empty file, a database without
+    // the register's table).
     void createBackupNowThatWritesNothingShowsRed_data()
     {
         QTest::addColumn<QString>("cause");
-        QTest::newRow("no register") << "no register";
-        QTest::newRow("damaged register") << "damaged register";
-        QTest::newRow("full disk") << "full disk";
-        QTest::newRow("snapshot folder cannot be made") << "no folder";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no register") << "no register"
+                                     << "The file does not exist";
+        QTest::newRow("empty register") << "empty register"
+                                        << "The file is empty (0 bytes)";
+        QTest::newRow("no Clients table") << "no Clients table"
+                                          << "The database has no Clients table";
+        QTest::newRow("damaged register") << "damaged register"
+                                          << "The database is damaged";
+        QTest::newRow("full disk") << "full disk"
+                                   << "disk I/O error";
+        QTest::newRow("snapshot folder cannot be made") << "no folder"
+                                                        << "could not be created";
     }
 
     void createBackupNowThatWritesNothingShowsRed()
     {
         QFETCH(QString, cause);
+        QFETCH(QString, reason);
         fillRegister();
         QByteArray morning;
         if (cause == "no folder") {
@@ -232,6 +247,16 @@ private Q_SLOTS:
         if (cause == "damaged register")
             QVERIFY(DamagedFiles::write(ProgramFolder::clientDatabasePath(),
                                         DamagedFiles::Kind::DamagedPage));
+        if (cause == "empty register" || cause == "no Clients table") {
+            QVERIFY(QFile::remove(ProgramFolder::clientDatabasePath()));
+            writeFile(ProgramFolder::clientDatabasePath(), QByteArray());
+        }
+        if (cause == "no Clients table") {
+            Database other(ProgramFolder::clientDatabasePath(), Database::ExistingFile, "other");
+            QVERIFY(other.exec("CREATE TABLE Notes (Text TEXT)"));
+            QVERIFY(other.exec("INSERT INTO Notes VALUES ('not a register')"));
+        }
+        FakeMessageBoxes boxes;
         Settings dialog;
         const QString count = child<QLabel>(dialog, "label_SnapshotCount")->text();
         auto *button = child<QToolButton>(dialog, "toolButton_CreateBackupNow");
@@ -243,6 +268,10 @@ private Q_SLOTS:
             button->click();
         }
         QVERIFY(button->styleSheet().contains("#FF0000"));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, MessageBoxes::Kind::Warning);
+        QCOMPARE(boxes.last().title, QString("Backup Failed"));
+        QVERIFY2(boxes.last().text.contains(reason), qPrintable(boxes.last().text));
         QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), count);
         if (cause == "no folder") {
             QVERIFY(QFileInfo(backup).isFile());
@@ -281,6 +310,13 @@ private Q_SLOTS:
         writeFile(backup + "/2026-01-01-a.zvdb", "x");
         writeFile(backup + "/2026-01-02-b.zvdb", "x");
         writeFile(backup + "/notes.txt", "keep");
+        writeFile(backup + "/notes.partial", "keep");
+        // What a snapshot cut short left: the copy of the register on its
+        // way and SQLite's journal of it.
+        const QStringList leftovers{backup + "/2026-01-03-c.zvdb.qWeRty.partial",
+                                    backup + "/2026-01-03-c.zvdb.qWeRty.partial-journal"};
+        for (const QString &leftover : leftovers)
+            writeFile(leftover, "client data");
         FakeMessageBoxes boxes;
         Settings dialog; // writes Settings.ini first
         const auto before = programFolderTree();
@@ -290,7 +326,10 @@ private Q_SLOTS:
         QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
         if (yes) {
             QCOMPARE(Snapshot::files(backup).size(), 0);
+            for (const QString &leftover : leftovers)
+                QVERIFY2(!QFileInfo::exists(leftover), qPrintable(leftover));
             QCOMPARE(fileBytes(backup + "/notes.txt"), QByteArray("keep"));
+            QCOMPARE(fileBytes(backup + "/notes.partial"), QByteArray("keep"));
             QCOMPARE(child<QLabel>(dialog, "label_SnapshotCount")->text(), QString("0"));
         } else {
             QCOMPARE(programFolderTree(), before);
@@ -515,6 +554,28 @@ private Q_SLOTS:
         QVERIFY(error.contains("refused on purpose"));
         QCOMPARE(fileBytes(ProgramFolder::libraryPath()), QByteArray("edited library"));
         QCOMPARE(QDir(ProgramFolder::path()).entryList(QDir::Files), QStringList{"iX.zvdb"});
+    }
+
+    // A link at the library's name, even one that points nowhere, is set
+    // aside as the old library would be: nothing is made where it points.
+    void aLinkAtTheLibraryIsNeverWrittenThrough()
+    {
+        QTemporaryDir outside;
+        const QString nowhere = outside.filePath("library.zvdb");
+        QVERIFY(QFile::link(nowhere, ProgramFolder::libraryPath()));
+        writeFile(install.filePath("iX.zvdb"), "pristine library");
+        Maintenance maintenance;
+        QString error;
+        QCOMPARE(maintenance.restoreLibrary(&error), Maintenance::LibraryRestore::Restored);
+        QVERIFY(!QFileInfo(ProgramFolder::libraryPath()).isSymLink());
+        QCOMPARE(fileBytes(ProgramFolder::libraryPath()), QByteArray("pristine library"));
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(
+            QDir(ProgramFolder::path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"iX.zvdb"});
     }
 
     void restoreCopyFailingIsShown()

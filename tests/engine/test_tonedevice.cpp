@@ -350,6 +350,79 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 for volume %2").arg(level).arg(volume)));
     }
 
+    // The slider raised during the step's rise: the rise goes on at its own
+    // pace, a unit every 20 ms, up to the new volume, instead of jumping to it.
+    void aVolumeRaisedDuringTheRiseGoesOnAtTheRisesPace()
+    {
+        const ToneRule rule(441.0f, 6000, Rate, LeftOnly);
+        ToneDevice device(Rate);
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        device.beginStep(rule, 30);
+        readUpTo(device, Rate * 3 / 10); // at 15 of the rise to 30
+        device.setVolume(80);
+        const QVector<qint16> after = leftOf(readUpTo(device, Rate * 3 / 2));
+        // Every tenth of a second, the level of the 10 ms just played.
+        for (int ms = 100; ms <= 1300; ms += 100) {
+            const int at = Rate * ms / 1000;
+            const int reached = 15 + ms / 20;
+            const int level = peak(after, at - ChunkFrames, at);
+            QVERIFY2(level >= levelAt(reached - 1) && level <= levelAt(reached) + 1,
+                     qPrintable(QStringLiteral("%1 ms after the change: %2, not near volume %3")
+                                    .arg(ms)
+                                    .arg(level)
+                                    .arg(reached)));
+        }
+        // Then it holds there.
+        QVERIFY(std::abs(peak(after, after.size() - ChunkFrames, after.size()) - levelAt(80)) <= 1);
+    }
+
+    // A Stop or a Pause in the step's last milliseconds, which fade out
+    // anyway, leaves that fade alone: the step gives just what it would have
+    // given, ending on time at silence, instead of a fade begun again from
+    // the level before the taper (a click) or a pause's ramp sounding on past
+    // the step's end.
+    void aCommandInTheStepsLastMillisecondsLeavesItsFadeAlone_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<int>("msLeft");
+        for (bool stop : {true, false}) {
+            for (int msLeft : {ToneDevice::StopFadeMs, 3, 1})
+                QTest::addRow("%s, %d ms left", stop ? "stop" : "pause", msLeft) << stop << msLeft;
+        }
+    }
+    void aCommandInTheStepsLastMillisecondsLeavesItsFadeAlone()
+    {
+        QFETCH(bool, stop);
+        QFETCH(int, msLeft);
+        const ToneRule rule(441.0f, 3000, Rate, LeftOnly);
+        const qint64 at = rule.runTimeFrames() - qint64(Rate) * msLeft / 1000;
+        ToneDevice untouched(Rate);
+        QVERIFY(untouched.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        untouched.beginStep(rule, 100);
+        const QByteArray expected = readUpTo(untouched, at) + readToEnd(untouched);
+
+        ToneDevice device(Rate);
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        device.beginStep(rule, 100);
+        QByteArray played = readUpTo(device, at);
+        if (stop)
+            device.stop();
+        else
+            device.pause();
+        played += readToEnd(device);
+        QCOMPARE(played.size() / 4, expected.size() / 4);
+        const QVector<qint16> heard = leftOf(played);
+        const QVector<qint16> line = leftOf(expected);
+        for (int i = int(at); i < heard.size(); ++i) {
+            QVERIFY2(heard[i] == line[i], qPrintable(QStringLiteral("frame %1 of %2: %3, not %4")
+                                                         .arg(i)
+                                                         .arg(heard.size())
+                                                         .arg(heard[i])
+                                                         .arg(line[i])));
+        }
+        QVERIFY(device.stepEnded());
+    }
+
     // A slider's change after the rise ramps over milliseconds, not in one
     // jump from one sample to the next.
     void aVolumeChangeRampsWithoutAJump()

@@ -366,6 +366,43 @@ private Q_SLOTS:
         QCOMPARE(log.count("B Finished"), 0);
     }
 
+    // Closing the desk or quitting while a channel plays: the controller's
+    // destruction stops the run as the user's Stop does and lets the tone
+    // fade out, instead of letting it play on and cutting it mid-wave.
+    void destroyingAControllerMidStepFadesTheToneOut_data()
+    {
+        ChannelUnderTest::addChannelColumn();
+    }
+    void destroyingAControllerMidStepFadesTheToneOut()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        auto *controller = new Controller;
+        c.start(*controller, {"441:30000", "882:30000"});
+        // Past the rise, at full level.
+        QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2200; }, 10000));
+        delete controller;
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<qint16> &heard = c.heard(recorder);
+        const QVector<Stretch> parts = ToneAnalysis::stretches(heard, Rate, 441);
+        QVERIFY(!parts.isEmpty());
+        const qint64 end = parts.last().end;
+        // At full level up to the stop, then faded out within milliseconds.
+        QVERIFY2(
+            ToneAnalysis::peak(heard, end - 3 * Rate / 100, end - Rate / 100) > 30000,
+            qPrintable(
+                QStringLiteral("the last sound heard lasts %1 ms").arg(ms(parts.last().length()))));
+        QVERIFY2(ToneAnalysis::peak(heard, end - Rate / 2000, end) < 6000,
+                 qPrintable(QString::number(ToneAnalysis::peak(heard, end - Rate / 2000, end))));
+        // The step took the stop as the user's Stop comes, and no next step
+        // began.
+        QCOMPARE(log.count("sound stopped"), 1);
+        QCOMPARE(log.count("Exec::playSound"), 1);
+    }
+
     // A Pause that reaches the worker as a step returns, when no step is
     // there to take it, makes the next step begin paused: the panel shows the
     // channel paused, so the tones must not play on.

@@ -6,9 +6,11 @@
 #include "TempHome.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -336,6 +338,49 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!(controller.get()->*c.thread)(), RunTimeoutMs);
         QCOMPARE(deletions.early.load(), 0);
         QCOMPARE(deletions.afterItsThread.load(), deletions.watched);
+    }
+
+    // Stop, then Start at once: the replaced run's thread is told to end
+    // with the run's report, as soon as the old tone has faded, so the new
+    // run begins then; not left to idle until the controller's time limit
+    // for the old run runs out.
+    void aStopAndAQuickStartEndTheOldThreadWithItsReport_data()
+    {
+        ChannelUnderTest::addChannelColumn();
+    }
+    void aStopAndAQuickStartEndTheOldThreadWithItsReport()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        LogCapture log;
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        c.start(controller, {"440:60000", "550:60000"});
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, RunTimeoutMs);
+        // Right after the report an event on the old run's thread starts an
+        // event loop there: one told to quit starts none any more (exec()
+        // returns at once), one left to idle runs it.
+        Interpreter *old = (controller.*c.interpreter)();
+        auto idledOn = std::make_shared<std::atomic<bool>>(false);
+        connect(
+            old, c.resultReady, old,
+            [old, idledOn] {
+                QMetaObject::invokeMethod(
+                    old,
+                    [idledOn] {
+                        QEventLoop loop;
+                        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+                        if (loop.exec() >= 0)
+                            *idledOn = true;
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+
+        c.stop(controller);
+        c.start(controller, {"880:60"});
+        QVERIFY2(!*idledOn, "the old run's thread was not told to quit with its report");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunTimeoutMs);
+        QCOMPARE(log.count("Exec::playSound"), 2);
     }
 
     void destroyingTheControllerEndsItsRun_data() { ChannelUnderTest::addChannelColumn(); }

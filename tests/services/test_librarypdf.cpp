@@ -5,9 +5,10 @@
 #include "ServiceFixtures.h"
 #include "TempHome.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
@@ -347,31 +348,29 @@ private Q_SLOTS:
         ExportToPDFClass exporter;
         Reports reports(exporter);
         // Stop from the printing thread as soon as the first page is out, so the
-        // stop surely lands in the middle of the print; that thread notes when
-        // it stopped and when it finished, on a clock both threads only read.
-        QElapsedTimer clock;
-        clock.start();
+        // stop surely lands in the middle of the print; that thread notes the
+        // pages it prints after that.
         std::atomic<int> pageCount{0};
-        std::atomic<qint64> stoppedAt{-1};
-        std::atomic<qint64> finishedAt{-1};
+        std::atomic<bool> stopped{false};
+        std::atomic<int> printedAfterStop{0};
         connect(
             &exporter, &ExportToPDFClass::WorkProgress, &exporter,
             [&](int printed, int pages) {
+                if (stopped)
+                    ++printedAfterStop;
                 if (printed == 1) {
                     pageCount = pages;
-                    stoppedAt = clock.elapsed();
+                    stopped = true;
                     exporter.StopWork();
                 }
             },
             Qt::DirectConnection);
-        connect(
-            &exporter, &ExportToPDFClass::Finished, &exporter,
-            [&] { finishedAt = clock.elapsed(); }, Qt::DirectConnection);
         QVERIFY(exporter.start(longDocument(300), "DOZU.pdf"));
         QVERIFY(waitFor(reports.finished));
-        QVERIFY(stoppedAt >= 0);
+        QVERIFY(stopped);
         QVERIFY2(pageCount > 10, "the document must have pages left to print");
-        QVERIFY(finishedAt - stoppedAt < 1000);
+        // It ends with the page the stop came on.
+        QCOMPARE(printedAfterStop.load(), 0);
         QCOMPARE(reports.finished.first(), false);
         QVERIFY(!QFile::exists(ExportToPDFClass::outputPath("DOZU.pdf")));
         exporter.waitForFinished();
@@ -382,12 +381,28 @@ private Q_SLOTS:
     {
         auto *exporter = new ExportToPDFClass;
         Reports reports(*exporter);
+        // Noted on the printing thread, which holds after the first page
+        // until the exporter is being destroyed, so that comes mid-print.
+        std::atomic<int> lastPrinted{0};
+        std::atomic<int> pageCount{0};
+        std::atomic<bool> destroying{false};
+        connect(
+            exporter, &ExportToPDFClass::WorkProgress, exporter,
+            [&](int printed, int pages) {
+                lastPrinted = printed;
+                pageCount = pages;
+                QDeadlineTimer limit(120000);
+                while (printed == 1 && !destroying && !limit.hasExpired())
+                    QThread::msleep(1);
+            },
+            Qt::DirectConnection);
         QVERIFY(exporter->start(longDocument(300), "DOZU.pdf"));
         QVERIFY(waitFor(reports.progress));
-        QElapsedTimer clock;
-        clock.start();
+        destroying = true;
         delete exporter; // as the main window's destruction does
-        QVERIFY(clock.elapsed() < 1000);
+        // Ended with the page it was on, not printed to the end.
+        QVERIFY2(lastPrinted < pageCount,
+                 qPrintable(QStringLiteral("%1 of %2 pages").arg(lastPrinted).arg(pageCount)));
         QVERIFY(!QFile::exists(ExportToPDFClass::outputPath("DOZU.pdf")));
     }
 

@@ -93,9 +93,25 @@ private:
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
     }
 
+    // Shows what the engine logged up to a failed check: a wait that ran out
+    // leaves no other trace of how far the run got. Shown before the
+    // controller ends the run, which may itself hang. (A warning, since the
+    // capture keeps the lesser messages to itself.)
+    void showLogIfFailed()
+    {
+        if (!log || !QTest::currentTestFailed())
+            return;
+        const QStringList messages = log->messages();
+        qWarning().noquote() << QStringLiteral("The engine's log up to the failure (%1 messages):"
+                                               "\n    %2")
+                                    .arg(messages.size())
+                                    .arg(messages.join(QStringLiteral("\n    ")));
+    }
+
 private Q_SLOTS:
     void cleanup()
     {
+        showLogIfFailed();
         delete finished;
         delete controller;
         delete log;

@@ -3,10 +3,12 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <future>
 #include <list>
 #include <unordered_map>
 
@@ -64,6 +66,8 @@ struct Cache
     // Most recently used first.
     std::list<std::shared_ptr<const SquareWaveTable>> recent;
     std::unordered_map<int, std::list<std::shared_ptr<const SquareWaveTable>>::iterator> byCount;
+    // Tables being built: a second caller waits for the first one's.
+    std::unordered_map<int, std::shared_future<std::shared_ptr<const SquareWaveTable>>> building;
     qint64 bytes = 0;
 };
 
@@ -127,6 +131,7 @@ std::shared_ptr<const SquareWaveTable> SquareWaveTable::shared(int harmonicCount
 {
     harmonicCount = std::clamp(harmonicCount, 1, MaxHarmonics);
     Cache &c = cache();
+    std::promise<std::shared_ptr<const SquareWaveTable>> built;
     {
         QMutexLocker lock(&c.mutex);
         const auto found = c.byCount.find(harmonicCount);
@@ -134,24 +139,55 @@ std::shared_ptr<const SquareWaveTable> SquareWaveTable::shared(int harmonicCount
             c.recent.splice(c.recent.begin(), c.recent, found->second);
             return c.recent.front();
         }
+        const auto underWay = c.building.find(harmonicCount);
+        if (underWay != c.building.end()) {
+            const auto pending = underWay->second;
+            lock.unlock();
+            return pending.get();
+        }
+        c.building.emplace(harmonicCount, built.get_future().share());
     }
     // Built outside the lock, so a large table does not hold up the other
-    // channel's step start; a table built twice at the same moment is kept once.
+    // channel's step start.
     auto table = std::make_shared<const SquareWaveTable>(harmonicCount);
-    QMutexLocker lock(&c.mutex);
-    const auto found = c.byCount.find(harmonicCount);
-    if (found != c.byCount.end()) {
-        c.recent.splice(c.recent.begin(), c.recent, found->second);
-        return c.recent.front();
+    {
+        QMutexLocker lock(&c.mutex);
+        c.building.erase(harmonicCount);
+        c.recent.push_front(table);
+        c.byCount[harmonicCount] = c.recent.begin();
+        c.bytes += table->byteSize();
+        while (c.bytes > CacheBudget && c.recent.size() > 1) {
+            const std::shared_ptr<const SquareWaveTable> &oldest = c.recent.back();
+            c.bytes -= oldest->byteSize();
+            c.byCount.erase(oldest->harmonicCount());
+            c.recent.pop_back();
+        }
     }
-    c.recent.push_front(table);
-    c.byCount[harmonicCount] = c.recent.begin();
-    c.bytes += table->byteSize();
-    while (c.bytes > CacheBudget && c.recent.size() > 1) {
-        const std::shared_ptr<const SquareWaveTable> &oldest = c.recent.back();
-        c.bytes -= oldest->byteSize();
-        c.byCount.erase(oldest->harmonicCount());
-        c.recent.pop_back();
-    }
+    built.set_value(table);
     return table;
+}
+
+bool SquareWaveTable::ready(int harmonicCount)
+{
+    Cache &c = cache();
+    QMutexLocker lock(&c.mutex);
+    return c.byCount.count(std::clamp(harmonicCount, 1, MaxHarmonics)) > 0;
+}
+
+void SquareWaveTable::buildAhead(int harmonicCount)
+{
+    harmonicCount = std::clamp(harmonicCount, 1, MaxHarmonics);
+    Cache &c = cache();
+    {
+        QMutexLocker lock(&c.mutex);
+        if (c.byCount.count(harmonicCount) || c.building.count(harmonicCount))
+            return;
+    }
+    // One thread, so tables asked for ahead are built in the order asked.
+    static QThreadPool *const builder = [] {
+        auto *pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    builder->start([harmonicCount] { shared(harmonicCount); });
 }

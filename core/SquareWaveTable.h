@@ -28,6 +28,12 @@ public:
     // through a cache of recently used tables that is safe to use from any
     // thread. Tables in use stay alive when the cache lets them go.
     static std::shared_ptr<const SquareWaveTable> shared(int harmonicCount);
+    // Starts building the shared table for harmonicCount in the background,
+    // unless it is there or under way: a table for a low tone takes a tenth
+    // of a second and more, which a step must not wait for when it begins.
+    static void buildAhead(int harmonicCount);
+    // The shared table for harmonicCount is built and cached.
+    static bool ready(int harmonicCount);
 
     // A new table, built without the cache.
     explicit SquareWaveTable(int harmonicCount);

@@ -58,6 +58,28 @@ int harmonicsBelowHalfRate(float frequency, int sampleRate)
 
 } // namespace
 
+namespace {
+// The harmonics of a step's wave; 0 when it has none (silent or no step).
+int waveHarmonics(float frequency, int sampleRate)
+{
+    if (!std::isfinite(frequency) || frequency <= 0 || sampleRate <= 0)
+        return 0;
+    return harmonicsBelowHalfRate(frequency, sampleRate);
+}
+} // namespace
+
+void ToneRule::prepareWave(float frequency, int sampleRate)
+{
+    if (const int harmonics = waveHarmonics(frequency, sampleRate))
+        SquareWaveTable::buildAhead(harmonics);
+}
+
+bool ToneRule::waveReady(float frequency, int sampleRate)
+{
+    const int harmonics = waveHarmonics(frequency, sampleRate);
+    return harmonics == 0 || SquareWaveTable::ready(harmonics);
+}
+
 ToneRule::ToneRule(float frequency, int runTimeMs, int sampleRate, int side, qint16 peak)
     : rate(sampleRate), stepSide(side), level(float(peak)), sideFactor(sideFactorOf(side))
 {

@@ -54,6 +54,12 @@ public:
 
     ToneRule(float frequency, int runTimeMs, int sampleRate, int side, qint16 peak = PlaybackPeak);
 
+    // Starts making the wave of a step at `frequency` in the background, so
+    // that the step finds it ready when it begins (see SquareWaveTable).
+    static void prepareWave(float frequency, int sampleRate);
+    // The wave of a step at `frequency` is ready (or there is none to make).
+    static bool waveReady(float frequency, int sampleRate);
+
     qint64 cycles() const { return cycleCount; }
     qint64 frames() const { return frameCount; }
     qint64 byteCount() const { return frameCount * BytesPerFrame; }

@@ -4,11 +4,13 @@
 #include "ClientTable.h"
 #include "Controller.h"
 #include "Database.h"
+#include "Interpreter.h"
 #include "MainPages.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "QueueCompiler.h"
 #include "SettingsFile.h"
+#include "SoundSystem.h"
 #include "WindowText.h"
 
 #include <QAbstractButton>
@@ -141,6 +143,9 @@ void ChannelDesk::CompileTherapy(Channel channel)
 
     const CompiledQueue compiled = compileFromLibrary(therapyIds, FilterSettings::from(settings));
     s.state.steps = compiled.steps;
+    // The first step's wave is made now, so that Start sounds at once.
+    SoundSystem::loadSampleRate();
+    Interpreter::prepareWaves(s.state.steps.mid(0, 1), EngineSampleRate.load());
     s.SkippedOverRange = compiled.counts.overRange;
     s.SkippedUnderRange = compiled.counts.underRange;
     s.SkippedDuplicates = compiled.counts.duplicates;

@@ -2,15 +2,18 @@
 # Runs playback_edges, offscreen, in a temporary home folder, into a private
 # PulseAudio null sink that it starts.
 #
-#     bench/playback_edges.sh [--load cpu|cpu-hdd] holes [STEPS]
-#     bench/playback_edges.sh [--load cpu|cpu-hdd] low
-#     bench/playback_edges.sh [--load cpu|cpu-hdd] pause-across
+#     bench/playback_edges.sh [--load cpu|cpu-hdd|cpu-hdd-build] holes [STEPS]
+#     bench/playback_edges.sh [--load cpu|cpu-hdd|cpu-hdd-build] low
+#     bench/playback_edges.sh [--load cpu|cpu-hdd|cpu-hdd-build] pause-across
 #
 # --load cpu keeps 8 CPU workers busy with stress-ng, cpu-hdd adds 2 disk
-# writers (stress-ng is installed when missing). With holes, a plain player
-# (paplay) plays the same two tones as one WAV into a second null sink at the
-# same time, recorded with parecord, and its holes are counted the same way:
-# what the machine allows. The program's debug log goes to playback_edges.log
+# writers (stress-ng is installed when missing), cpu-hdd-build adds a build of
+# this project from scratch, over and over, in a folder of its own. With
+# holes, a plain player (paplay) holding as much sound as the program
+# (--latency-msec) plays the same two tones as one WAV into a second null sink
+# at the same time, recorded with parecord, and its holes are counted the same
+# way: what the machine allows. The load average is printed at the start and
+# at the end. The program's debug log goes to playback_edges.log
 # in TMPDIR (/tmp by default). PROGRAM may name another build (default
 # build/bench/playback_edges).
 set -euo pipefail
@@ -36,7 +39,9 @@ HOME=$(mktemp -d)
 work=$(mktemp -d)
 unset PULSE_SERVER
 pids=()
+buildloop=""
 cleanup() {
+    [ -n "$buildloop" ] && kill -- -"$buildloop" 2>/dev/null
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [ -n "${ZELVAN_PULSE_PID:-}" ] && kill "$ZELVAN_PULSE_PID" 2>/dev/null
     wait 2>/dev/null || true
@@ -49,10 +54,23 @@ source scripts/pulse-null-sink.sh
 case "$load" in
 "") echo "quiet machine (load average $(cut -d' ' -f1 /proc/loadavg))" ;;
 cpu) stress-ng --cpu 8 --quiet & pids+=($!) ;;
-cpu-hdd) stress-ng --cpu 8 --hdd 2 --temp-path "$work" --quiet & pids+=($!) ;;
+cpu-hdd | cpu-hdd-build)
+    stress-ng --cpu 8 --hdd 2 --temp-path "$work" --quiet &
+    pids+=($!)
+    if [ "$load" = cpu-hdd-build ]; then
+        # A session of its own, so that the build's own processes end with it.
+        setsid bash -c 'while :; do
+                rm -rf "$1"
+                cmake -S . -B "$1" >/dev/null 2>&1
+                cmake --build "$1" -j"$(nproc)" >/dev/null 2>&1
+            done' build-loop "$work/build-load" &
+        buildloop=$!
+        sleep 20 # the build under way
+    fi
+    ;;
 *) echo "unknown load $load" >&2; exit 1 ;;
 esac
-[ -n "$load" ] && { sleep 2; echo "under stress-ng: $load"; }
+[ -n "$load" ] && { sleep 2; echo "under load: $load (load average $(cut -d' ' -f1 /proc/loadavg))"; }
 
 reference=""
 if [ "$mode" = holes ]; then
@@ -63,13 +81,15 @@ if [ "$mode" = holes ]; then
         --channels=2 "$work/reference.wav" &
     recorder=$!
     pids+=("$recorder")
-    paplay --device=ref_sink "$work/tones.wav" &
+    # As much sound held as the program's output holds.
+    paplay --latency-msec=400 --device=ref_sink "$work/tones.wav" &
     pids+=($!)
     reference=$work/reference.wav
 fi
 
 log="${TMPDIR:-/tmp}/playback_edges.log"
 "$PROGRAM" "$mode" "$@" 2>"$log" || { tail -20 "$log"; exit 1; }
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 if [ -n "$reference" ]; then
     wait "${pids[-1]}" 2>/dev/null || true # the plain player, as long as the program's run

@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -49,7 +51,12 @@ QString errorText(QAudio::Error error, const QString &device)
 
 } // namespace
 
-ChannelOutput::ChannelOutput() = default;
+ChannelOutput::ChannelOutput()
+{
+    feeder.setTimerType(Qt::PreciseTimer);
+    feeder.setInterval(FeedMs);
+    connect(&feeder, &QTimer::timeout, this, &ChannelOutput::feed);
+}
 
 ChannelOutput::~ChannelOutput()
 {
@@ -58,7 +65,7 @@ ChannelOutput::~ChannelOutput()
 
 bool ChannelOutput::prepare(int sampleRate)
 {
-    if (output && rate == sampleRate && output->state() != QAudio::StoppedState)
+    if (output && rate == sampleRate && state() != QAudio::StoppedState)
         return true;
     if (output)
         finish();
@@ -90,15 +97,15 @@ bool ChannelOutput::prepare(int sampleRate)
         return false;
     }
     output = new QAudioOutput(info, format, this);
-    // The short period of the low-latency category keeps the buffer topped up
-    // in small steps.
     output->setCategory(QStringLiteral("game"));
     output->setBufferSize(sampleRate * ToneRule::BytesPerFrame * BufferMs / 1000);
-    connect(output, &QAudioOutput::stateChanged, this, &ChannelOutput::stateChanged);
+    connect(output, &QAudioOutput::stateChanged, this, [this](QAudio::State) {
+        if (!suspended)
+            emit stateChanged(state());
+    });
     // The ramps live in the samples; the output's own volume stays at full.
     output->setVolume(1.0);
-    output->start(tones);
-    if (output->state() == QAudio::StoppedState) {
+    if (!openStream()) {
         reason = errorText(output->error(), deviceName);
         close();
         return false;
@@ -106,9 +113,33 @@ bool ChannelOutput::prepare(int sampleRate)
     return true;
 }
 
+bool ChannelOutput::openStream()
+{
+    finishing = false;
+    deviceFramesAtOpen = tones->framesGiven();
+    soundWritten = silenceWritten = 0;
+    silenceLast = false;
+    gaps.clear();
+    sink = output->start();
+    if (!sink || output->state() == QAudio::StoppedState) {
+        sink = nullptr;
+        return false;
+    }
+    feeder.start();
+    return true;
+}
+
+void ChannelOutput::closeStream()
+{
+    feeder.stop();
+    sink = nullptr;
+    if (output && output->state() != QAudio::StoppedState)
+        output->stop();
+}
+
 QString ChannelOutput::playingFailure() const
 {
-    if (!output || output->state() != QAudio::StoppedState)
+    if (!output || suspended || output->state() != QAudio::StoppedState)
         return QString();
     const QAudio::Error error = output->error();
     if (error == QAudio::NoError || error == QAudio::UnderrunError)
@@ -118,48 +149,114 @@ QString ChannelOutput::playingFailure() const
 
 QAudio::State ChannelOutput::state() const
 {
+    if (suspended)
+        return QAudio::SuspendedState;
     return output ? output->state() : QAudio::StoppedState;
 }
 
 void ChannelOutput::suspend()
 {
-    if (output)
-        output->suspend();
+    if (!output || suspended || output->state() == QAudio::StoppedState)
+        return;
+    suspended = true;
+    closeStream();
+    emit stateChanged(QAudio::SuspendedState);
 }
 
 void ChannelOutput::resume()
 {
-    if (output)
-        output->resume();
+    if (!suspended)
+        return;
+    suspended = false;
+    if (!openStream())
+        qWarning() << "The sound output could not be opened again after the pause";
+    emit stateChanged(state());
+}
+
+bool ChannelOutput::soundOverForNow() const
+{
+    return finishing || tones->fadedOut();
+}
+
+void ChannelOutput::feed()
+{
+    if (!sink || suspended)
+        return;
+    const qint64 room = output->bytesFree() / ToneRule::BytesPerFrame;
+    if (room <= 0)
+        return;
+    const qint64 bytes = room * ToneRule::BytesPerFrame;
+    if (block.size() < bytes)
+        block.resize(int(bytes));
+    char *data = block.data();
+    const qint64 sound = std::max<qint64>(0, tones->read(data, bytes)) / ToneRule::BytesPerFrame;
+    qint64 silence = 0;
+    if (sound < room && soundOverForNow()) {
+        silence = room - sound;
+        std::memset(data + sound * ToneRule::BytesPerFrame, 0,
+                    size_t(silence * ToneRule::BytesPerFrame));
+    }
+    if (sound + silence == 0)
+        return;
+    sink->write(data, (sound + silence) * ToneRule::BytesPerFrame);
+    if (silence > 0) {
+        if (silenceLast && sound == 0)
+            gaps.back().second += silence;
+        else
+            gaps.emplace_back(soundWritten + sound, silence);
+    }
+    silenceLast = silence > 0 || (silenceLast && sound == 0);
+    soundWritten += sound;
+    silenceWritten += silence;
+}
+
+qint64 ChannelOutput::streamFramesPlayed() const
+{
+    if (!output)
+        return 0;
+    const qint64 written = soundWritten + silenceWritten;
+    const qint64 held =
+        std::max(0, output->bufferSize() - output->bytesFree()) / ToneRule::BytesPerFrame;
+    return std::max<qint64>(0, written - held);
+}
+
+qint64 ChannelOutput::soundFramesIn(qint64 streamFrames) const
+{
+    qint64 silenceBefore = 0;
+    for (const auto &[soundBefore, silence] : gaps) {
+        const qint64 start = soundBefore + silenceBefore;
+        if (streamFrames <= start)
+            break;
+        if (streamFrames < start + silence)
+            return soundBefore;
+        silenceBefore += silence;
+    }
+    return std::min(streamFrames - silenceBefore, soundWritten);
 }
 
 qint64 ChannelOutput::framesPlayed() const
 {
-    if (!output)
-        return 0;
-    const qint64 given = output->processedUSecs() * rate / 1000000;
-    const qint64 held =
-        std::max(0, output->bufferSize() - output->bytesFree()) / ToneRule::BytesPerFrame;
-    return std::max<qint64>(0, given - held);
+    return deviceFramesAtOpen + soundFramesIn(streamFramesPlayed());
 }
 
 bool ChannelOutput::drained() const
 {
-    if (!output)
+    if (!output || state() == QAudio::StoppedState || suspended || soundWritten == 0)
         return true;
-    // The output falls idle only once it has played everything it was given:
-    // the free room of its buffer is no measure of what the server still
-    // holds. An output that was never given anything has nothing to play.
-    const QAudio::State state = output->state();
-    return state == QAudio::IdleState || state == QAudio::StoppedState ||
-           (state == QAudio::ActiveState && output->processedUSecs() == 0);
+    if (!soundOverForNow())
+        return false;
+    // Ran dry with nothing more to give, or has played every frame of sound.
+    return output->state() == QAudio::IdleState ||
+           soundFramesIn(streamFramesPlayed()) >= soundWritten;
 }
 
 void ChannelOutput::finish()
 {
-    if (state() == QAudio::ActiveState && tones)
-        tones->discardRest();
-    // It reports idle only once it has run dry.
+    if (!tones)
+        return;
+    tones->discardRest();
+    finishing = true;
+    feed();
     waitWhilePlaying([this] { return !drained(); }, PlayOutLimitMs);
     stopNow();
 }
@@ -175,15 +272,24 @@ void ChannelOutput::waitWhilePlaying(const std::function<bool()> &condition, int
     connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
     poll.start(PollMs);
     // exec() gives -1 at once once the thread has been told to quit.
-    while (state() == QAudio::ActiveState && condition() && clock.elapsed() < limitMs &&
+    while (isPlaying() && condition() && clock.elapsed() < limitMs &&
            !QThread::currentThread()->isInterruptionRequested() && loop.exec() >= 0) {
     }
 }
 
+bool ChannelOutput::isPlaying() const
+{
+    // An output that ran dry (idle) is topped up again by the feeder.
+    const QAudio::State now = state();
+    return now == QAudio::ActiveState || now == QAudio::IdleState;
+}
+
 void ChannelOutput::stopNow()
 {
-    if (output && output->state() != QAudio::StoppedState)
-        output->stop();
+    const bool wasSuspended = std::exchange(suspended, false);
+    closeStream();
+    if (wasSuspended)
+        emit stateChanged(QAudio::StoppedState);
 }
 
 void ChannelOutput::close()

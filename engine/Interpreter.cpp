@@ -43,18 +43,25 @@ void Interpreter::run(Channel channel)
     own.running = true;
     playing = true;
     SoundSystem::loadSampleRate();
+    // The rate of the run is fixed now: the other channel may start a run
+    // with another rate meanwhile.
+    const int rate = EngineSampleRate.load();
+    prepareWave(0, rate);
     const int side = channel == Channel::A ? LeftOnly : RightOnly;
     ChannelOutput output;
     qint64 doneBefore = 0; // run times of the steps already played
     QString failure;
     bool result = false;
-    for (const QString &entry : stepList) {
-        const SequenceEntry step = SequenceEntry::parse(entry);
+    for (int index = 0; index < stepList.size(); ++index) {
+        const SequenceEntry step = SequenceEntry::parse(stepList.at(index));
         state.publishStep(SequenceEntry::frequencyText(step.frequency), step.runTime, doneBefore);
         if (stopAsked(channel))
             break;
 
+        // Made while this step plays, so that the next one need not wait.
+        prepareWave(index + 1, rate);
         SoundSystem *stepSound = new SoundSystem(&output);
+        stepSound->useSampleRate(rate);
         sound(channel) = stepSound;
         // What came while no step was playing acts on this one.
         if (own.paused)
@@ -102,6 +109,18 @@ void Interpreter::run(Channel channel)
         emit resultReady_A(result);
     else
         emit resultReady_B(result);
+}
+
+void Interpreter::prepareWave(int index, int sampleRate) const
+{
+    if (index < stepList.size())
+        prepareWaves(stepList.mid(index, 1), sampleRate);
+}
+
+void Interpreter::prepareWaves(const QStringList &steps, int sampleRate)
+{
+    for (const QString &entry : steps)
+        ToneRule::prepareWave(SequenceEntry::parse(entry).frequency, sampleRate);
 }
 
 void Interpreter::pause(Channel channel)

@@ -35,6 +35,10 @@ public:
     explicit Interpreter(const QStringList &steps);
     ~Interpreter() override;
 
+    // Starts making the waves of `steps` in the background (a list about to
+    // be played: its first step then begins without waiting for its wave).
+    static void prepareWaves(const QStringList &steps, int sampleRate);
+
     // doWork is walking the list (any thread may ask).
     bool isPlaying() const { return playing.load(); }
 
@@ -78,6 +82,7 @@ private:
     void setVolume(Channel channel, double volume);
 
     bool stopAsked(Channel channel) const;
+    void prepareWave(int index, int sampleRate) const;
     SoundSystem *&sound(Channel channel);
     Lane &lane(Channel channel) { return lanes[static_cast<int>(channel)]; }
 

@@ -16,6 +16,9 @@ std::atomic<int> EngineSampleRate{44100};
 
 namespace {
 constexpr int SampleSize = 16;
+// How long after a step's start the output may still be closed when a stop
+// came before the step was heard (see silenceFromStepStart()).
+constexpr int StopWindowMs = 25;
 // While a pause waits for the output to play out what it holds.
 constexpr int PausePollMs = 5;
 } // namespace
@@ -48,7 +51,7 @@ void SoundSystem::loadSampleRate()
 void SoundSystem::playSound(int side, float frequency, int runTime, int volume)
 {
     CurrentVolume = volume;
-    const int stepRate = EngineSampleRate.load();
+    const int stepRate = runRate > 0 ? runRate : EngineSampleRate.load();
     const ToneRule rule(frequency, runTime, stepRate, side);
     // A step without frames has nothing to play.
     if (rule.frames() == 0)
@@ -66,6 +69,7 @@ void SoundSystem::playSound(int side, float frequency, int runTime, int volume)
     // A stop while paused left the output suspended; this step plays.
     if (!startSuspended && outputIs(QAudio::SuspendedState))
         output->resume();
+    output->feed();
 
     stepRunning = true;
     waitForEndOfStep();
@@ -121,7 +125,14 @@ void SoundSystem::silenceFromStepStart()
 {
     output->waitWhilePlaying([this] { return output->framesPlayed() < silenceFrom; },
                              ChannelOutput::PlayOutLimitMs);
-    output->stopNow();
+    // The sound server takes the stream in blocks of some 20 ms, so the output
+    // is closed within a block of where the step began, while its rise is
+    // still some 50 dB down. Later (this thread was held up) the rise is
+    // being heard, and closing the output would cut it: it plays on to the
+    // stop's fade.
+    const qint64 window = qint64(output->device()->sampleRate()) * StopWindowMs / 1000;
+    if (output->framesPlayed() < silenceFrom + window)
+        output->stopNow();
 }
 
 // A pause suspends the output only once it has played everything it holds,
@@ -166,13 +177,11 @@ void SoundSystem::StopSound()
     stopped = true;
     // The output runs ahead of what is heard: when the step's first frames
     // are still in it behind the end of the step before, the listener has
-    // not heard this step begin, and is to hear nothing of it.
-    if (device->playing() && output->framesPlayed() < device->stepStart()) {
+    // not heard this step begin, and is to hear nothing of it (what the
+    // output holds of it ends with the stop's fade all the same).
+    if (device->playing() && output->framesPlayed() < device->stepStart())
         silenceFrom = device->stepStart();
-        device->discardRest();
-    } else {
-        device->stop();
-    }
+    device->stop();
     qDebug() << "sound stopped";
     wake();
 }

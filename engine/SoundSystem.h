@@ -42,6 +42,9 @@ public:
     // Before playSound: the step of a paused run starts faded out and plays
     // once it is resumed.
     void beginSuspended() { startSuspended = true; }
+    // Before playSound: the sample rate of the run, fixed when it started
+    // (without one, the shared rate now).
+    void useSampleRate(int rate) { runRate = rate; }
     // Before playSound: told how far the step has played, in milliseconds,
     // as the output takes its frames (the channel's clock).
     void followProgress(std::function<void(qint64)> progress) { onProgress = std::move(progress); }
@@ -81,7 +84,7 @@ private:
     void waitForEndOfStep();
     // After a stop that came before the step was heard: lets the output play
     // up to where the step began, then stops it, so that nothing of the step
-    // is heard.
+    // is heard (when this thread is in time for it).
     void silenceFromStepStart();
     // Lets the wait look at the step again after a command.
     void wake();
@@ -98,5 +101,6 @@ private:
     bool stopped = false;          // StopSound reached the step
     qint64 silenceFrom = -1;       // where the output is to fall silent (silenceFromStepStart())
     bool startSuspended = false;   // see beginSuspended()
+    int runRate = 0;               // see useSampleRate()
     int CurrentVolume = 0;         // the step's volume: a resume rises to it
 };

@@ -18,22 +18,10 @@ ToneDevice::ToneDevice(int sampleRate, QObject *parent)
 {
 }
 
-// A read gives whatever it asks for while a step is on; what the device says
-// it holds is the sound of StartMs. An output that takes its start threshold
-// from the size of the device it pulls from (Qt's PulseAudio output does, when
-// that is less than its buffer) then plays as soon as it holds StartMs, at the
-// start and again after it ran dry on a busy machine: a moment's starvation
-// costs a gap that long, not one the length of its whole buffer.
-qint64 ToneDevice::bytesAvailable() const
-{
-    const qint64 start = qint64(rate) * StartMs / 1000 * BytesPerFrame;
-    return (mode == Mode::Ended ? 0 : start) + QIODevice::bytesAvailable();
-}
-
 void ToneDevice::beginStep(const ToneRule &stepRule, int volume, bool paused)
 {
     rule.emplace(stepRule);
-    stepStartFrame = framesGiven;
+    stepStartFrame = givenFrames;
     position = 0;
     stepEnd = stepRule.runTimeFrames();
     givenBack = 0;
@@ -217,7 +205,7 @@ qint64 ToneDevice::readData(char *data, qint64 maxSize)
         }
         }
     }
-    framesGiven += done;
+    givenFrames += done;
     if (onProgress && rule)
         onProgress(stepFramesDone() * 1000 / rate);
     if (std::exchange(endedInRead, false))

@@ -33,13 +33,11 @@ public:
     // A stop fades out over this long, and so does the end of every step: a
     // step may end anywhere in a cycle, and the next step rises from silence.
     static constexpr int StopFadeMs = 5;
-    // See bytesAvailable().
-    static constexpr int StartMs = 50;
 
     explicit ToneDevice(int sampleRate, QObject *parent = nullptr);
 
     bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override;
+    int sampleRate() const { return rate; }
 
     // A new step begins with the next frame read, rising from silence towards
     // `volume`; `paused`: it begins faded out and plays on resume().
@@ -58,6 +56,8 @@ public:
     // Where in the device's whole stream (frames given since it was opened)
     // the current step began.
     qint64 stepStart() const { return stepStartFrame; }
+    // Frames given by all reads since the device was opened.
+    qint64 framesGiven() const { return givenFrames; }
 
     // The channel volume while playing: the level follows quickly; during the
     // rise of a step or a resume, the rise goes on to the new volume (or
@@ -122,7 +122,7 @@ private:
     qint64 pauseMark = 0;    // where the pause under way began
     qint64 stopFadeLeft = 0; // frames of the stop's fade still to come
     qint64 stopFadeTotal = 0;
-    qint64 framesGiven = 0;    // by all reads since the device was opened
+    qint64 givenFrames = 0;    // see framesGiven()
     qint64 stepStartFrame = 0; // framesGiven when the step began
     bool endedInRead = false;  // the read under way gave the step's last frame
     bool fadedInRead = false;  // the read under way gave a pause's last frame

@@ -4,6 +4,7 @@
 #include "Interpreter.h"
 #include "LogCapture.h"
 #include "TempHome.h"
+#include "ToneRule.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -397,6 +398,31 @@ private Q_SLOTS:
         delete controller;
         QVERIFY(!thread);
         QVERIFY(!interpreter);
+    }
+
+    // A low tone's wave takes a tenth of a second and more to make. The first
+    // step's is made as the list is loaded and each next step's while the
+    // step before plays, so that no step waits for its wave as it begins.
+    void wavesAreMadeBeforeTheirStepsBegin()
+    {
+        constexpr int Rate = 44100;
+        // Tones whose waves nothing else in this test makes.
+        const float first = 0.41f;
+        const float next = 0.43f;
+        QVERIFY(!ToneRule::waveReady(first, Rate) && !ToneRule::waveReady(next, Rate));
+        Interpreter::prepareWaves({"0.41:1000"}, Rate);
+        QTRY_VERIFY_WITH_TIMEOUT(ToneRule::waveReady(first, Rate), 10000);
+        QVERIFY(!ToneRule::waveReady(next, Rate)); // only the list's
+
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        c.start(controller, {"440:3000", "0.43:200"});
+        QTRY_VERIFY_WITH_TIMEOUT(ToneRule::waveReady(next, Rate), 10000);
+        // While the first step still plays.
+        QCOMPARE(c.state().frequencyText.get(), QStringLiteral("440 Hz"));
+        c.stop(controller);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     }
 };
 

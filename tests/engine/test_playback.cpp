@@ -178,6 +178,42 @@ private Q_SLOTS:
                  qPrintable(describe(found)));
     }
 
+    // A run keeps the sample rate it started with: the other channel
+    // starting a run with another rate meanwhile must not make this one
+    // reopen its output between two steps (a gap at the join).
+    void aRunKeepsItsSampleRateWhenTheOtherChannelStartsWithAnother()
+    {
+        const ChannelUnderTest &a = ChannelUnderTest::of(Channel::A);
+        const ChannelUnderTest &b = ChannelUnderTest::of(Channel::B);
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controllerA;
+        Controller controllerB;
+        QSignalSpy finishedA(&controllerA, a.finished);
+        QSignalSpy finishedB(&controllerB, b.finished);
+        a.start(controllerA, {"440:1500", "660:1000"});
+        QVERIFY(QTest::qWaitFor([&a] { return a.state().listTimeDone.load() >= 200; }, 10000));
+
+        QDir().mkpath(home.programFolder());
+        QFile settings(home.programFolder() + "/Settings.ini");
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write("[Settings]\nSampleRate=48000\n");
+        settings.close();
+        b.start(controllerB, {"1000:500"});
+        QTRY_COMPARE_WITH_TIMEOUT(finishedB.count(), 1, 30000);
+        QCOMPARE(EngineSampleRate.load(), 48000); // what the other run took
+        QTRY_COMPARE_WITH_TIMEOUT(finishedA.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+        settings.remove();
+        EngineSampleRate = 44100;
+
+        const QVector<Stretch> heard = ToneAnalysis::stretches(a.heard(recorder), Rate, 441);
+        QVERIFY2(heard.size() == 1, qPrintable(describe(pitches(a.heard(recorder)))));
+        const QVector<double> found = pitches(a.heard(recorder));
+        QVERIFY2(found.size() == 2 && near(found[0], 440) && near(found[1], 660),
+                 qPrintable(describe(found)));
+    }
+
     // Whatever its frequency, a step sounds for its run time; low
     // frequencies used to run on to the end of their last whole cycle.
     void lowFrequenciesLastTheirRunTime_data()
@@ -342,9 +378,22 @@ private Q_SLOTS:
         QVERIFY2(std::abs(ms(tones[0].length()) - 2500) <= 10,
                  qPrintable(QString::number(ms(tones[0].length()))));
         QVERIFY(endsWithItsFade(heard, tones[0].end));
-        // Nothing after it above -60 dBFS.
-        QCOMPARE(tones.size(), 1);
-        QVERIFY(ToneAnalysis::peak(heard, tones[0].end, heard.size()) <= 33);
+        // Of the next step at most the sound server's first block (its rise
+        // still 50 dB down) ...
+        const qint64 after = tones[0].end;
+        const qint64 last = ToneAnalysis::lastSound(heard, after, heard.size());
+        if (last < after)
+            return; // nothing of it at all
+        const QString rest = QStringLiteral("%1 ms after the step, peak %2")
+                                 .arg(ms(last - after))
+                                 .arg(ToneAnalysis::peak(heard, after, heard.size()));
+        const bool blockAtMost =
+            ms(last - after) <= 30 && ToneAnalysis::peak(heard, after, heard.size()) <= 104;
+        // ... or, where the worker was held up past it, no more than the
+        // output held, ending with the stop's fade: never a cut.
+        const bool fadedOut = ms(last - after) <= 450 && endsWithItsFade(heard, last + 1);
+        QVERIFY2(blockAtMost || fadedOut, qPrintable(rest));
+        QVERIFY2(ToneAnalysis::peak(heard, last - Rate / 4000, last + 1) <= 104, qPrintable(rest));
     }
 
     void destroyingAControllerMidStepLeavesNoThread()

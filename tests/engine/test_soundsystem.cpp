@@ -196,8 +196,12 @@ private Q_SLOTS:
         QTimer::singleShot(0, &second, [&second] { second.StopSound(); });
         second.playSound(LeftOnly, 882.0f, 1000, 100);
 
+        // Closed where the new step begins, or within the sound server's
+        // first block of it (this output plays in blocks of 10 ms).
         QCOMPARE(output.state(), QAudio::StoppedState);
-        QCOMPARE(output.framesPlayed(), firstStepFrames);
+        QVERIFY2(output.framesPlayed() >= firstStepFrames &&
+                     output.framesPlayed() <= firstStepFrames + Rate * 20 / 1000,
+                 qPrintable(QString::number(output.framesPlayed())));
         QCOMPARE(log.count("sound stopped"), 1);
     }
 

@@ -148,6 +148,15 @@ qint64 longestSilence(const QVector<qint16> &samples, qint64 begin, qint64 end)
     return longest;
 }
 
+qint64 lastSound(const QVector<qint16> &samples, qint64 begin, qint64 end)
+{
+    for (qint64 n = qMin<qint64>(end, samples.size()) - 1; n >= begin; --n) {
+        if (samples[int(n)] != 0)
+            return n;
+    }
+    return begin - 1;
+}
+
 bool allZero(const QVector<qint16> &samples)
 {
     for (qint16 s : samples) {

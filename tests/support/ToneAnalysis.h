@@ -44,6 +44,9 @@ int peak(const QVector<qint16> &samples, qint64 begin, qint64 end);
 
 // The longest run of zeros that lies between sound within [begin, end).
 qint64 longestSilence(const QVector<qint16> &samples, qint64 begin, qint64 end);
+// The index of the last sample in [begin, end) that is not 0; begin − 1 when
+// there is none.
+qint64 lastSound(const QVector<qint16> &samples, qint64 begin, qint64 end);
 
 bool allZero(const QVector<qint16> &samples);
 

@@ -14,6 +14,11 @@
 //                                    400 ms before its end and resumed 700 ms
 //                                    later: each step's sound besides the
 //                                    pause against its run time, and its end
+//     playback_edges start [TIMES]   Start on both channels at once, channel A
+//                                    a tone near 1 Hz (another each time),
+//                                    channel B 440 Hz, loaded a second
+//                                    before: how long after the click each
+//                                    channel sounds
 //     playback_edges count-holes F   the holes of a raw recording (16-bit
 //                                    stereo at 44100 Hz), e.g. the plain
 //                                    player's
@@ -299,6 +304,49 @@ int pauseAcross(QTextStream &out)
     return 0;
 }
 
+int startBoth(QTextStream &out, int times)
+{
+    QVector<QStringList> lists;
+    for (int i = 0; i < times; ++i) {
+        lists << QStringList{QStringLiteral("%1:2000").arg(0.9 + 0.02 * i)};
+        lists << QStringList{QStringLiteral("440:2000")};
+    }
+    Desk desk(lists);
+    AudioRecorder recorder;
+    if (!recorder.start())
+        return out << recorder.errorText() << "\n", 1;
+    QVector<QPair<qint64, qint64>> runs; // marks at the click and after the end
+    for (int i = 0; i < times; ++i) {
+        if (!desk.load(2 * i, QStringLiteral("A")) || !desk.load(2 * i + 1, QStringLiteral("B")))
+            return out << "the client table offers no load button\n", 1;
+        QTest::qWait(1000); // a practitioner's moment between loading and Start
+        const qint64 click = recorder.mark();
+        desk.button("toolButton_StartTherapyA")->click();
+        desk.button("toolButton_StartTherapyB")->click();
+        if (!desk.waitForEnd(60))
+            return out << "the runs did not end in time\n", 1;
+        runs.append({click, recorder.mark()});
+    }
+    if (!recorder.stop())
+        return out << recorder.errorText() << "\n", 1;
+    out << "Start on both channels: ms from the click until channel A (near 1 Hz) and B "
+           "(440 Hz) sound\n";
+    for (int i = 0; i < runs.size(); ++i) {
+        const qint64 from = recorder.sampleAt(runs[i].first);
+        const qint64 to = recorder.sampleAt(runs[i].second);
+        const auto onset = [&](const QVector<qint16> &side) {
+            for (qint64 n = from; n < to && n < side.size(); ++n) {
+                if (side[int(n)] != 0)
+                    return QString::number(ms(n - from), 'f', 1);
+            }
+            return QStringLiteral("never");
+        };
+        out << lists[2 * i].first() << ": A " << onset(recorder.left()) << ", B "
+            << onset(recorder.right()) << "\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -316,9 +364,12 @@ int main(int argc, char *argv[])
         code = low(out);
     else if (mode == QLatin1String("pause-across"))
         code = pauseAcross(out);
+    else if (mode == QLatin1String("start"))
+        code = startBoth(out, args.size() > 1 ? args[1].toInt() : 5);
     else if (mode == QLatin1String("count-holes") && args.size() > 1)
         code = countHoles(out, args[1]);
     else
-        out << "usage: playback_edges holes [STEPS] | low | pause-across | count-holes FILE\n";
+        out << "usage: playback_edges holes [STEPS] | low | pause-across | start [TIMES] | "
+               "count-holes FILE\n";
     return leave(out, code);
 }

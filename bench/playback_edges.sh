@@ -5,6 +5,7 @@
 #     bench/playback_edges.sh [--load cpu|cpu-hdd|cpu-hdd-build] holes [STEPS]
 #     bench/playback_edges.sh [--load cpu|cpu-hdd|cpu-hdd-build] low
 #     bench/playback_edges.sh [--load cpu|cpu-hdd|cpu-hdd-build] pause-across
+#     bench/playback_edges.sh [--load cpu|cpu-hdd|cpu-hdd-build] start [TIMES]
 #
 # --load cpu keeps 8 CPU workers busy with stress-ng, cpu-hdd adds 2 disk
 # writers (stress-ng is installed when missing), cpu-hdd-build adds a build of
@@ -23,7 +24,7 @@ if [ "${1:-}" = --load ]; then
     load=$2
     shift 2
 fi
-mode=${1:?usage: playback_edges.sh [--load cpu|cpu-hdd] holes [STEPS] | low | pause-across}
+mode=${1:?usage: playback_edges.sh [--load cpu|cpu-hdd|cpu-hdd-build] holes [STEPS] | low | pause-across | start [TIMES]}
 shift
 PROGRAM=$(realpath -m "${PROGRAM:-build/bench/playback_edges}")
 [ -x "$PROGRAM" ] || { echo "no $PROGRAM: build first" >&2; exit 1; }

@@ -349,4 +349,51 @@ bool copy(const QString &source, const QString &target, QString *error)
     return true;
 }
 
+bool putInPlace(QFile &partial, const QString &target, QString *error)
+{
+    const QString name = partial.fileName();
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!partial.flush())
+        return fail(QStringLiteral("%1 could not be written: %2").arg(name, partial.errorString()));
+#ifdef Q_OS_UNIX
+    // Through the descriptor: by name, the chmod and the sync would reach
+    // whatever has been put there.
+    const int fd = partial.handle();
+    struct stat opened = {};
+    if (fd < 0 || ::fstat(fd, &opened) != 0)
+        return fail(QStringLiteral("%1 could not be read: %2").arg(name, qt_error_string(errno)));
+    if (::fchmod(fd, 0666 & ~currentUmask()) != 0)
+        return fail(QStringLiteral("The permissions of %1 could not be set: %2")
+                        .arg(name, qt_error_string(errno)));
+    int synced = 0;
+    do {
+        synced = ::fsync(fd);
+    } while (synced != 0 && errno == EINTR);
+    if (synced != 0)
+        return fail(QStringLiteral("%1 could not be written to the disk: %2")
+                        .arg(name, qt_error_string(errno)));
+    struct stat named = {};
+    if (::lstat(QFile::encodeName(name).constData(), &named) != 0)
+        return fail(QStringLiteral("%1 is gone: %2").arg(name, qt_error_string(errno)));
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return fail(QStringLiteral("%1 no longer names the file written there").arg(name));
+#else
+    partial.setPermissions(permissions());
+    QString reason;
+    if (!syncFile(name, &reason))
+        return fail(QStringLiteral("%1 could not be written to the disk: %2").arg(name, reason));
+#endif
+    std::error_code failure;
+    std::filesystem::rename(nativePath(name), nativePath(target), failure);
+    if (failure)
+        return fail(QStringLiteral("%1 could not be renamed to %2: %3")
+                        .arg(name, target, QString::fromStdString(failure.message())));
+    syncFolder(QFileInfo(target).absolutePath());
+    return true;
+}
+
 } // namespace NewFile

@@ -71,4 +71,13 @@ bool rename(const QString &from, const QString &to, QString *error = nullptr);
 // in *error when given; target is then as it was, and the temporary file gone.
 bool copy(const QString &source, const QString &target, QString *error = nullptr);
 
+// putInPlace() for a file the program holds open under its temporary name,
+// as create() and createUnique() leave it, while others may change that
+// name: the permissions go through the open file, its content reaches the
+// disk through it, and the rename happens only while partial still names
+// this very file. A link or another file put at that name meanwhile is
+// neither changed nor ever renamed into target's place: false then. The file
+// stays open either way.
+bool putInPlace(QFile &partial, const QString &target, QString *error = nullptr);
+
 } // namespace NewFile

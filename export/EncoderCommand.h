@@ -13,7 +13,8 @@ struct ExportSettings;
 namespace EncoderCommand {
 
 // The options in their fixed order, each option and its value a separate
-// argument, then the WAV file and the MP3 file:
+// argument, then the names the encoder reads the WAV file and writes the MP3
+// file by (EncoderProcess gives those of its own standard input and output):
 //   --disptime 1  -f|-h  -b <kbps>  -V 0  -k  -q 0  <wav>  <mp3>
 // The speed switch is left out when Settings.ini was not found, and -b when
 // the bit rate is not a positive whole number: either would otherwise be

@@ -2,6 +2,7 @@
 #include "ui_ExportToWaveFile.h"
 
 #include "EncoderCommand.h"
+#include "EncoderProcess.h"
 #include "ExportCompilation.h"
 #include "ExportLeftovers.h"
 #include "FileNames.h"
@@ -240,6 +241,8 @@ void ExportToWaveFile::WavFinishedCreate()
         // Steps that all last no time give a file without a sound: an MP3 of
         // it would be an export of nothing.
         failure = tr("ERROR: The therapy gave no sound to export...");
+    else if (!(wavFile = generator.takeWrittenFile()))
+        failure = wavFailureText(wavCreatorThreadClass::Outcome::WriteFailed);
     if (!failure.isEmpty()) {
         ui->Label_WaveProccessing->setText(red(failure));
         ui->Label_MP3Processing->setText(red(tr("ERROR: Nothing was encoded...")));
@@ -260,6 +263,8 @@ void ExportToWaveFile::cleanUp()
 void ExportToWaveFile::endRun()
 {
     cleanUp();
+    wavFile.reset();
+    partialMp3.reset();
     if (!partialMp3Path.isEmpty())
         QFile::remove(partialMp3Path);
     wavPath.clear();
@@ -316,23 +321,25 @@ void ExportToWaveFile::CreateMP3WithLAME()
     // The encoder writes beside the export, into a file of this export's
     // own; an earlier export of the same name stays until this one has
     // succeeded and takes its place.
-    QString reason;
-    partialMp3Path = Mp3Naming::newPartialFile(mp3FilePath, &reason);
-    if (partialMp3Path.isEmpty()) {
-        qWarning().noquote() << "The file for the encoder could not be made:" << reason;
+    partialMp3 = std::make_unique<QFile>();
+    if (!Mp3Naming::newPartialFile(mp3FilePath, *partialMp3)) {
+        qWarning().noquote() << "The file for the encoder could not be made:"
+                             << partialMp3->errorString();
+        partialMp3.reset();
         showEncodingFailure(tr("ERROR: The MP3 file could not be saved..."));
         return;
     }
+    partialMp3Path = partialMp3->fileName();
 
-    encoderProcess = new QProcess(this);
+    auto *process = new EncoderProcess(*wavFile, *partialMp3, this);
+    encoderProcess = process;
     encoderProcess->setWorkingDirectory(QDir::currentPath());
-    // Only standard error is read; output nobody reads must not fill a pipe.
-    encoderProcess->setStandardOutputFile(QProcess::nullDevice());
     connect(encoderProcess, &QProcess::stateChanged, this, &ExportToWaveFile::LAMEHasFinished);
     connect(encoderProcess, &QProcess::readyReadStandardError, this,
             &ExportToWaveFile::GetLAMECallbackProgress);
-    encoderProcess->start(encoder, EncoderCommand::arguments(settings, wavPath, partialMp3Path),
-                          QIODevice::ReadWrite);
+    encoderProcess->start(
+        encoder, EncoderCommand::arguments(settings, process->inputName(), process->outputName()),
+        QIODevice::ReadOnly);
 }
 
 void ExportToWaveFile::GetLAMECallbackProgress()
@@ -363,8 +370,8 @@ bool ExportToWaveFile::encoded() const
     if (!encoderProcess || encoderProcess->exitStatus() != QProcess::NormalExit ||
         encoderProcess->exitCode() != 0)
         return false;
-    const QFileInfo mp3(partialMp3Path);
-    return mp3.isFile() && mp3.size() > 0;
+    // The file the encoder was handed, whatever lies at its name now.
+    return partialMp3 && partialMp3->size() > 0;
 }
 
 void ExportToWaveFile::LAMEHasFinished(QProcess::ProcessState state)
@@ -381,7 +388,7 @@ void ExportToWaveFile::LAMEHasFinished(QProcess::ProcessState state)
         disconnect(encoderProcess, nullptr, this, nullptr);
         if (!encoded()) {
             showEncodingFailure(tr("ERROR: Encoding Failed..."));
-        } else if (QString reason; !NewFile::putInPlace(partialMp3Path, mp3FilePath, &reason)) {
+        } else if (QString reason; !NewFile::putInPlace(*partialMp3, mp3FilePath, &reason)) {
             qWarning().noquote() << reason;
             showEncodingFailure(tr("ERROR: The MP3 file could not be saved..."));
         } else {

@@ -7,6 +7,7 @@
 #include "wavCreatorThreadClass.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QFuture>
 #include <QProcess>
 #include <QString>
@@ -103,9 +104,12 @@ private:
     bool batchAutoStart = false;
     // The run's temporary files: the WAV file the generator renders into and
     // the encoder reads, and the file the encoder writes until it has
-    // succeeded. Empty until made.
+    // succeeded. Empty until made. The encoder is handed both open, as the
+    // generator and this export made them, never by their names.
     QString wavPath;
     QString partialMp3Path;
+    std::unique_ptr<QFile> wavFile;
+    std::unique_ptr<QFile> partialMp3;
     std::unique_ptr<ExportLeftovers::RunningExport> runningExport;
     QFuture<void> generatorTask;
 };

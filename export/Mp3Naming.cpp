@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace Mp3Naming {
 
@@ -38,24 +39,21 @@ namespace {
 const QString PartialSuffix = QStringLiteral(".mp3.part");
 }
 
-QString newPartialFile(const QString &mp3Path, QString *error)
+bool newPartialFile(const QString &mp3Path, QFile &file)
 {
     const QFileInfo mp3(mp3Path);
-    QFile file;
-    if (!NewFile::createUnique(file, mp3.path() + QStringLiteral("/.") + mp3.completeBaseName() +
-                                         QStringLiteral(".XXXXXX") + PartialSuffix)) {
-        if (error)
-            *error = file.errorString();
-        return QString();
-    }
-    file.close();
-    return file.fileName();
+    return NewFile::createUnique(file, mp3.path() + QStringLiteral("/.") + mp3.completeBaseName() +
+                                           QStringLiteral(".XXXXXX") + PartialSuffix);
 }
 
 bool isPartialName(const QString &fileName)
 {
-    return fileName.startsWith(QLatin1Char('.')) && fileName.endsWith(PartialSuffix) &&
-           fileName.size() > PartialSuffix.size() + 1;
+    // The MP3 file's name without ".mp3" holds only what MP3NameCompiler
+    // leaves (ASCII letters, digits, "_", "(", ")", blanks and "-"); the six
+    // characters are those NewFile::createUnique puts in.
+    static const QRegularExpression ours(
+        QStringLiteral("^\\.[A-Za-z0-9_() -]+\\.[A-Za-z0-9]{6}\\.mp3\\.part$"));
+    return ours.match(fileName).hasMatch();
 }
 
 } // namespace Mp3Naming

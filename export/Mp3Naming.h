@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QFile;
+
 // Where an export's MP3 file goes and what it is called.
 namespace Mp3Naming {
 
@@ -22,16 +24,17 @@ QString dirtyName(WaveExportMode exportMode, const QString &code, const QString 
 // "Jane Doe-(Detox Plan)-01:23:45" gives "Jane Doe-(Detox Plan)-01-23-45.mp3".
 QString MP3NameCompiler(const QString &DirtyName);
 
-// Makes the file the encoder writes into, empty, and returns its path: a
-// hidden name beside the MP3 file, of this export alone (six random letters
-// and digits in it), that does not end in ".mp3", so that nothing lists an
-// unfinished file as an export:
+// Makes the file the encoder writes into, empty, and leaves it open in
+// `file`: a hidden name beside the MP3 file, of this export alone (six random
+// letters and digits in it), that does not end in ".mp3", so that nothing
+// lists an unfinished file as an export:
 // ".Jane Doe-(Detox Plan)-01-23-45.k3Qx9a.mp3.part". The file takes the
-// MP3 file's name only once the encoder has succeeded. Empty, with the
-// reason in *error, when it cannot be made.
-QString newPartialFile(const QString &mp3Path, QString *error = nullptr);
-// Whether a file name is that of an encoding that never finished: hidden,
-// ending in ".mp3.part".
+// MP3 file's name only once the encoder has succeeded. False, with the
+// reason in file.errorString(), when it cannot be made.
+bool newPartialFile(const QString &mp3Path, QFile &file);
+// Whether a file name is that of an encoding that never finished: exactly
+// the shape newPartialFile() gives, so that a hidden file of someone else's
+// that merely ends in ".mp3.part" (".notes.mp3.part") is never taken for one.
 bool isPartialName(const QString &fileName);
 
 } // namespace Mp3Naming

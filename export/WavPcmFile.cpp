@@ -90,18 +90,25 @@ bool WavPcmFile::writeHeader()
     return written;
 }
 
-bool WavPcmFile::finish()
+bool WavPcmFile::writeSizes()
 {
     if (!isOpen())
         return false;
-    qDebug() << "Closing WAVE File";
     const qint64 length = size();
     bool written = length >= HeaderSize && length <= MaxFileSize;
     if (written) {
         written = writeLe32At(*this, 4, quint32(length - 8)) &&
                   writeLe32At(*this, 40, quint32(length - HeaderSize));
     }
-    written = flush() && written;
+    return flush() && written;
+}
+
+bool WavPcmFile::finish()
+{
+    if (!isOpen())
+        return false;
+    qDebug() << "Closing WAVE File";
+    const bool written = writeSizes();
     QFile::close();
     qDebug() << "Done Closing File";
     return written;

@@ -31,6 +31,9 @@ public:
     // Writes both sizes and closes the file. False when the file was not open
     // or a size could not be written.
     bool finish();
+    // Writes both sizes and leaves the file open, for reading it back
+    // through the same descriptor. False as for finish().
+    bool writeSizes();
     void close() override;
 
     // The 44 header bytes for the given sizes (RIFF size = data size + 36).

@@ -59,6 +59,7 @@ void wavCreatorThreadClass::readSettings()
 
 QFuture<void> wavCreatorThreadClass::start(const QString &Filename, const QStringList &Payload)
 {
+    takeWrittenFile().reset();
     running = true;
     return QtConcurrent::run(QThreadPool::globalInstance(),
                              [this, Filename, Payload] { run(Filename, Payload); });
@@ -66,8 +67,15 @@ QFuture<void> wavCreatorThreadClass::start(const QString &Filename, const QStrin
 
 void wavCreatorThreadClass::DoWork(QString Filename, QStringList Payload)
 {
+    takeWrittenFile().reset();
     running = true;
     run(Filename, Payload);
+}
+
+std::unique_ptr<QFile> wavCreatorThreadClass::takeWrittenFile()
+{
+    QMutexLocker locker(&writtenLock);
+    return std::move(writtenFile);
 }
 
 void wavCreatorThreadClass::run(const QString &fileName, const QStringList &payload)
@@ -88,8 +96,8 @@ wavCreatorThreadClass::render(const QString &fileName, const QStringList &payloa
     }
 
     sampleBytes = 0;
-    WavPcmFile file(fileName, Channels, sampleRate, BitsPerSample);
-    const bool opened = file.open();
+    auto file = std::make_unique<WavPcmFile>(fileName, Channels, sampleRate, BitsPerSample);
+    const bool opened = file->open();
     bool written = opened;
     bool stopped = false;
     std::vector<char> chunk;
@@ -113,7 +121,7 @@ wavCreatorThreadClass::render(const QString &fileName, const QStringList &payloa
             }
             const qint64 count = qMin(ChunkBytes, tone.byteCount() - at);
             tone.render(at, chunk.data(), count);
-            if (file.write(chunk.data(), count) != count) {
+            if (file->write(chunk.data(), count) != count) {
                 written = false;
                 break;
             }
@@ -122,9 +130,18 @@ wavCreatorThreadClass::render(const QString &fileName, const QStringList &payloa
     }
     if (!opened)
         return Outcome::NotOpened;
-    if (!file.finish() || !written) {
-        file.remove();
+    if (!file->writeSizes() || !written || (!stopped && !file->seek(0))) {
+        file->remove();
         return Outcome::WriteFailed;
     }
-    return stopped ? Outcome::Stopped : Outcome::Written;
+    if (stopped) {
+        file->finish();
+        return Outcome::Stopped;
+    }
+    // Handed on open: the file's thread becomes the generator's own, where
+    // it is taken.
+    file->moveToThread(thread());
+    QMutexLocker locker(&writtenLock);
+    writtenFile = std::move(file);
+    return Outcome::Written;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QFile>
 #include <QFuture>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 
 // The tone generator of the export: renders a step list ("frequency:ms"
 // entries) into a stereo 16-bit PCM WAV file with the core's tone rule at the
@@ -43,6 +46,12 @@ public:
     // The bytes of samples the latest run wrote (0: the file holds its
     // header alone); set before WavFinishedCreate is emitted.
     qint64 lastSampleBytes() const { return sampleBytes.load(); }
+    // The file of the latest run when it wrote every step (Written): still
+    // open, for reading and writing, at its start, so that whatever reads it
+    // next reads this very file, not whatever has been put at its name since.
+    // Null after any other outcome and once taken; a file nobody took is
+    // closed when the next run starts.
+    std::unique_ptr<QFile> takeWrittenFile();
 
     // The size in bytes of the file the step list gives at this rate,
     // saturated far above the 4 GiB limit.
@@ -78,4 +87,6 @@ private:
     std::atomic_int rate{DefaultSampleRate};
     std::atomic<Outcome> outcome{Outcome::Written};
     std::atomic<qint64> sampleBytes{0};
+    QMutex writtenLock;
+    std::unique_ptr<QFile> writtenFile;
 };

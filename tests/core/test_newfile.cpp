@@ -383,6 +383,67 @@ private Q_SLOTS:
         QCOMPARE(contentOf(partial), QByteArray("new"));
         QVERIFY(QFileInfo(target + "/inside").isDir());
     }
+
+    // A file held open under its temporary name goes in place with the
+    // permissions of a direct write, given through the open file, only while
+    // that name still names it: a link or another file put there meanwhile
+    // is never renamed into the target's place, and what a link leads to
+    // keeps its permissions.
+    void anOpenFileGoesInPlaceOnlyUnderItsOwnName_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // what lies at the temporary name
+        QTest::newRow("the file itself") << "";
+        QTest::newRow("a link to another file") << "link";
+        QTest::newRow("another file") << "file";
+        QTest::newRow("nothing") << "nothing";
+    }
+    void anOpenFileGoesInPlaceOnlyUnderItsOwnName()
+    {
+        QFETCH(QString, meanwhile);
+        const Umask testMask{0022};
+        QTemporaryDir dir;
+        const QString direct = dir.filePath("direct.mp3");
+        QVERIFY(write(direct, "direct"));
+        const QString target = dir.filePath("export.mp3");
+        QVERIFY(write(target, "earlier export"));
+        const QString notes = dir.filePath("notes.txt");
+        QVERIFY(write(notes, "someone's notes"));
+        const QFileDevice::Permissions privateFile = QFileDevice::ReadOwner |
+                                                     QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser | QFileDevice::WriteUser;
+        QVERIFY(QFile::setPermissions(notes, privateFile));
+
+        QFile partial;
+        QVERIFY(NewFile::createUnique(partial, dir.filePath(".export.XXXXXX.mp3.part")));
+        QVERIFY(partial.write("new export") == 10);
+        QVERIFY(partial.setPermissions(privateFile));
+        const QString name = partial.fileName();
+        if (!meanwhile.isEmpty())
+            QVERIFY(QFile::remove(name));
+        if (meanwhile == "link")
+            QVERIFY(QFile::link(notes, name));
+        else if (meanwhile == "file")
+            QVERIFY(write(name, "someone else's"));
+
+        QString error;
+        const bool placed = NewFile::putInPlace(partial, target, &error);
+        QVERIFY(partial.isOpen());
+        QCOMPARE(contentOf(notes), QByteArray("someone's notes"));
+        QCOMPARE(QFile::permissions(notes), privateFile);
+        if (meanwhile.isEmpty()) {
+            QVERIFY2(placed, qPrintable(error));
+            QCOMPARE(contentOf(target), QByteArray("new export"));
+            QCOMPARE(QFile::permissions(target), QFile::permissions(direct));
+            QVERIFY(!QFileInfo::exists(name));
+            return;
+        }
+        QVERIFY(!placed);
+        QVERIFY2(error.contains(name), qPrintable(error));
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(contentOf(target), QByteArray("earlier export"));
+        QCOMPARE(QFileInfo(name).isSymLink(), meanwhile == "link");
+        QCOMPARE(QFileInfo::exists(name), meanwhile != "nothing");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNewFile)

@@ -52,12 +52,15 @@ private Q_SLOTS:
         QTest::newRow("the WAV file of earlier versions") << "temp.wav" << true;
         QTest::newRow("an unfinished encoding")
             << "Exported Therapies/Ann Lee/.Ann Lee-(Plan)-00-30-09.k3Qx9a.mp3.part" << true;
-        QTest::newRow("an earlier version's unfinished encoding")
-            << "Exported Therapies/Ann Lee/.Ann Lee-(Plan)-00-30-09.mp3.part" << true;
         QTest::newRow("in the library therapies' folder")
             << "Exported Therapies/Therapy Export/.(C1)-X-00-01-00.Zz9Zz9.mp3.part" << true;
         QTest::newRow("in a hidden client's folder")
-            << "Exported Therapies/.Dot Kim/.-Dot Kim-(Night)-00-01-00.mp3.part" << true;
+            << "Exported Therapies/.Dot Kim/.-Dot Kim-(Night)-00-01-00.a1B2c3.mp3.part" << true;
+        // Hidden files that merely end in ".mp3.part" are someone else's.
+        QTest::newRow("a user's hidden .mp3.part file")
+            << "Exported Therapies/Ann Lee/.notes.mp3.part" << false;
+        QTest::newRow("without the six characters")
+            << "Exported Therapies/Ann Lee/.Ann Lee-(Plan)-00-30-09.mp3.part" << false;
         QTest::newRow("a finished export")
             << "Exported Therapies/Ann Lee/Ann Lee-(Plan)-00-30-09.mp3" << false;
         QTest::newRow("a user's own .mp3.part file")
@@ -67,9 +70,9 @@ private Q_SLOTS:
             << "Exported Therapies/Ann Lee/.mp3.part" << false;
         QTest::newRow("another .part file") << "Exported Therapies/Ann Lee/notes.part" << false;
         QTest::newRow("one level deeper")
-            << "Exported Therapies/Ann Lee/old/.Ann Lee-(Plan)-00-30-09.mp3.part" << false;
+            << "Exported Therapies/Ann Lee/old/.Ann Lee-(Plan)-00-30-09.k3Qx9a.mp3.part" << false;
         QTest::newRow("directly in Exported Therapies")
-            << "Exported Therapies/.Ann Lee-(Plan)-00-30-09.mp3.part" << false;
+            << "Exported Therapies/.Ann Lee-(Plan)-00-30-09.k3Qx9a.mp3.part" << false;
         QTest::newRow("seven characters") << "temp.exporting-Backup1.wav" << false;
         QTest::newRow("a user's WAV file") << "my temp.wav" << false;
         QTest::newRow("temp.wav in an export folder")

@@ -1,12 +1,17 @@
 #include "ChildWidget.h"
+#include "EncoderCommand.h"
 #include "ExportFixture.h"
+#include "ExportLeftovers.h"
+#include "ExportSettings.h"
 #include "ExportToWaveFile.h"
 #include "FakeMessageBoxes.h"
 #include "FlashStorage.h"
+#include "HelperPrograms.h"
 #include "LibraryFixture.h"
 #include "Mp3Naming.h"
 #include "ProgramFolder.h"
 #include "TempHome.h"
+#include "wavCreatorThreadClass.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,6 +23,7 @@
 
 #include <cmath>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +68,37 @@ bool runUntilClosed(QDialog &dialog, int limitMs = 60000)
     dialog.exec();
     return !forced;
 }
+
+// A file name quoted for the shell.
+QByteArray quoted(const QString &path)
+{
+    return "'" + QFile::encodeName(path).replace("'", "'\\''") + "'";
+}
+
+// While it lives, the process can open one more file and no second one: the
+// next descriptor it would get is the last it may have.
+class OneMoreFile
+{
+public:
+    OneMoreFile()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &previous);
+        // The lowest descriptor not in use: the one the next open gets.
+        const int next = ::dup(STDERR_FILENO);
+        ::close(next);
+        struct rlimit limit = previous;
+        limit.rlim_cur = rlim_t(next) + 1;
+        set = next >= 0 && ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    ~OneMoreFile() { ::setrlimit(RLIMIT_NOFILE, &previous); }
+    OneMoreFile(const OneMoreFile &) = delete;
+    OneMoreFile &operator=(const OneMoreFile &) = delete;
+    bool isSet() const { return set; }
+
+private:
+    struct rlimit previous = {};
+    bool set = false;
+};
 
 } // namespace
 
@@ -433,6 +470,137 @@ private Q_SLOTS:
         QCOMPARE(contentOf(other), QByteArray("someone's notes"));
     }
 
+    // The temporary WAV file cannot be made (here: the process may open no
+    // file beyond the export's lock): the run ends there, in red, with its
+    // lock given back, Finish and Start free, and a batch's dialog closes by
+    // itself.
+    void wavThatCannotBeMadeEndsTheRun_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("one client") << false;
+        QTest::newRow("in a batch") << true;
+    }
+    void wavThatCannotBeMadeEndsTheRun()
+    {
+        QFETCH(bool, batch);
+        // Everything a dialog opens once per process (fonts, the database
+        // driver) is open before the limit.
+        {
+            ExportToWaveFile warmUp(clientIds.at(1), "Evening", "Bo Ray", "Evening",
+                                    WaveExportMode::ClientQueue, 0, 0);
+        }
+        std::unique_ptr<ExportToWaveFile> dialog;
+        auto make = [&](WaveExportMode mode) {
+            dialog = std::make_unique<ExportToWaveFile>(clientIds.at(1), "Evening", "Bo Ray",
+                                                        "Evening", mode, 3, 0);
+        };
+        if (batch) {
+            // The batch starts as the dialog is made.
+            OneMoreFile limit;
+            QVERIFY(limit.isSet());
+            make(WaveExportMode::BatchClient);
+        } else {
+            make(WaveExportMode::ClientQueue);
+            OneMoreFile limit;
+            QVERIFY(limit.isSet());
+            child<QToolButton>(*dialog, "toolButton_StartExportOperation")->click();
+        }
+
+        QVERIFY2(text(*dialog, "Label_WaveProccessing")
+                     .contains("ERROR: The WAV file could not be created..."),
+                 qPrintable(text(*dialog, "Label_WaveProccessing")));
+        QVERIFY(text(*dialog, "Label_WaveProccessing").contains("#FF0000"));
+        QVERIFY(text(*dialog, "Label_MP3Processing").contains("ERROR: Nothing was encoded..."));
+        QVERIFY(child<QPushButton>(*dialog, "button_Done")->styleSheet().contains("#FF0000"));
+        QVERIFY(child<QPushButton>(*dialog, "button_Done")->isEnabled());
+        QVERIFY(child<QToolButton>(*dialog, "toolButton_StartExportOperation")->isEnabled());
+        // No export holds the lock any more: a clean-up may run.
+        QVERIFY(ExportLeftovers::removeAll());
+        if (batch)
+            QVERIFY(runUntilClosed(*dialog, 20000));
+        QVERIFY(temporaryWavs().isEmpty());
+        QVERIFY(!QDir(exported() + "/Bo Ray").exists());
+    }
+
+    // The encoder reads the WAV file the generator wrote and writes into the
+    // file the export made for it, never either by its name: a link swapped
+    // in at either name as the encoder starts gives it no other sound to
+    // encode, receives nothing, and never takes the export's place.
+    void aLinkSwappedInWhileEncodingIsNeverFollowed_data()
+    {
+        QTest::addColumn<QString>("swapped"); // "wav" or "mp3"
+        QTest::newRow("at the WAV file's name") << "wav";
+        QTest::newRow("at the MP3 file's name") << "mp3";
+    }
+    void aLinkSwappedInWhileEncodingIsNeverFollowed()
+    {
+        QFETCH(QString, swapped);
+        const QString lame = HelperPrograms::locateMp3Encoder();
+        QVERIFY2(!lame.isEmpty(), "lame is not installed (scripts/install-deps.sh)");
+        const QString folder = exported() + "/Bo Ray";
+        const QString mp3 = folder + "/Bo Ray-(Evening)-00-00-00.mp3";
+        QVERIFY(write(mp3, "earlier export\n"));
+        // Someone else's sound, and someone's private notes.
+        const QString otherSound = home->path() + "/other.wav";
+        {
+            wavCreatorThreadClass other;
+            other.DoWork(otherSound, {"440:2000"});
+        }
+        const QByteArray otherContent = contentOf(otherSound);
+        const QString notes = home->path() + "/notes.txt";
+        QVERIFY(write(notes, "someone's notes"));
+        const QFileDevice::Permissions privateFile = QFileDevice::ReadOwner |
+                                                     QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser | QFileDevice::WriteUser;
+        QVERIFY(QFile::setPermissions(notes, privateFile));
+
+        // The stand-in puts the link in place of the file, then runs the
+        // encoder with what it was given.
+        const QString target = swapped == "wav" ? otherSound : notes;
+        const QString pattern =
+            swapped == "wav" ? ProgramFolder::path() + "/temp.exporting-" : folder + "/.";
+        const QByteArray suffix = swapped == "wav" ? "*.wav" : "*.mp3.part";
+        const QString install = home->path() + "/install";
+        ExportFixture::ProgramSurroundings surroundings(install,
+                                                        QString::fromLocal8Bit(qgetenv("PATH")));
+        QVERIFY(ExportFixture::writeEncoderScript(
+            install, "for f in " + quoted(pattern) + suffix + "; do rm -f \"$f\"; ln -s " +
+                         quoted(target) + " \"$f\"; done\nexec " + quoted(lame) + " \"$@\""));
+
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening",
+                                WaveExportMode::ClientQueue, 0, 0);
+        exportAndWait(dialog);
+
+        QCOMPARE(contentOf(otherSound), otherContent);
+        QCOMPARE(contentOf(notes), QByteArray("someone's notes"));
+        QCOMPARE(QFile::permissions(notes), privateFile);
+        QVERIFY(!QFileInfo(mp3).isSymLink());
+        QVERIFY(partials(folder).isEmpty());
+        QVERIFY(temporaryWavs().isEmpty());
+        if (swapped == "mp3") {
+            // What the encoder wrote has no name left to take the export's
+            // place from: the export fails and the earlier one stays.
+            QVERIFY(text(dialog, "Label_MP3Processing")
+                        .contains("ERROR: The MP3 file could not be saved..."));
+            QCOMPARE(contentOf(mp3), QByteArray("earlier export\n"));
+            return;
+        }
+        QCOMPARE(text(dialog, "Label_MP3Processing"), QString("Finished Encoding Therapy..."));
+        // Byte for byte what the encoder makes of the therapy's own sound.
+        const QString ownSound = home->path() + "/own.wav";
+        const QString reference = home->path() + "/reference.mp3";
+        {
+            wavCreatorThreadClass own;
+            own.DoWork(ownSound, dialog.steps());
+        }
+        QProcess byName;
+        byName.start(lame, EncoderCommand::arguments(ExportSettings::read(), ownSound, reference));
+        QVERIFY(byName.waitForFinished(60000));
+        QCOMPARE(byName.exitCode(), 0);
+        QVERIFY(QFileInfo(reference).size() > 0);
+        QVERIFY(contentOf(mp3) == contentOf(reference));
+    }
+
     void cancelWhileGenerating()
     {
         LibraryFixture::makeLibrary({therapy("C010", "Long", {{"1000", 600000}})});
@@ -534,17 +702,18 @@ private Q_SLOTS:
     void theNextExportRemovesWhatAKilledOneLeft()
     {
         const QString ann = exported() + "/Ann Lee/";
-        const QStringList leftovers{ProgramFolder::filePath("temp.exporting-a1B2c3.wav"),
-                                    ProgramFolder::filePath("temp.wav"),
-                                    ann + ".Ann Lee-(Morning)-00-30-09.k3Qx9a.mp3.part",
-                                    ann + ".Ann Lee-(Morning)-00-30-09.mp3.part",
-                                    exported() + "/.Dot Kim/.-Dot Kim-(Night)-00-01-00.mp3.part",
-                                    exported() +
-                                        "/Therapy Export/.(C1)-X-00-01-00.Zz9Zz9.mp3.part"};
+        const QStringList leftovers{
+            ProgramFolder::filePath("temp.exporting-a1B2c3.wav"),
+            ProgramFolder::filePath("temp.wav"),
+            ann + ".Ann Lee-(Morning)-00-30-09.k3Qx9a.mp3.part",
+            exported() + "/.Dot Kim/.-Dot Kim-(Night)-00-01-00.a1B2c3.mp3.part",
+            exported() + "/Therapy Export/.(C1)-X-00-01-00.Zz9Zz9.mp3.part"};
         const QStringList kept{ann + "Ann Lee-(Morning)-00-30-09.mp3",
                                ann + "notes.part",
                                ann + ".mp3.part",
                                ann + "x.mp3.part",
+                               ann + ".notes.mp3.part",
+                               ann + ".Ann Lee-(Morning)-00-30-09.mp3.part",
                                ann + "Ann Lee-(Morning)-00-30-09.mp3.part",
                                ann + "temp.wav",
                                ProgramFolder::filePath("temp.exporting-Backup1.wav"),

@@ -1,4 +1,5 @@
 #include "EncoderCommand.h"
+#include "EncoderProcess.h"
 #include "ExportFixture.h"
 #include "ExportSettings.h"
 #include "HelperPrograms.h"
@@ -14,6 +15,30 @@
 #include <QtTest>
 
 #include <cmath>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// Puts a link to target in place of whatever lies at path.
+bool swapInLink(const QString &target, const QString &path)
+{
+    return QFile::remove(path) && QFile::link(target, path);
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(WaveExportMode)
@@ -113,26 +138,61 @@ private Q_SLOTS:
     }
 
     // An unfinished encoding: hidden, beside the export, never named *.mp3,
-    // and each export's its own.
+    // each export's its own, and left open for the encoder.
     void partialNames()
     {
         const QString folder = exported() + "/Jane Doe";
         QVERIFY(QDir().mkpath(folder));
         const QString mp3 = folder + "/Jane Doe-(Detox Plan)-01-23-45.mp3";
-        const QString partial = Mp3Naming::newPartialFile(mp3);
-        const QString other = Mp3Naming::newPartialFile(mp3);
+        QFile partial;
+        QFile other;
+        QVERIFY(Mp3Naming::newPartialFile(mp3, partial));
+        QVERIFY(Mp3Naming::newPartialFile(mp3, other));
+        QVERIFY(partial.isOpen() && partial.isWritable());
         QVERIFY(QRegularExpression("^" + QRegularExpression::escape(folder) +
                                    "/\\.Jane Doe-\\(Detox Plan\\)-01-23-45\\.[A-Za-z0-9]{6}"
                                    "\\.mp3\\.part$")
-                    .match(partial)
+                    .match(partial.fileName())
                     .hasMatch());
-        QVERIFY(other != partial);
-        QCOMPARE(QFileInfo(partial).size(), qint64(0));
-        QVERIFY(QFileInfo::exists(other));
-        QVERIFY(Mp3Naming::isPartialName(QFileInfo(partial).fileName()));
-        for (const char *name : {"Jane Doe-(Detox Plan)-01-23-45.mp3", "notes.part", ".mp3.part",
-                                 "x.mp3.part", "Jane Doe-(Detox Plan)-01-23-45.mp3.part", ".x.mp3"})
-            QVERIFY2(!Mp3Naming::isPartialName(name), name);
+        QVERIFY(other.fileName() != partial.fileName());
+        QCOMPARE(QFileInfo(partial.fileName()).size(), qint64(0));
+        QVERIFY(QFileInfo::exists(other.fileName()));
+        QVERIFY(Mp3Naming::isPartialName(QFileInfo(partial.fileName()).fileName()));
+    }
+
+    // Only the shape newPartialFile gives: a hidden file of someone else's
+    // that merely ends in ".mp3.part" is not an unfinished encoding.
+    void partialNameRule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("partial");
+        QTest::newRow("a client's export")
+            << ".Jane Doe-(Detox Plan)-01-23-45.k3Qx9a.mp3.part" << true;
+        QTest::newRow("a library therapy's") << ".(C1)-X-00-01-00.Zz9Zz9.mp3.part" << true;
+        QTest::newRow("a hidden client's") << ".-Dot Kim-(Night)-00-01-00.a1B2c3.mp3.part" << true;
+        QTest::newRow("a user's hidden notes") << ".notes.mp3.part" << false;
+        QTest::newRow("without the six characters")
+            << ".Jane Doe-(Detox Plan)-01-23-45.mp3.part" << false;
+        QTest::newRow("five characters") << ".Jane Doe-(Plan)-00-00-01.k3Qx9.mp3.part" << false;
+        QTest::newRow("seven characters") << ".Jane Doe-(Plan)-00-00-01.k3Qx9ab.mp3.part" << false;
+        QTest::newRow("a sign among the six")
+            << ".Jane Doe-(Plan)-00-00-01.k3Q-9a.mp3.part" << false;
+        QTest::newRow("a dot in the name") << ".my.notes.k3Qx9a.mp3.part" << false;
+        QTest::newRow("a name no export has") << ".notes!.k3Qx9a.mp3.part" << false;
+        QTest::newRow("nothing before the six") << "..k3Qx9a.mp3.part" << false;
+        QTest::newRow("not hidden") << "Jane Doe-(Plan)-00-00-01.k3Qx9a.mp3.part" << false;
+        QTest::newRow("a finished export") << "Jane Doe-(Detox Plan)-01-23-45.mp3" << false;
+        QTest::newRow("another .part file") << "notes.part" << false;
+        QTest::newRow(".mp3.part alone") << ".mp3.part" << false;
+        QTest::newRow("a hidden MP3 file") << ".x.mp3" << false;
+        QTest::newRow("something after it")
+            << ".Jane Doe-(Plan)-00-00-01.k3Qx9a.mp3.part.bak" << false;
+    }
+    void partialNameRule()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, partial);
+        QCOMPARE(Mp3Naming::isPartialName(name), partial);
     }
 
     void encoderArguments_data()
@@ -254,6 +314,73 @@ private Q_SLOTS:
         const double measured = ExportFixture::pitch(decoded.left, 44100);
         QVERIFY2(std::abs(measured - 440) < 440 * 5e-4,
                  qPrintable(QString("measured %1 Hz").arg(measured, 0, 'f', 3)));
+    }
+
+    // The encoder is handed the WAV file the generator wrote and the file
+    // made for the MP3 file, both open: links put at both their names before
+    // it starts are neither read nor written. What it makes is byte for byte
+    // what it makes of the WAV file by name, the header a VBR file's length
+    // and seeking depend on included, and it reports its progress as the
+    // export dialog reads it.
+    void theEncoderReadsAndWritesTheOpenFiles()
+    {
+        const QString encoder = HelperPrograms::locateMp3Encoder();
+        QVERIFY2(!encoder.isEmpty(), "lame is not installed (scripts/install-deps.sh)");
+        LibraryFixture::writeSettings({"EncoderMode=1", "EncoderKBPS=256", "SampleRate=44100"});
+        const ExportSettings settings = ExportSettings::read();
+        const QString folder = home->programFolder();
+        const QString wav = folder + "/temp.exporting-a1B2c3.wav";
+        wavCreatorThreadClass generator;
+        generator.DoWork(wav, {"440:2000"});
+        QCOMPARE(generator.lastOutcome(), wavCreatorThreadClass::Outcome::Written);
+        const std::unique_ptr<QFile> wavFile = generator.takeWrittenFile();
+        QVERIFY(wavFile && wavFile->isOpen());
+        QVERIFY(!generator.takeWrittenFile());
+
+        QProcess byName;
+        byName.start(encoder, EncoderCommand::arguments(settings, wav, folder + "/reference.mp3"));
+        QVERIFY(byName.waitForFinished(60000));
+        QCOMPARE(byName.exitCode(), 0);
+        const QByteArray reference = contentOf(folder + "/reference.mp3");
+        QVERIFY(reference.size() > 1000);
+
+        QVERIFY(QDir().mkpath(exported() + "/Jane Doe"));
+        QFile partial;
+        QVERIFY(Mp3Naming::newPartialFile(exported() + "/Jane Doe/Jane Doe-(Plan)-00-00-02.mp3",
+                                          partial));
+        // A second name to read the encoding back by once its own is gone.
+        const QString kept = folder + "/kept.mp3";
+        QVERIFY(::link(QFile::encodeName(partial.fileName()).constData(),
+                       QFile::encodeName(kept).constData()) == 0);
+        // Someone else's sound and someone's notes at the two names.
+        const QString otherSound = home->path() + "/other.wav";
+        wavCreatorThreadClass other;
+        other.DoWork(otherSound, {"1000:300"});
+        const QByteArray otherContent = contentOf(otherSound);
+        const QString notes = home->path() + "/notes.txt";
+        QVERIFY(write(notes, "someone's notes"));
+        QVERIFY(swapInLink(otherSound, wav));
+        QVERIFY(swapInLink(notes, partial.fileName()));
+
+        EncoderProcess process(*wavFile, partial);
+        QCOMPARE(process.inputName(), QString("/dev/fd/0"));
+        QCOMPARE(process.outputName(), QString("/dev/fd/1"));
+        process.start(
+            encoder, EncoderCommand::arguments(settings, process.inputName(), process.outputName()),
+            QIODevice::ReadOnly);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+
+        QCOMPARE(contentOf(notes), QByteArray("someone's notes"));
+        QCOMPARE(contentOf(otherSound), otherContent);
+        QCOMPARE(partial.size(), qint64(reference.size()));
+        QVERIFY(contentOf(kept) == reference);
+        const QByteArray report = process.readAllStandardError();
+        QVERIFY2(QRegularExpression("\\d+/\\d+ +\\( *\\d+%\\)\\|")
+                     .match(QString::fromUtf8(report))
+                     .hasMatch(),
+                 report.constData());
     }
 };
 

@@ -8,7 +8,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -373,14 +372,15 @@ void InstallerDownload::signatureFinished()
     }
     // A missing signature is not this transfer's failure: the installer is
     // complete, and the check before it starts refuses it with the reason.
+    // Made anew like the installer: a link put at its name is never written
+    // through. A signature that could not be written whole goes.
     const QString path = installerPath + signatureSuffix;
-    QFile::remove(path);
-    if (fetched) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(signature) != signature.size() ||
-            !file.flush() || !file.commit())
-            QFile::remove(path);
-    }
+    QFile file(path);
+    const bool saved = fetched && NewFile::replace(file) &&
+                       file.write(signature) == signature.size() && file.flush();
+    file.close();
+    if (!saved)
+        QFile::remove(path);
     signature.clear();
     end(Ending::Completed);
 }

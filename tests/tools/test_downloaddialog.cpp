@@ -4,6 +4,7 @@
 #include "FakeMessageBoxes.h"
 #include "FakeProcessLauncher.h"
 #include "HttpServer.h"
+#include "InstallerDownload.h"
 #include "ProgramFolder.h"
 #include "SigningKey.h"
 #include "TempHome.h"
@@ -17,14 +18,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -637,6 +641,43 @@ private Q_SLOTS:
         QCOMPARE(readAll(other), QByteArray("a program of its own"));
         QCOMPARE(QFile::permissions(other), runnable);
         QVERIFY(!QFileInfo(target()).isSymLink());
+        QCOMPARE(readAll(target()), installer);
+    }
+
+    // The signature is made anew too: a link put at its name while the
+    // download runs (here by a watcher that puts it back the moment it is
+    // gone) is never written through, and what it leads to stays as it was.
+    void neverWritesTheSignatureThroughALink()
+    {
+        serveInstaller();
+        QDir().mkpath(ProgramFolder::filePath("_Install"));
+        const QString notes = home->path() + "/notes.txt";
+        writeFile(notes, "someone's notes");
+        const QByteArray from = QFile::encodeName(notes);
+        const QByteArray at = QFile::encodeName(target() + ".sig");
+        std::atomic_bool stop{false};
+        std::thread watcher([&] {
+            while (!stop)
+                ::symlink(from.constData(), at.constData());
+        });
+        // Many downloads: each gives the watcher its moment again (it comes
+        // in a few microseconds, and not every time).
+        for (int round = 0; round < 50; ++round) {
+            InstallerDownload download(target());
+            download.setSignatureSuffix(".sig");
+            QSignalSpy ended(&download, &InstallerDownload::ended);
+            QString error;
+            QVERIFY2(download.start(server->url(InstallerPath), &error), qPrintable(error));
+            QVERIFY(ended.wait(Wait));
+            QCOMPARE(ended.first().first().value<InstallerDownload::End>().ending,
+                     InstallerDownload::Ending::Completed);
+            if (readAll(notes) != "someone's notes")
+                break;
+        }
+        stop = true;
+        watcher.join();
+        QCOMPARE(readAll(notes), QByteArray("someone's notes"));
+        QVERIFY(!QFileInfo(notes).isSymLink());
         QCOMPARE(readAll(target()), installer);
     }
 

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
+#include <QTextDocument>
 #include <QThread>
 #include <QtTest>
 
@@ -172,6 +173,48 @@ private Q_SLOTS:
         QVERIFY(block.contains("R&amp;D"));
         QVERIFY(block.contains("x &lt;i&gt;y"));
         QVERIFY(block.contains("5&lt; "));
+    }
+
+    // The document the PDF is printed from keeps the lines and spaces as
+    // typed: one break per line end, whether it came as LF, CR LF or CR,
+    // and every space of a run or at a line's start. Text taken back out of
+    // the PDF would hide both, so the laid-out document itself is read.
+    void layoutKeepsLinesAndSpaces_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("LF") << "First\nSecond" << QStringList{"First", "Second"};
+        QTest::newRow("CR LF, as typed on Windows")
+            << "First\r\nSecond\r\nThird" << QStringList{"First", "Second", "Third"};
+        QTest::newRow("CR alone") << "First\rSecond" << QStringList{"First", "Second"};
+        QTest::newRow("an empty line between")
+            << "First\r\n\r\nThird" << QStringList{"First", "", "Third"};
+        QTest::newRow("an indented line")
+            << "Steps:\n    breathe in" << QStringList{"Steps:", "    breathe in"};
+        QTest::newRow("indented after CR LF")
+            << "Steps:\r\n  out" << QStringList{"Steps:", "  out"};
+        QTest::newRow("spaces at the very start") << "   three" << QStringList{"   three"};
+        QTest::newRow("one space at the start") << " one" << QStringList{" one"};
+        QTest::newRow("a run of spaces")
+            << "Wide     gap, then one" << QStringList{"Wide     gap, then one"};
+    }
+    void layoutKeepsLinesAndSpaces()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, lines);
+        LibraryPdfTherapy t{{"1", "C1", "Name", "Other names", "00:00:01"}, typed, {"528"}};
+        QTextDocument document;
+        document.setHtml(LibraryPdfDocument::wrap(LibraryPdfDocument::therapyBlock(t)));
+        // Line breaks and no-break spaces as plain line ends and spaces.
+        const QStringList laidOut = document.toPlainText().split('\n');
+        // The description's lines lie between the other names and the
+        // frequencies.
+        const int before = laidOut.indexOf("Other names");
+        int after = before + 1;
+        while (after < laidOut.size() && !laidOut.at(after).startsWith("528"))
+            ++after;
+        QVERIFY2(before >= 0 && after < laidOut.size(), qPrintable(laidOut.join('|')));
+        QCOMPARE(laidOut.mid(before + 1, after - before - 1), lines);
     }
 
     void documentFramesTheBlocks()

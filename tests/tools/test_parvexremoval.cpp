@@ -222,6 +222,14 @@ private Q_SLOTS:
         QTest::newRow("its data among the applications' data")
             << "2.0/Data/AB12/CD34/parvex-tmx_1.0.0.0_cafe/Data/user.config"
             << "2.0/Data/AB12/CD34/parvex-tmx_1.0.0.0_cafe";
+        // The store's folder names are read in any case, as the system
+        // that makes them does.
+        QTest::newRow("its data in a lower-case data folder")
+            << "2.0/data/AB12/CD34/parvex-tmx_1.0.0.0_cafe/Data/user.config"
+            << "2.0/data/AB12/CD34/parvex-tmx_1.0.0.0_cafe";
+        QTest::newRow("its data in an upper-case data folder")
+            << "2.0/DATA/AB12/CD34/Parvex-TMX.exe"
+            << "2.0/DATA/AB12/CD34/Parvex-TMX.exe";
         QTest::newRow("a program file in a generated folder") << "2.0/AB12/Parvex-TMX.exe.manifest"
                                                               << "2.0/AB12/Parvex-TMX.exe.manifest";
 

@@ -309,6 +309,7 @@ private Q_SLOTS:
         QTest::newRow("replacing") << "putInPlace";
         QTest::newRow("where the name is free") << "putInPlaceIfFree";
         QTest::newRow("a copy") << "copy";
+        QTest::newRow("an open file") << "open file";
     }
     void theFileIsSyncedBeforeItTakesItsName()
     {
@@ -318,7 +319,7 @@ private Q_SLOTS:
         const QString source = folder + "/new.partial";
         const QString target = folder + "/placed.zvdb";
         QVERIFY(write(source, "new"));
-        if (how == "putInPlace")
+        if (how == "putInPlace" || how == "open file")
             QVERIFY(write(target, "earlier"));
         const QByteArray earlier = contentOf(target);
 
@@ -330,8 +331,13 @@ private Q_SLOTS:
         });
         QString error;
         bool done = false;
+        QFile open(source);
+        if (how == "open file" && !open.open(QIODevice::ReadWrite))
+            QFAIL(qPrintable(open.errorString()));
         if (how == "putInPlace")
             done = NewFile::putInPlace(source, target, &error);
+        else if (how == "open file")
+            done = NewFile::putInPlace(open, target, &error);
         else if (how == "putInPlaceIfFree")
             done = NewFile::putInPlaceIfFree(source, target, &error);
         else

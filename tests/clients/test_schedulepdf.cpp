@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "SchedulePdf.h"
 #include "SchedulerFixture.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,15 +20,11 @@
 
 namespace {
 
+using TestFiles::contentOf;
+
 QString folder()
 {
     return ProgramFolder::filePath("Exported Appointments");
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The lines of a PDF's text that are not empty, blanks run together.

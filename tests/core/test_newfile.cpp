@@ -1,5 +1,6 @@
 #include "NewFile.h"
 #include "SyncLog.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,28 +28,8 @@ extern "C" mode_t umask(mode_t mask) noexcept
 
 namespace {
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-// While it lives, the process's umask is the test's.
-class Umask
-{
-public:
-    explicit Umask(mode_t mask) : previous(::umask(mask)) {}
-    ~Umask() { ::umask(previous); }
-
-private:
-    mode_t previous;
-};
+using TestFiles::contentOf;
+using TestFiles::write;
 
 // What may lie at a name before the program writes a file there.
 enum class Before

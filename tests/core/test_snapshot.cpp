@@ -4,6 +4,7 @@
 #include "Snapshot.h"
 #include "SyncLog.h"
 #include "TempHome.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,28 +18,8 @@
 
 namespace {
 
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// While it lives, the process's umask is the test's.
-class Umask
-{
-public:
-    explicit Umask(mode_t mask) : previous(::umask(mask)) {}
-    ~Umask() { ::umask(previous); }
-
-private:
-    mode_t previous;
-};
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using TestFiles::contentOf;
+using TestFiles::write;
 
 QString pragma(const QString &path, const QString &name)
 {
@@ -191,9 +172,9 @@ private Q_SLOTS:
         QVERIFY(DamagedFiles::writeRegister(database, 5));
         const QString target = dir.path() + "/snapshot.zvdb";
         const QString outside = dir.path() + "/outside";
-        QVERIFY(writeFile(outside, QByteArray()));
+        QVERIFY(write(outside, QByteArray()));
         QVERIFY(QFile::link(outside, target + ".partial"));
-        QVERIFY(writeFile(target + ".abc123.partial", "half a copy from a crash"));
+        QVERIFY(write(target + ".abc123.partial", "half a copy from a crash"));
         QVERIFY(Snapshot::copyDatabase(database, target));
         QCOMPARE(clientCount(target), 5);
         QCOMPARE(QFileInfo(outside).size(), 0);
@@ -304,7 +285,7 @@ private Q_SLOTS:
         QVERIFY(DamagedFiles::writeRegister(database, 2));
         const Umask testMask{mode_t(mask)};
         const QString direct = dir.path() + "/direct.txt";
-        QVERIFY(writeFile(direct, "x"));
+        QVERIFY(write(direct, "x"));
         QString error;
         QVERIFY2(renewing ? Snapshot::renew(database, backup, QDate(2026, 12, 15), english, &error)
                           : Snapshot::make(database, backup, QDate(2026, 12, 15), english, &error),
@@ -409,13 +390,13 @@ private Q_SLOTS:
         const QString path = backup + "/" + name;
         const QString outside = dir.path() + "/someone's.zvdb";
         QVERIFY(QDir().mkpath(backup));
-        QVERIFY(writeFile(outside, "someone's"));
+        QVERIFY(write(outside, "someone's"));
         if (name.contains("FOLDer"))
             QVERIFY(QDir().mkpath(path));
         else if (name.contains("LINKed"))
             QVERIFY(QFile::link(outside, path));
         else
-            QVERIFY(writeFile(path, "x"));
+            QVERIFY(write(path, "x"));
         QCOMPARE(Snapshot::removeLeftovers(backup), removed ? 1 : 0);
         QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
         QCOMPARE(contentOf(outside), QByteArray("someone's"));
@@ -449,7 +430,7 @@ private Q_SLOTS:
         }
         leftovers.removeDuplicates();
         for (const QString &name : leftovers)
-            QVERIFY(writeFile(backup + "/" + name, "half a copy"));
+            QVERIFY(write(backup + "/" + name, "half a copy"));
         QCOMPARE(Snapshot::removeLeftovers(backup), leftovers.size());
         QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
                                         QDir::System),
@@ -502,9 +483,9 @@ private Q_SLOTS:
         const QString snapshot = backup + "/2026-09-01-(Tuesday-01-September-2026).zvdb";
         const QStringList others = {backup + "/notes.txt", backup + "/clients.zvdb.bak",
                                     backup + "/sub/inner.zvdb", backup + "/old.zvdb/inner.zvdb"};
-        QVERIFY(writeFile(snapshot, "s"));
+        QVERIFY(write(snapshot, "s"));
         for (const QString &path : others)
-            QVERIFY(writeFile(path, "x"));
+            QVERIFY(write(path, "x"));
 
         const QDateTime created = QFileInfo(snapshot).birthTime();
         if (!created.isValid())

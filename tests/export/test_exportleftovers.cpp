@@ -1,6 +1,7 @@
 #include "ExportLeftovers.h"
 #include "ProgramFolder.h"
 #include "TempHome.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,22 +10,8 @@
 
 #include <memory>
 
-namespace {
-
-bool write(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using TestFiles::contentOf;
+using TestFiles::write;
 
 // What the clean-up at start and at each export takes for the leftovers of an
 // export that never ended, and that it takes nothing while an export runs.

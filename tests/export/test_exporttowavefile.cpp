@@ -11,6 +11,7 @@
 #include "Mp3Naming.h"
 #include "ProgramFolder.h"
 #include "TempHome.h"
+#include "TestFiles.h"
 #include "wavCreatorThreadClass.h"
 
 #include <QApplication>
@@ -28,18 +29,8 @@
 
 namespace {
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
+using TestFiles::contentOf;
+using TestFiles::write;
 
 QString text(const QDialog &dialog, const QString &label)
 {

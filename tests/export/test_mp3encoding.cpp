@@ -7,6 +7,7 @@
 #include "Mp3Naming.h"
 #include "ProgramFolder.h"
 #include "TempHome.h"
+#include "TestFiles.h"
 #include "wavCreatorThreadClass.h"
 
 #include <QDir>
@@ -20,17 +21,8 @@
 
 namespace {
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
+using TestFiles::contentOf;
+using TestFiles::write;
 
 // Puts a link to target in place of whatever lies at path.
 bool swapInLink(const QString &target, const QString &path)

@@ -3,6 +3,7 @@
 #include "ClientDatabase.h"
 #include "Database.h"
 #include "LibraryDatabase.h"
+#include "TestFiles.h"
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
@@ -18,18 +19,6 @@
 namespace DamagedFiles {
 
 namespace {
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool removeAnything(const QString &path)
 {
@@ -79,15 +68,15 @@ bool write(const QString &path, Kind kind)
     case Kind::Truncated: {
         if (!writeRegister(path))
             return false;
-        const QByteArray whole = readBytes(path);
-        return whole.size() > 8192 && writeBytes(path, whole.left(whole.size() / 2));
+        const QByteArray whole = TestFiles::contentOf(path);
+        return whole.size() > 8192 && TestFiles::write(path, whole.left(whole.size() / 2));
     }
     case Kind::DamagedPage: {
         // The header and the schema on the first page stay sound, so only a
         // look at every page finds the damage.
         if (!writeRegister(path))
             return false;
-        QByteArray whole = readBytes(path);
+        QByteArray whole = TestFiles::contentOf(path);
         const int pageSize = 4096;
         const int pages = whole.size() / pageSize;
         if (pages < 8)
@@ -96,17 +85,17 @@ bool write(const QString &path, Kind kind)
         const int damaged = pages / 2;
         for (int i = damaged * pageSize; i < (damaged + 1) * pageSize; ++i)
             whole[i] = char(rng.bounded(256));
-        return writeBytes(path, whole);
+        return TestFiles::write(path, whole);
     }
     case Kind::RandomBytes: {
         QByteArray bytes(20000, Qt::Uninitialized);
         QRandomGenerator rng(5);
         for (char &c : bytes)
             c = char(rng.bounded(256));
-        return removeAnything(path) && writeBytes(path, bytes);
+        return removeAnything(path) && TestFiles::write(path, bytes);
     }
     case Kind::ZeroLength:
-        return removeAnything(path) && writeBytes(path, QByteArray());
+        return removeAnything(path) && TestFiles::write(path, QByteArray());
     case Kind::WrongTables: {
         if (!removeAnything(path))
             return false;
@@ -129,17 +118,17 @@ bool leaveHotJournal(const QString &path)
     removeAnything(scratch + QStringLiteral("-journal"));
     if (!QFile::copy(path, scratch))
         return false;
-    const QByteArray before = readBytes(scratch);
+    const QByteArray before = TestFiles::contentOf(scratch);
     bool ok = false;
     {
         Database db(scratch, Database::ExistingFile, uniqueConnection("crash"));
         ok = db.isOpen() && db.exec(QStringLiteral("PRAGMA cache_size=10")) && db.transaction() &&
              db.exec(QStringLiteral("UPDATE Clients SET FirstName = 'Unfinished', Avatar = "
                                     "randomblob(length(Avatar))"));
-        const QByteArray during = readBytes(scratch);
-        const QByteArray journal = readBytes(scratch + QStringLiteral("-journal"));
-        ok = ok && during != before && !journal.isEmpty() && writeBytes(path, during) &&
-             writeBytes(path + QStringLiteral("-journal"), journal);
+        const QByteArray during = TestFiles::contentOf(scratch);
+        const QByteArray journal = TestFiles::contentOf(scratch + QStringLiteral("-journal"));
+        ok = ok && during != before && !journal.isEmpty() && TestFiles::write(path, during) &&
+             TestFiles::write(path + QStringLiteral("-journal"), journal);
         db.rollback();
     }
     removeAnything(scratch);

@@ -434,13 +434,7 @@ private Q_SLOTS:
         QVERIFY(made.removeAll("clients.zvdb") == 1);
         QVERIFY2(!made.isEmpty(), "no copy was seen");
         // What a kill at that moment would have left, the journal included.
-        QStringList leftovers;
-        for (const QString &name : made) {
-            leftovers << name;
-            if (!name.endsWith("-journal"))
-                leftovers << name + "-journal";
-        }
-        leftovers.removeDuplicates();
+        const QStringList leftovers = withJournals(made);
         for (const QString &name : leftovers)
             writeBytes(ProgramFolder::filePath(name), "half a copy");
         QCOMPARE(SnapshotRestore::removeLeftovers(live), leftovers.size());

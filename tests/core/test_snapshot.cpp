@@ -422,13 +422,7 @@ private Q_SLOTS:
         QVERIFY(made.removeAll(snapshot) == 1);
         QVERIFY2(!made.isEmpty(), "no temporary file was seen");
         // What a kill at that moment would have left, the journal included.
-        QStringList leftovers;
-        for (const QString &name : made) {
-            leftovers << name;
-            if (!name.endsWith("-journal"))
-                leftovers << name + "-journal";
-        }
-        leftovers.removeDuplicates();
+        const QStringList leftovers = withJournals(made);
         for (const QString &name : leftovers)
             QVERIFY(write(backup + "/" + name, "half a copy"));
         QCOMPARE(Snapshot::removeLeftovers(backup), leftovers.size());

@@ -40,3 +40,15 @@ QStringList CreatedNames::names()
     }
     return seen;
 }
+
+QStringList withJournals(const QStringList &names)
+{
+    QStringList leftovers;
+    for (const QString &name : names) {
+        leftovers << name;
+        if (!name.endsWith(QLatin1String("-journal")))
+            leftovers << name + QLatin1String("-journal");
+    }
+    leftovers.removeDuplicates();
+    return leftovers;
+}

@@ -24,3 +24,7 @@ private:
     int fd = -1;
     QStringList seen;
 };
+
+// What a kill while the names were in use would leave: each name, and beside
+// each that is no journal the journal SQLite keeps for it; each name once.
+QStringList withJournals(const QStringList &names);

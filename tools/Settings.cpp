@@ -29,6 +29,15 @@ MessageBoxes::Box boxWithPicture(const QString &title, const QString &text, cons
     return box;
 }
 
+// A failure whose text holds file names and the system's reasons: shown as
+// typed, never read as markup.
+void warnPlainly(const QString &title, const QString &text)
+{
+    MessageBoxes::Box box = boxWithPicture(title, text, MessageBoxes::warningPicture());
+    box.textFormat = Qt::PlainText;
+    MessageBoxes::instance().warning(box);
+}
+
 // A frequency limit is read back as a whole number of hertz by the export
 // and the queue dialog; a fraction would read there as 0 and drop every step.
 bool isWholeHertz(SettingsKey key, const QString &text)
@@ -250,23 +259,16 @@ void Settings::on_pushButton_Save_clicked()
 {
     const Refusal refused = refusal();
     if (refused.field) {
-        MessageBoxes::Box box =
-            boxWithPicture(tr("Settings Not Saved"), refused.why, MessageBoxes::warningPicture());
-        box.textFormat = Qt::PlainText;
-        MessageBoxes::instance().warning(box);
+        warnPlainly(tr("Settings Not Saved"), refused.why);
         refused.field->setFocus();
         return;
     }
     QString error;
     if (!writeSettings(&error)) {
-        MessageBoxes::Box box = boxWithPicture(
-            tr("Settings Not Saved"),
-            tr("The settings could not be saved to\n%1\n\n(%2)\n\nNothing was changed; your "
-               "choices are still shown in this window.")
-                .arg(SettingsFile::path(), error),
-            MessageBoxes::warningPicture());
-        box.textFormat = Qt::PlainText;
-        MessageBoxes::instance().warning(box);
+        warnPlainly(tr("Settings Not Saved"),
+                    tr("The settings could not be saved to\n%1\n\n(%2)\n\nNothing was changed; "
+                       "your choices are still shown in this window.")
+                        .arg(SettingsFile::path(), error));
         return;
     }
     accept();
@@ -305,14 +307,10 @@ void Settings::on_toolButton_CreateBackupNow_clicked()
     markButton(ui->toolButton_CreateBackupNow, made);
     getSnapshotCount();
     if (!made) {
-        MessageBoxes::Box box =
-            boxWithPicture(tr("Backup Failed"),
-                           tr("No snapshot of the client database could be made; a snapshot made "
-                              "earlier today is kept as it was.\n\n%1")
-                               .arg(reason),
-                           MessageBoxes::warningPicture());
-        box.textFormat = Qt::PlainText;
-        MessageBoxes::instance().warning(box);
+        warnPlainly(tr("Backup Failed"),
+                    tr("No snapshot of the client database could be made; a snapshot made "
+                       "earlier today is kept as it was.\n\n%1")
+                        .arg(reason));
     }
 }
 
@@ -369,13 +367,9 @@ void Settings::on_pushButton_resetClientDB_clicked()
         return;
     QString error;
     if (!Maintenance::resetClientRegister(&error)) {
-        MessageBoxes::Box box = boxWithPicture(
-            tr("Database Reset Failed"),
-            tr("The client database\n%1\ncould not be reset; nothing was removed.\n\n(%2)")
-                .arg(ProgramFolder::clientDatabasePath(), error),
-            MessageBoxes::warningPicture());
-        box.textFormat = Qt::PlainText;
-        MessageBoxes::instance().warning(box);
+        warnPlainly(tr("Database Reset Failed"),
+                    tr("The client database\n%1\ncould not be reset; nothing was removed.\n\n(%2)")
+                        .arg(ProgramFolder::clientDatabasePath(), error));
         return;
     }
     MessageBoxes::instance().information(MessageBoxes::Box(
@@ -394,13 +388,9 @@ void Settings::on_pushButton_RestoreDOZUDatabase_clicked()
     Maintenance maintenance;
     QString error;
     if (maintenance.restoreLibrary(&error) == Maintenance::LibraryRestore::Failed) {
-        MessageBoxes::Box box =
-            boxWithPicture(tr("Database Restore Failed"),
-                           tr("The therapy library could not be restored; the previous one is "
-                              "still in use.\n\n%1")
-                               .arg(error),
-                           MessageBoxes::warningPicture());
-        box.textFormat = Qt::PlainText;
-        MessageBoxes::instance().warning(box);
+        warnPlainly(tr("Database Restore Failed"),
+                    tr("The therapy library could not be restored; the previous one is still in "
+                       "use.\n\n%1")
+                        .arg(error));
     }
 }

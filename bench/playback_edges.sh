@@ -9,7 +9,8 @@
 #
 # --load cpu keeps 8 CPU workers busy with stress-ng, cpu-hdd adds 2 disk
 # writers (stress-ng is installed when missing), cpu-hdd-build adds a build of
-# this project from scratch, over and over, in a folder of its own. With
+# this project from scratch with two jobs a core, over and over, in a folder of
+# its own (a load average over 30 on 8 cores). With
 # holes, a plain player (paplay) holding as much sound as the program
 # (--latency-msec) plays the same two tones as one WAV into a second null sink
 # at the same time, recorded with parecord, and its holes are counted the same
@@ -63,7 +64,7 @@ cpu-hdd | cpu-hdd-build)
         setsid bash -c 'while :; do
                 rm -rf "$1"
                 cmake -S . -B "$1" >/dev/null 2>&1
-                cmake --build "$1" -j"$(nproc)" >/dev/null 2>&1
+                cmake --build "$1" -j"$((2 * $(nproc)))" >/dev/null 2>&1
             done' build-loop "$work/build-load" &
         buildloop=$!
         sleep 20 # the build under way

@@ -97,7 +97,6 @@ bool ChannelOutput::prepare(int sampleRate)
         return false;
     }
     output = new QAudioOutput(info, format, this);
-    output->setCategory(QStringLiteral("game"));
     output->setBufferSize(sampleRate * ToneRule::BytesPerFrame * BufferMs / 1000);
     connect(output, &QAudioOutput::stateChanged, this, [this](QAudio::State) {
         if (!suspended)

@@ -374,13 +374,14 @@ private Q_SLOTS:
         const QVector<qint16> &heard = c.heard(recorder);
         const QVector<Stretch> tones = ToneAnalysis::tones(heard, Rate, 441);
         QVERIFY(!tones.isEmpty() && near(tones[0].pitch, 441));
-        // The first step whole, to its own fade.
-        QVERIFY2(std::abs(ms(tones[0].length()) - 2500) <= 10,
-                 qPrintable(QString::number(ms(tones[0].length()))));
-        QVERIFY(endsWithItsFade(heard, tones[0].end));
+        // The first step whole, to its own fade, which ends in exact zeros
+        // (whatever follows rises from them too).
+        const qint64 after = ToneAnalysis::firstZeros(heard, tones[0].begin + Rate * 2400 / 1000);
+        QVERIFY2(std::abs(ms(after - tones[0].begin) - 2500) <= 10,
+                 qPrintable(QString::number(ms(after - tones[0].begin))));
+        QVERIFY(endsWithItsFade(heard, after));
         // Of the next step at most the sound server's first block (its rise
         // still 50 dB down) ...
-        const qint64 after = tones[0].end;
         const qint64 last = ToneAnalysis::lastSound(heard, after, heard.size());
         if (last < after)
             return; // nothing of it at all

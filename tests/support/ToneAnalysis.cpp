@@ -148,6 +148,15 @@ qint64 longestSilence(const QVector<qint16> &samples, qint64 begin, qint64 end)
     return longest;
 }
 
+qint64 firstZeros(const QVector<qint16> &samples, qint64 from)
+{
+    for (qint64 n = qMax<qint64>(from, 0); n + 1 < samples.size(); ++n) {
+        if (samples[int(n)] == 0 && samples[int(n + 1)] == 0)
+            return n;
+    }
+    return samples.size();
+}
+
 qint64 lastSound(const QVector<qint16> &samples, qint64 begin, qint64 end)
 {
     for (qint64 n = qMin<qint64>(end, samples.size()) - 1; n >= begin; --n) {

@@ -44,6 +44,9 @@ int peak(const QVector<qint16> &samples, qint64 begin, qint64 end);
 
 // The longest run of zeros that lies between sound within [begin, end).
 qint64 longestSilence(const QVector<qint16> &samples, qint64 begin, qint64 end);
+// The index of the first of two samples in a row that are 0, from `from` on;
+// the end of the samples when there are none.
+qint64 firstZeros(const QVector<qint16> &samples, qint64 from);
 // The index of the last sample in [begin, end) that is not 0; begin − 1 when
 // there is none.
 qint64 lastSound(const QVector<qint16> &samples, qint64 begin, qint64 end);

@@ -77,6 +77,13 @@ Cache &cache()
     return instance;
 }
 
+// Builds tables asked for ahead on one thread, in the order asked.
+class TableBuilder : public QThreadPool
+{
+public:
+    TableBuilder() { setMaxThreadCount(1); }
+};
+
 } // namespace
 
 SquareWaveTable::SquareWaveTable(int harmonicCount)
@@ -183,11 +190,8 @@ void SquareWaveTable::buildAhead(int harmonicCount)
         if (c.byCount.count(harmonicCount) || c.building.count(harmonicCount))
             return;
     }
-    // One thread, so tables asked for ahead are built in the order asked.
-    static QThreadPool *const builder = [] {
-        auto *pool = new QThreadPool;
-        pool->setMaxThreadCount(1);
-        return pool;
-    }();
-    builder->start([harmonicCount] { shared(harmonicCount); });
+    // Made after the cache, so at exit it is ended first and waits for a
+    // table still being built, which would otherwise reach a cache gone.
+    static TableBuilder builder;
+    builder.start([harmonicCount] { shared(harmonicCount); });
 }

@@ -16,9 +16,6 @@ std::atomic<int> EngineSampleRate{44100};
 
 namespace {
 constexpr int SampleSize = 16;
-// How long after a step's start the output may still be closed when a stop
-// came before the step was heard (see silenceFromStepStart()).
-constexpr int StopWindowMs = 25;
 // While a pause waits for the output to play out what it holds.
 constexpr int PausePollMs = 5;
 } // namespace
@@ -107,8 +104,6 @@ void SoundSystem::waitForEndOfStep()
         if (device->stepEnded()) {
             if (stopped)
                 qDebug() << "Recieved Hard Stop";
-            if (silenceFrom >= 0)
-                silenceFromStepStart();
             break;
         }
         suspendWhenPlayedOut();
@@ -119,20 +114,6 @@ void SoundSystem::waitForEndOfStep()
         quitSeen = loop.exec() < 0;
     }
     waiting = nullptr;
-}
-
-void SoundSystem::silenceFromStepStart()
-{
-    output->waitWhilePlaying([this] { return output->framesPlayed() < silenceFrom; },
-                             ChannelOutput::PlayOutLimitMs);
-    // The sound server takes the stream in blocks of some 20 ms, so the output
-    // is closed within a block of where the step began, while its rise is
-    // still some 50 dB down. Later (this thread was held up) the rise is
-    // being heard, and closing the output would cut it: it plays on to the
-    // stop's fade.
-    const qint64 window = qint64(output->device()->sampleRate()) * StopWindowMs / 1000;
-    if (output->framesPlayed() < silenceFrom + window)
-        output->stopNow();
 }
 
 // A pause suspends the output only once it has played everything it holds,
@@ -175,12 +156,10 @@ void SoundSystem::StopSound()
     if (!stepRunning || device->stepEnded())
         return;
     stopped = true;
-    // The output runs ahead of what is heard: when the step's first frames
-    // are still in it behind the end of the step before, the listener has
-    // not heard this step begin, and is to hear nothing of it (what the
-    // output holds of it ends with the stop's fade all the same).
-    if (device->playing() && output->framesPlayed() < device->stepStart())
-        silenceFrom = device->stepStart();
+    // Also when the step's first frames are still in the output behind the
+    // end of the step before (not heard yet): what the output holds cannot be
+    // taken back, and closing it there would cut the step's rise wherever the
+    // sound server had got to. It plays on to the stop's fade.
     device->stop();
     qDebug() << "sound stopped";
     wake();

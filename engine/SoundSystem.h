@@ -82,10 +82,6 @@ public Q_SLOTS:
 
 private:
     void waitForEndOfStep();
-    // After a stop that came before the step was heard: lets the output play
-    // up to where the step began, then stops it, so that nothing of the step
-    // is heard (when this thread is in time for it).
-    void silenceFromStepStart();
     // Lets the wait look at the step again after a command.
     void wake();
     void suspendWhenPlayedOut();
@@ -99,7 +95,6 @@ private:
     bool stepRunning = false;      // between the start of the step and its end
     bool quitSeen = false;         // see threadQuit()
     bool stopped = false;          // StopSound reached the step
-    qint64 silenceFrom = -1;       // where the output is to fall silent (silenceFromStepStart())
     bool startSuspended = false;   // see beginSuspended()
     int runRate = 0;               // see useSampleRate()
     int CurrentVolume = 0;         // the step's volume: a resume rises to it

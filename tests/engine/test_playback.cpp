@@ -354,8 +354,10 @@ private Q_SLOTS:
 
     // A Stop that comes as the next step begins in the output, while the
     // listener still hears the end of the step before (the output runs
-    // ahead of what is heard): nothing of the next step is heard.
-    void aStopAsTheNextStepBeginsLetsNothingOfItBeHeard()
+    // ahead of what is heard): the step before ends whole, and of the next
+    // only what the output already held is heard, ending with the stop's
+    // fade.
+    void aStopAsTheNextStepBeginsEndsWithTheStopsFade()
     {
         const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
         LogCapture log;
@@ -380,20 +382,17 @@ private Q_SLOTS:
         QVERIFY2(std::abs(ms(after - tones[0].begin) - 2500) <= 10,
                  qPrintable(QString::number(ms(after - tones[0].begin))));
         QVERIFY(endsWithItsFade(heard, after));
-        // Of the next step at most the sound server's first block (its rise
-        // still 50 dB down) ...
+        // Of the next step what the output held when the stop came (its
+        // quiet start, at most 0.4 s), ending with the stop's fade: never a
+        // cut.
         const qint64 last = ToneAnalysis::lastSound(heard, after, heard.size());
         if (last < after)
             return; // nothing of it at all
         const QString rest = QStringLiteral("%1 ms after the step, peak %2")
                                  .arg(ms(last - after))
                                  .arg(ToneAnalysis::peak(heard, after, heard.size()));
-        const bool blockAtMost =
-            ms(last - after) <= 30 && ToneAnalysis::peak(heard, after, heard.size()) <= 104;
-        // ... or, where the worker was held up past it, no more than the
-        // output held, ending with the stop's fade: never a cut.
-        const bool fadedOut = ms(last - after) <= 450 && endsWithItsFade(heard, last + 1);
-        QVERIFY2(blockAtMost || fadedOut, qPrintable(rest));
+        QVERIFY2(ms(last - after) <= 450, qPrintable(rest));
+        QVERIFY2(ToneAnalysis::peak(heard, after, heard.size()) <= 32767 / 10, qPrintable(rest));
         QVERIFY2(ToneAnalysis::peak(heard, last - Rate / 4000, last + 1) <= 104, qPrintable(rest));
     }
 

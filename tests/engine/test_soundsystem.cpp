@@ -180,9 +180,11 @@ private Q_SLOTS:
     }
 
     // A stop that comes as a step begins, while the output still holds the
-    // end of the step before, lets that end be heard and nothing of the new
-    // step: the output falls silent where the new step begins.
-    void aStopBeforeAStepIsHeardSilencesItWholly()
+    // end of the step before and the new step's first frames: what it holds
+    // cannot be taken back, so it is not cut off there (wherever the sound
+    // server had got to, that would cut the rise): it plays on to the stop's
+    // fade.
+    void aStopBeforeAStepIsHeardEndsWithTheStopsFade()
     {
         LogCapture log;
         BufferingOutput output;
@@ -196,12 +198,9 @@ private Q_SLOTS:
         QTimer::singleShot(0, &second, [&second] { second.StopSound(); });
         second.playSound(LeftOnly, 882.0f, 1000, 100);
 
-        // Closed where the new step begins, or within the sound server's
-        // first block of it (this output plays in blocks of 10 ms).
-        QCOMPARE(output.state(), QAudio::StoppedState);
-        QVERIFY2(output.framesPlayed() >= firstStepFrames &&
-                     output.framesPlayed() <= firstStepFrames + Rate * 20 / 1000,
-                 qPrintable(QString::number(output.framesPlayed())));
+        QVERIFY(output.state() != QAudio::StoppedState);
+        const qint64 fadeFrames = Rate * ToneDevice::StopFadeMs / 1000;
+        QVERIFY(output.device()->framesGiven() >= firstStepFrames + fadeFrames);
         QCOMPARE(log.count("sound stopped"), 1);
     }
 

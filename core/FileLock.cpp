@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -52,6 +53,21 @@ void FileLock::closeFile()
     handle = nullptr;
 }
 
+namespace {
+
+// The byte locked lies far past any data: Windows locks are mandatory, and a
+// lock on the file's own bytes would stop every other handle writing them,
+// even the one through which SQLite writes the snapshot copy a lock guards.
+OVERLAPPED lockedByte()
+{
+    OVERLAPPED where = {};
+    where.Offset = 0xFFFFFFFEu;
+    where.OffsetHigh = 0x7FFFFFFFu;
+    return where;
+}
+
+} // namespace
+
 bool FileLock::acquire(Mode mode, bool wait)
 {
     unlock();
@@ -60,7 +76,7 @@ bool FileLock::acquire(Mode mode, bool wait)
     DWORD flags = mode == Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
     if (!wait)
         flags |= LOCKFILE_FAIL_IMMEDIATELY;
-    OVERLAPPED where = {};
+    OVERLAPPED where = lockedByte();
     locked = LockFileEx(static_cast<HANDLE>(handle), flags, 0, 1, 0, &where);
     if (!locked)
         closeFile();
@@ -70,11 +86,20 @@ bool FileLock::acquire(Mode mode, bool wait)
 void FileLock::unlock()
 {
     if (locked) {
-        OVERLAPPED where = {};
+        OVERLAPPED where = lockedByte();
         UnlockFileEx(static_cast<HANDLE>(handle), 0, 1, 0, &where);
     }
     locked = false;
     closeFile();
+}
+
+bool FileLock::holdsANamedFile() const
+{
+    FILE_STANDARD_INFO info = {};
+    return locked &&
+           GetFileInformationByHandleEx(static_cast<HANDLE>(handle), FileStandardInfo, &info,
+                                        sizeof info) &&
+           !info.DeletePending && info.NumberOfLinks > 0;
 }
 
 #else
@@ -120,6 +145,12 @@ void FileLock::unlock()
     // Closing the file releases the lock.
     locked = false;
     closeFile();
+}
+
+bool FileLock::holdsANamedFile() const
+{
+    struct stat status = {};
+    return locked && ::fstat(fd, &status) == 0 && status.st_nlink > 0;
 }
 
 #endif

@@ -36,6 +36,10 @@ public:
     bool lock(Mode mode);
     void unlock();
     bool isLocked() const { return locked; }
+    // Whether the file this lock holds still has a name. A holder that
+    // removes the file while it holds the lock leaves the next holder a file
+    // without one: false then, and the lock guards nothing anyone can find.
+    bool holdsANamedFile() const;
 
 private:
     bool acquire(Mode mode, bool wait);

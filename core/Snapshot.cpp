@@ -1,6 +1,7 @@
 #include "Snapshot.h"
 
 #include "Database.h"
+#include "FileLock.h"
 #include "NewFile.h"
 
 #include <QAtomicInt>
@@ -13,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+
+#include <memory>
 
 namespace Snapshot {
 
@@ -31,6 +34,8 @@ namespace {
 // What follows a snapshot's name while it is being written: six letters
 // (QTemporaryFile's) in place of the X.
 const QString PartialInfix = QStringLiteral(".XXXXXX.partial");
+// What SQLite adds to a file's name for its journal.
+const QString JournalSuffix = QStringLiteral("-journal");
 
 // A name that copyInto() gives a snapshot on the way, or SQLite's journal of
 // it: "<name>.zvdb.", six letters or digits, ".partial".
@@ -39,6 +44,48 @@ bool isLeftoverName(const QString &name)
     static const QRegularExpression ours(
         QStringLiteral("^.+\\.zvdb\\.[A-Za-z0-9]{6}\\.partial(-journal)?$"));
     return ours.match(name).hasMatch();
+}
+
+// The copy's file, made anew under a name no file has yet (created
+// exclusively, never through a link someone left in the folder; SQLite
+// accepts an empty file as the target of VACUUM INTO), and held. A clean-up
+// in another copy of the program may take the file between its making and
+// the lock: the lock waits for it, and another name is tried then. Where no
+// lock can be had at all, the copy goes on without one: no clean-up can
+// take one there either, so none removes it.
+std::unique_ptr<FileLock> newHeldPartial(const QString &target, QString *partial, QString *error)
+{
+    constexpr int Tries = 3;
+    for (int i = 0; i < Tries; ++i) {
+        QTemporaryFile file(target + PartialInfix);
+        file.setAutoRemove(false);
+        if (!file.open()) {
+            *error = QStringLiteral("No temporary file could be made beside %1: %2")
+                         .arg(target, file.errorString());
+            return nullptr;
+        }
+        *partial = file.fileName();
+        file.close();
+        auto lock = std::make_unique<FileLock>(*partial);
+        if (!lock->lock(FileLock::Exclusive) || lock->holdsANamedFile())
+            return lock;
+    }
+    *error = QStringLiteral("No temporary file beside %1 could be kept: another copy of the "
+                            "program removed each one as it was made.")
+                 .arg(target);
+    return nullptr;
+}
+
+// Why the copy into target failed, as the user can act on it. SQLite's own
+// text for a full disk ("database or disk is full Unable to fetch row")
+// names no folder.
+QString copyFailure(const QSqlError &error, const QString &target)
+{
+    constexpr int SqliteFull = 13; // SQLITE_FULL, also under extended codes
+    if ((error.nativeErrorCode().toInt() & 0xff) == SqliteFull)
+        return QStringLiteral("The disk that holds the folder %1 is full.")
+            .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
+    return error.text().trimmed();
 }
 
 enum class Placing
@@ -60,19 +107,16 @@ bool copyInto(const QString &database, const QString &target, Placing placing, Q
     if (placing == Placing::KeepExisting && (existing.exists() || existing.isSymLink()))
         return fail(QStringLiteral("%1 exists already.").arg(target));
 
-    // Made anew under a name no file has yet (created exclusively, never
-    // through a link someone left in the folder); SQLite accepts an empty
-    // file as the target of VACUUM INTO.
-    QTemporaryFile partialFile(target + PartialInfix);
-    partialFile.setAutoRemove(false);
-    if (!partialFile.open())
-        return fail(QStringLiteral("No temporary file could be made beside %1: %2")
-                        .arg(target, partialFile.errorString()));
-    const QString partial = partialFile.fileName();
-    partialFile.close();
+    QString reason;
+    QString partial;
+    // Held from the copy's making until it has its name or is gone: a
+    // clean-up in another running copy of the program removes only copies
+    // that nobody holds.
+    const std::unique_ptr<FileLock> writing = newHeldPartial(target, &partial, &reason);
+    if (!writing)
+        return fail(reason);
 
     static QAtomicInt serial;
-    QString reason;
     {
         // Read-write, so SQLite can undo what a crash left unfinished before
         // it reads; nothing else is written to the source.
@@ -83,7 +127,7 @@ bool copyInto(const QString &database, const QString &target, Placing placing, Q
         } else {
             QSqlQuery q = db.query();
             if (!Database::exec(q, QStringLiteral("VACUUM INTO ?"), {partial}))
-                reason = q.lastError().text().trimmed();
+                reason = copyFailure(q.lastError(), target);
         }
     }
     // VACUUM INTO leaves its file unsynced; putting it in place writes it
@@ -166,18 +210,40 @@ QFileInfoList files(const QString &backupFolder)
 
 int removeLeftovers(const QString &backupFolder)
 {
-    int removed = 0;
-    const QFileInfoList entries = QDir(backupFolder)
-                                      .entryInfoList({QStringLiteral("*.partial*")},
-                                                     QDir::Files | QDir::Hidden | QDir::System);
+    const QDir folder(backupFolder);
+    QStringList copies;
+    QStringList journals;
+    const QFileInfoList entries = folder.entryInfoList({QStringLiteral("*.partial*")},
+                                                       QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
         if (entry.isSymLink() || !isLeftoverName(entry.fileName()))
             continue;
-        const QString path = entry.absoluteFilePath();
+        (entry.fileName().endsWith(JournalSuffix) ? journals : copies) << entry.absoluteFilePath();
+    }
+
+    int removed = 0;
+    const auto remove = [&removed](const QString &path) {
         if (QFile::remove(path))
             ++removed;
-        else
+        else if (QFileInfo::exists(path))
             qWarning("The unfinished snapshot %s could not be removed.", qPrintable(path));
+    };
+    for (const QString &copy : copies) {
+        // A copy that a running snapshot holds is still being written.
+        FileLock owner(copy);
+        if (!owner.tryLock(FileLock::Exclusive))
+            continue;
+        const QString journal = copy + JournalSuffix;
+        if (journals.removeOne(journal))
+            remove(journal);
+        remove(copy);
+    }
+    // A journal whose copy is gone belongs to nothing any snapshot writes; one
+    // whose copy is held was kept above.
+    for (const QString &journal : journals) {
+        const QFileInfo copy(journal.chopped(JournalSuffix.size()));
+        if (!copy.exists() && !copy.isSymLink())
+            remove(journal);
     }
     return removed;
 }

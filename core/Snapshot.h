@@ -39,8 +39,10 @@ bool renew(const QString &clientDatabase, const QString &backupFolder, const QDa
 // another program writes to it meanwhile. A plain file copy is not: it can
 // catch a half-written change. The copy reaches the disk before it takes the
 // target's name. The temporary file is made anew, under a name no other file
-// has, and never ends in ".zvdb", so no list of snapshots shows it. On
-// failure the target is as it was and error says why.
+// has, and never ends in ".zvdb", so no list of snapshots shows it; it is
+// held until it has its name (see removeLeftovers). On failure the target is
+// as it was and error says why: a full disk is told as such, naming the
+// target's folder.
 bool copyDatabase(const QString &database, const QString &target, QString *error = nullptr);
 
 // Whole days from the local date of the file's creation time to today. A file
@@ -55,7 +57,9 @@ QFileInfoList files(const QString &backupFolder);
 // off) left directly in backupFolder: the copy on its way
 // ("<snapshot>.XXXXXX.partial") and SQLite's journal of it ("-journal"
 // after that). Only names of that exact form count; links and everything
-// else stay. Returns how many were removed.
+// else stay. A copy is held locked (FileLock) while it is written, by
+// whichever copy of the program writes it: one that is held stays, with its
+// journal. Returns how many were removed.
 int removeLeftovers(const QString &backupFolder);
 
 // Deletes the "*.zvdb" files directly in backupFolder whose age is greater than

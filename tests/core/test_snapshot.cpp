@@ -1,6 +1,8 @@
 #include "CreatedNames.h"
 #include "DamagedFiles.h"
 #include "Database.h"
+#include "FileLock.h"
+#include "FullFolder.h"
 #include "Snapshot.h"
 #include "SyncLog.h"
 #include "TempHome.h"
@@ -9,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -429,6 +433,146 @@ private Q_SLOTS:
         QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
                                         QDir::System),
                  QStringList{snapshot});
+    }
+
+    // A copy a running snapshot holds is still being written, by another
+    // running copy of the program or by this one: it stays, with its
+    // journal, while one nobody holds goes. Once let go, it goes too.
+    void aHeldCopyIsNoLeftover_data()
+    {
+        QTest::addColumn<bool>("otherProcess");
+        QTest::newRow("held by another lock object") << false;
+        QTest::newRow("held by another process") << true;
+    }
+    void aHeldCopyIsNoLeftover()
+    {
+        QFETCH(bool, otherProcess);
+        QTemporaryDir dir;
+        const QString backup = dir.path() + "/Backup";
+        const QString day = backup + "/2026-12-15-(Tuesday-15-December-2026).zvdb";
+        const QStringList held{day + ".HeLd01.partial", day + ".HeLd01.partial-journal"};
+        const QStringList unheld{day + ".fReE02.partial", day + ".fReE02.partial-journal"};
+        for (const QString &path : held + unheld)
+            QVERIFY(write(path, "being written"));
+
+        std::unique_ptr<FileLock> lock;
+        QProcess holder;
+        if (otherProcess) {
+            const QString flock = QStandardPaths::findExecutable("flock");
+            if (flock.isEmpty())
+                QSKIP("flock (util-linux) is not installed");
+            holder.start(flock, {"--exclusive", held.first(), "sh", "-c", "echo held; exec cat"});
+            QVERIFY(holder.waitForReadyRead(30000));
+            QCOMPARE(holder.readAll(), QByteArray("held\n"));
+        } else {
+            lock = std::make_unique<FileLock>(held.first());
+            QVERIFY(lock->tryLock(FileLock::Exclusive));
+        }
+        QCOMPARE(Snapshot::removeLeftovers(backup), 2);
+        for (const QString &path : held)
+            QCOMPARE(contentOf(path), QByteArray("being written"));
+        for (const QString &path : unheld)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+
+        lock.reset();
+        holder.closeWriteChannel();
+        QVERIFY(!otherProcess || holder.waitForFinished(30000));
+        QCOMPARE(Snapshot::removeLeftovers(backup), 2);
+        QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                        QDir::System),
+                 QStringList());
+    }
+
+    // A snapshot holds its copy from its making until it has its name: a
+    // clean-up meanwhile (another copy of the program starting, or its Clean
+    // up) takes nothing from it. Seen at the moment the copy is synced, when
+    // all of it is written and it is about to take its name.
+    void aCleanUpWhileASnapshotIsWrittenTakesNothing_data()
+    {
+        QTest::addColumn<bool>("renewing");
+        QTest::newRow("made") << false;
+        QTest::newRow("renewed") << true;
+    }
+    void aCleanUpWhileASnapshotIsWrittenTakesNothing()
+    {
+        QFETCH(bool, renewing);
+        QTemporaryDir dir;
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const QString database = root + "/clients.zvdb";
+        const QString backup = root + "/Backup";
+        const QString snapshot = backup + "/2026-12-15-(Tuesday-15-December-2026).zvdb";
+        const QDate today(2026, 12, 15);
+        QVERIFY(DamagedFiles::writeRegister(database, 3));
+        if (renewing) {
+            QVERIFY(Snapshot::make(database, backup, today, english));
+            QVERIFY(addClient(database));
+        }
+        const QString leftover =
+            backup + "/2025-01-02-(Thursday-02-January-2025).zvdb.oLd123.partial";
+        QVERIFY(write(leftover, "half a copy from a crash"));
+
+        QStringList cleanedAt;
+        QList<int> removed;
+        SyncLog::setWatcher([&](const QString &path) {
+            if (path.startsWith(snapshot + ".") && path.endsWith(".partial")) {
+                cleanedAt << path;
+                removed << Snapshot::removeLeftovers(backup);
+            }
+        });
+        QString error;
+        const bool done = renewing ? Snapshot::renew(database, backup, today, english, &error)
+                                   : Snapshot::make(database, backup, today, english, &error);
+        SyncLog::setWatcher({});
+        QCOMPARE(cleanedAt.size(), 1);
+        QVERIFY2(done, qPrintable(error));
+        QCOMPARE(removed, QList<int>{1});
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(clientCount(snapshot), renewing ? 4 : 3);
+        QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                        QDir::System),
+                 QStringList{QFileInfo(snapshot).fileName()});
+    }
+
+    // A full disk is told as such, naming the snapshots' folder, not in
+    // SQLite's words ("database or disk is full Unable to fetch row"); the
+    // copy on its way is gone and an earlier snapshot of the day stays.
+    void aFullDiskIsToldWithTheFolder_data()
+    {
+        QTest::addColumn<bool>("renewing");
+        QTest::newRow("made") << false;
+        QTest::newRow("renewed") << true;
+    }
+    void aFullDiskIsToldWithTheFolder()
+    {
+        QFETCH(bool, renewing);
+        QTemporaryDir dir;
+        const QString database = dir.path() + "/clients.zvdb";
+        const QString backup = dir.path() + "/Backup";
+        const QString snapshot = backup + "/2026-12-15-(Tuesday-15-December-2026).zvdb";
+        const QDate today(2026, 12, 15);
+        QVERIFY(DamagedFiles::writeRegister(database, 3));
+        QVERIFY(QDir().mkpath(backup));
+        if (renewing)
+            QVERIFY(Snapshot::make(database, backup, today, english));
+        const QByteArray morning = contentOf(snapshot);
+
+        QString error;
+        if (!renewing)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^Snapshot of .*clients.zvdb failed: The "
+                                                    "disk that holds the folder .* is full\\.$"));
+        {
+            FullFolder full(backup);
+            QVERIFY(!(renewing ? Snapshot::renew(database, backup, today, english, &error)
+                               : Snapshot::make(database, backup, today, english, &error)));
+            QVERIFY(full.refusedAWrite());
+        }
+        QCOMPARE(error, "The disk that holds the folder " + QDir::toNativeSeparators(backup) +
+                            " is full.");
+        QCOMPARE(contentOf(snapshot), morning);
+        QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                        QDir::System),
+                 renewing ? QStringList{QFileInfo(snapshot).fileName()} : QStringList());
     }
 
     void firstStartWithoutProgramFolder()

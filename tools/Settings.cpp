@@ -8,9 +8,12 @@
 #include "ProgramFolder.h"
 #include "RestoreFromBackup.h"
 #include "SettingsFile.h"
+#include "Snapshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -302,16 +305,23 @@ void Settings::getSnapshotCount()
 void Settings::on_toolButton_CreateBackupNow_clicked()
 {
     QString reason;
-    const bool made =
-        Maintenance::createSnapshotNow(Clock::instance().today(), QLocale::system(), &reason);
+    const QDate today = Clock::instance().today();
+    const bool made = Maintenance::createSnapshotNow(today, QLocale::system(), &reason);
     markButton(ui->toolButton_CreateBackupNow, made);
     getSnapshotCount();
-    if (!made) {
-        warnPlainly(tr("Backup Failed"),
-                    tr("No snapshot of the client database could be made; a snapshot made "
-                       "earlier today is kept as it was.\n\n%1")
-                        .arg(reason));
-    }
+    if (made)
+        return;
+    // A failed press leaves the day's snapshot as it was: the one there now,
+    // if any, was made earlier (the first press of a day, or one after
+    // "Clean up", has none to keep).
+    const bool keptOne = QFileInfo(QDir(ProgramFolder::backupPath())
+                                       .filePath(Snapshot::fileName(today, QLocale::system())))
+                             .isFile();
+    warnPlainly(tr("Backup Failed"),
+                (keptOne ? tr("No snapshot of the client database could be made; the snapshot "
+                              "made earlier today is kept as it was.")
+                         : tr("No snapshot of the client database could be made.")) +
+                    QStringLiteral("\n\n") + reason);
 }
 
 void Settings::on_toolButton_ClearAllBackups_clicked()

@@ -9,7 +9,9 @@
 #include "FakeClock.h"
 #include "FakeFileRemover.h"
 #include "FakeMessageBoxes.h"
+#include "FullFolder.h"
 #include "ProgramFolder.h"
+#include "SettingsFile.h"
 #include "Snapshot.h"
 #include "TempHome.h"
 #include "ViewData.h"
@@ -20,6 +22,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -280,6 +283,160 @@ private Q_SLOTS:
             QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                      QStringList{QFileInfo(todaysSnapshot()).fileName()});
         }
+    }
+
+    // The box speaks of a snapshot made earlier today only when there is
+    // one: none on a day's first press, none after "Clean up".
+    void backupFailedTellsOfAKeptSnapshotOnlyWhenThereIsOne_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("made at start today") << "made today" << true;
+        QTest::newRow("first press of the day") << "made yesterday" << false;
+        QTest::newRow("after Clean up") << "cleaned up" << false;
+        QTest::newRow("no snapshot folder") << "no folder" << false;
+    }
+
+    void backupFailedTellsOfAKeptSnapshotOnlyWhenThereIsOne()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, kept);
+        fillRegister();
+        const QDate made = before == "made yesterday" ? QDate(2026, 3, 13) : QDate(2026, 3, 14);
+        if (before != "no folder")
+            QVERIFY(Snapshot::make(ProgramFolder::clientDatabasePath(), backup, made,
+                                   QLocale::system()));
+        FakeMessageBoxes boxes;
+        Settings dialog;
+        if (before == "cleaned up") {
+            boxes.answerNext(QMessageBox::Yes);
+            child<QToolButton>(dialog, "toolButton_ClearAllBackups")->click();
+            QCOMPARE(Snapshot::files(backup).size(), 0);
+        }
+        const QByteArray morning = fileBytes(todaysSnapshot());
+        QCOMPARE(!morning.isEmpty(), kept);
+        // The press fails: the register is gone.
+        QVERIFY(QFile::remove(ProgramFolder::clientDatabasePath()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Create Backup Now failed: .+"));
+        child<QToolButton>(dialog, "toolButton_CreateBackupNow")->click();
+
+        QCOMPARE(boxes.last().title, QString("Backup Failed"));
+        const QString first = kept ? "No snapshot of the client database could be made; the "
+                                     "snapshot made earlier today is kept as it was."
+                                   : "No snapshot of the client database could be made.";
+        const QString reason = ProgramFolder::clientDatabasePath() + " cannot be copied: ";
+        QVERIFY2(boxes.last().text.startsWith(first + "\n\n" + reason),
+                 qPrintable(boxes.last().text));
+        QCOMPARE(fileBytes(todaysSnapshot()), morning);
+    }
+
+    // Create Backup Now with no room left on the disk of the snapshots'
+    // folder says so and names the folder, not in SQLite's words ("database
+    // or disk is full Unable to fetch row"); the morning's snapshot stays.
+    void createBackupNowOnAFullDiskNamesTheFolder()
+    {
+        fillRegister();
+        QVERIFY(Snapshot::make(ProgramFolder::clientDatabasePath(), backup, QDate(2026, 3, 14),
+                               QLocale::system()));
+        const QByteArray morning = fileBytes(todaysSnapshot());
+        FakeMessageBoxes boxes;
+        Settings dialog;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Create Backup Now failed: The disk that holds "
+                                                "the folder .+ is full\\.$"));
+        {
+            FullFolder full(backup);
+            child<QToolButton>(dialog, "toolButton_CreateBackupNow")->click();
+            QVERIFY(full.refusedAWrite());
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QString("Backup Failed"));
+        QCOMPARE(boxes.last().text,
+                 "No snapshot of the client database could be made; the snapshot made earlier "
+                 "today is kept as it was.\n\nThe disk that holds the folder " +
+                     QDir::toNativeSeparators(backup) + " is full.");
+        QCOMPARE(fileBytes(todaysSnapshot()), morning);
+        QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(todaysSnapshot()).fileName()});
+    }
+
+    // Each failure box of the dialog holds names and the system's reasons:
+    // the box reads its text as plain text, so a name that looks like markup
+    // shows as typed.
+    void failureBoxesShowTheirTextAsTyped_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("typed"); // shown as typed; empty: nothing typed here
+        QTest::newRow("settings refused") << "refused"
+                                          << "Settings Not Saved"
+                                          << "<b>20000</b>";
+        QTest::newRow("settings not written") << "not written"
+                                              << "Settings Not Saved"
+                                              << "";
+        QTest::newRow("backup failed") << "backup"
+                                       << "Backup Failed"
+                                       << "";
+        QTest::newRow("reset failed") << "reset"
+                                      << "Database Reset Failed"
+                                      << "<i>refused</i>";
+        QTest::newRow("restore failed") << "restore"
+                                        << "Database Restore Failed"
+                                        << "";
+    }
+
+    void failureBoxesShowTheirTextAsTyped()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, title);
+        QFETCH(QString, typed);
+        FakeMessageBoxes boxes;
+        if (failure == "not written") {
+            // A folder where the settings file belongs.
+            QVERIFY(QDir().mkpath(SettingsFile::path() + "/inside"));
+        }
+        if (failure == "reset") {
+            fillRegister();
+            QVERIFY(run("CREATE TRIGGER refuse BEFORE DELETE ON Clients BEGIN SELECT "
+                        "RAISE(ABORT, '" +
+                        typed + "'); END"));
+        }
+        if (failure == "restore") {
+            writeFile(ProgramFolder::libraryPath(), "edited library");
+            writeFile(install.filePath("iX.zvdb"), "pristine library");
+            writeFile(ProgramFolder::libraryPath() + ".restoring/blocker", "x");
+        }
+        if (failure == "backup")
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Create Backup Now failed: .+"));
+        Settings dialog;
+        if (failure == "refused") {
+            child<QLineEdit>(dialog, "input_HPF_Value")->setText(typed);
+        } else if (failure == "not written") {
+            child<QLineEdit>(dialog, "input_SnapshotDays")->setText("15");
+            child<QLineEdit>(dialog, "input_Prefix")->setText("C");
+            child<QLineEdit>(dialog, "input_LPF_Value")->setText("20");
+            child<QLineEdit>(dialog, "input_HPF_Value")->setText("18000");
+        }
+        if (failure == "refused" || failure == "not written") {
+            child<QPushButton>(dialog, "pushButton_Save")->click();
+        } else if (failure == "backup") {
+            child<QToolButton>(dialog, "toolButton_CreateBackupNow")->click();
+        } else {
+            tickSafety(dialog);
+            boxes.answerNext(QMessageBox::Yes);
+            child<QPushButton>(dialog, failure == "reset" ? "pushButton_resetClientDB"
+                                                          : "pushButton_RestoreDOZUDatabase")
+                ->click();
+        }
+
+        const MessageBoxes::Box box = boxes.last();
+        QCOMPARE(box.title, title);
+        QCOMPARE(box.kind, MessageBoxes::Kind::Warning);
+        QCOMPARE(box.textFormat, Qt::PlainText);
+        const auto built = SystemMessageBoxes::buildBox(box);
+        QCOMPARE(built->textFormat(), Qt::PlainText);
+        QCOMPARE(built->text(), box.text);
+        QVERIFY2(box.text.contains(typed), qPrintable(box.text));
     }
 
     void restoreBackupNowOpensTheRestoreDialog()

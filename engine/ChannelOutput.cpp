@@ -1,5 +1,6 @@
 #include "ChannelOutput.h"
 
+#include "SoundThreadPriority.h"
 #include "ToneDevice.h"
 #include "ToneRule.h"
 
@@ -7,7 +8,6 @@
 #include <QAudioFormat>
 #include <QAudioOutput>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -20,8 +20,6 @@ namespace {
 
 constexpr int SampleSize = 16;
 constexpr int ChannelCount = 2;
-// How often a wait for the output looks at it again.
-constexpr int PollMs = 2;
 
 QAudioFormat formatAt(int sampleRate)
 {
@@ -71,21 +69,9 @@ bool ChannelOutput::prepare(int sampleRate)
         finish();
     close();
     reason.clear();
+    lost.clear();
+    deviceName.clear(); // a new run plays on the default output now
     rate = sampleRate;
-
-    const QAudioDeviceInfo info = QAudioDeviceInfo::defaultOutputDevice();
-    if (info.isNull()) {
-        reason = tr("no sound output device was found");
-        return false;
-    }
-    deviceName = info.deviceName();
-    const QAudioFormat format = formatAt(sampleRate);
-    if (!info.isFormatSupported(format)) {
-        reason = tr("the sound output \"%1\" does not play 16-bit stereo at %2 Hz")
-                     .arg(deviceName)
-                     .arg(sampleRate);
-        return false;
-    }
 
     tones = new ToneDevice(sampleRate);
     if (!tones->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -96,34 +82,77 @@ bool ChannelOutput::prepare(int sampleRate)
         close();
         return false;
     }
-    output = new QAudioOutput(info, format, this);
-    output->setBufferSize(sampleRate * ToneRule::BytesPerFrame * BufferMs / 1000);
-    connect(output, &QAudioOutput::stateChanged, this, [this](QAudio::State) {
-        if (!suspended)
-            emit stateChanged(state());
-    });
-    // The ramps live in the samples; the output's own volume stays at full.
-    output->setVolume(1.0);
     if (!openStream()) {
-        reason = errorText(output->error(), deviceName);
         close();
         return false;
     }
     return true;
 }
 
+QAudioDeviceInfo ChannelOutput::deviceNow() const
+{
+    const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    const auto present = [&devices](const QString &name) {
+        return std::any_of(devices.begin(), devices.end(),
+                           [&name](const QAudioDeviceInfo &d) { return d.deviceName() == name; });
+    };
+    if (!deviceName.isEmpty() && present(deviceName)) {
+        for (const QAudioDeviceInfo &device : devices)
+            if (device.deviceName() == deviceName)
+                return device;
+    }
+    // Opening a device that has just gone would wait for ever in the
+    // back-end, so the default is taken only while it is there.
+    const QAudioDeviceInfo fallback = QAudioDeviceInfo::defaultOutputDevice();
+    if (fallback.isNull() || !present(fallback.deviceName()))
+        return QAudioDeviceInfo();
+    return fallback;
+}
+
+bool ChannelOutput::makeOutputFor(const QAudioDeviceInfo &device)
+{
+    const QAudioFormat format = formatAt(rate);
+    if (!device.isFormatSupported(format)) {
+        reason = tr("the sound output \"%1\" does not play 16-bit stereo at %2 Hz")
+                     .arg(device.deviceName())
+                     .arg(rate);
+        return false;
+    }
+    delete output;
+    deviceName = device.deviceName();
+    output = new QAudioOutput(device, format, this);
+    output->setBufferSize(rate * ToneRule::BytesPerFrame * BufferMs / 1000);
+    connect(output, &QAudioOutput::stateChanged, this, [this](QAudio::State) {
+        if (!suspended)
+            emit stateChanged(state());
+    });
+    // The ramps live in the samples; the output's own volume stays at full.
+    output->setVolume(1.0);
+    return true;
+}
+
 bool ChannelOutput::openStream()
 {
+    const QAudioDeviceInfo device = deviceNow();
+    if (device.isNull()) {
+        reason = tr("no sound output device was found");
+        return false;
+    }
+    if ((!output || device.deviceName() != deviceName) && !makeOutputFor(device))
+        return false;
     finishing = false;
-    deviceFramesAtOpen = tones->framesGiven();
-    soundWritten = silenceWritten = 0;
-    silenceLast = false;
-    gaps.clear();
+    pending.clear();
+    pendingAt = pendingSound = pendingSilence = 0;
+    streamWritten = soundEnd = 0;
+    allTaken.invalidate();
+    heard = false;
     sink = output->start();
     if (!sink || output->state() == QAudio::StoppedState) {
         sink = nullptr;
+        reason = errorText(output->error(), deviceName);
         return false;
     }
+    SoundThreadPriority::raiseCurrentThread();
     feeder.start();
     return true;
 }
@@ -138,6 +167,8 @@ void ChannelOutput::closeStream()
 
 QString ChannelOutput::playingFailure() const
 {
+    if (!lost.isEmpty())
+        return lost;
     if (!output || suspended || output->state() != QAudio::StoppedState)
         return QString();
     const QAudio::Error error = output->error();
@@ -150,6 +181,8 @@ QAudio::State ChannelOutput::state() const
 {
     if (suspended)
         return QAudio::SuspendedState;
+    if (!lost.isEmpty())
+        return QAudio::StoppedState;
     return output ? output->state() : QAudio::StoppedState;
 }
 
@@ -167,9 +200,21 @@ void ChannelOutput::resume()
     if (!suspended)
         return;
     suspended = false;
-    if (!openStream())
-        qWarning() << "The sound output could not be opened again after the pause";
+    if (!openStream()) {
+        lost = reason;
+        qWarning().noquote() << "The sound output could not be opened again after the pause:"
+                             << lost;
+        closeStream();
+    }
     emit stateChanged(state());
+}
+
+void ChannelOutput::streamFailed()
+{
+    lost = errorText(QAudio::FatalError, deviceName);
+    qWarning().noquote() << "The sound output failed while playing:" << deviceName;
+    closeStream();
+    emit stateChanged(QAudio::StoppedState);
 }
 
 bool ChannelOutput::soundOverForNow() const
@@ -177,76 +222,96 @@ bool ChannelOutput::soundOverForNow() const
     return finishing || tones->fadedOut();
 }
 
+qint64 ChannelOutput::roomInStream() const
+{
+    return output->bytesFree();
+}
+
+qint64 ChannelOutput::writeToStream(const char *data, qint64 bytes)
+{
+    return sink->write(data, bytes);
+}
+
 void ChannelOutput::feed()
 {
     if (!sink || suspended)
         return;
-    const qint64 room = output->bytesFree() / ToneRule::BytesPerFrame;
-    if (room <= 0)
+    const qint64 room = roomInStream();
+    if (room < 0) {
+        streamFailed();
         return;
-    const qint64 bytes = room * ToneRule::BytesPerFrame;
-    if (block.size() < bytes)
-        block.resize(int(bytes));
-    char *data = block.data();
-    const qint64 sound = std::max<qint64>(0, tones->read(data, bytes)) / ToneRule::BytesPerFrame;
-    qint64 silence = 0;
-    if (sound < room && soundOverForNow()) {
-        silence = room - sound;
-        std::memset(data + sound * ToneRule::BytesPerFrame, 0,
-                    size_t(silence * ToneRule::BytesPerFrame));
     }
-    if (sound + silence == 0)
-        return;
-    sink->write(data, (sound + silence) * ToneRule::BytesPerFrame);
-    if (silence > 0) {
-        if (silenceLast && sound == 0)
-            gaps.back().second += silence;
-        else
-            gaps.emplace_back(soundWritten + sound, silence);
+    qint64 frames = room / ToneRule::BytesPerFrame;
+    frames -= writePending(frames);
+    if (frames > 0 && pendingSound + pendingSilence == 0) {
+        pending.resize(int(frames * ToneRule::BytesPerFrame));
+        char *data = pending.data();
+        const qint64 sound =
+            std::max<qint64>(0, tones->read(data, frames * ToneRule::BytesPerFrame)) /
+            ToneRule::BytesPerFrame;
+        qint64 silence = 0;
+        if (sound < frames && soundOverForNow()) {
+            silence = frames - sound;
+            std::memset(data + sound * ToneRule::BytesPerFrame, 0,
+                        size_t(silence * ToneRule::BytesPerFrame));
+        }
+        pendingAt = 0;
+        pendingSound = sound;
+        pendingSilence = silence;
+        writePending(frames);
     }
-    silenceLast = silence > 0 || (silenceLast && sound == 0);
-    soundWritten += sound;
-    silenceWritten += silence;
+    if (sink)
+        notePlayOut();
 }
 
-qint64 ChannelOutput::streamFramesPlayed() const
+qint64 ChannelOutput::writePending(qint64 frames)
 {
-    if (!output)
+    const qint64 waiting = std::min(frames, pendingSound + pendingSilence);
+    if (waiting <= 0)
         return 0;
-    const qint64 written = soundWritten + silenceWritten;
+    const qint64 taken = std::max<qint64>(0, writeToStream(pending.constData() + pendingAt,
+                                                           waiting * ToneRule::BytesPerFrame)) /
+                         ToneRule::BytesPerFrame;
+    pendingAt += taken * ToneRule::BytesPerFrame;
+    const qint64 sound = std::min(taken, pendingSound);
+    pendingSound -= sound;
+    pendingSilence -= taken - sound;
+    streamWritten += taken;
+    if (sound > 0) {
+        soundEnd = streamWritten - (taken - sound);
+        allTaken.invalidate();
+        heard = false;
+    }
+    return taken;
+}
+
+qint64 ChannelOutput::streamFramesTaken() const
+{
     const qint64 held =
         std::max(0, output->bufferSize() - output->bytesFree()) / ToneRule::BytesPerFrame;
-    return std::max<qint64>(0, written - held);
+    return std::max<qint64>(0, streamWritten - held);
 }
 
-qint64 ChannelOutput::soundFramesIn(qint64 streamFrames) const
+void ChannelOutput::notePlayOut()
 {
-    qint64 silenceBefore = 0;
-    for (const auto &[soundBefore, silence] : gaps) {
-        const qint64 start = soundBefore + silenceBefore;
-        if (streamFrames <= start)
-            break;
-        if (streamFrames < start + silence)
-            return soundBefore;
-        silenceBefore += silence;
+    if (heard || soundEnd == 0 || pendingSound > 0 || !soundOverForNow())
+        return;
+    if (!allTaken.isValid()) {
+        if (streamFramesTaken() < soundEnd)
+            return;
+        allTaken.start();
     }
-    return std::min(streamFrames - silenceBefore, soundWritten);
-}
-
-qint64 ChannelOutput::framesPlayed() const
-{
-    return deviceFramesAtOpen + soundFramesIn(streamFramesPlayed());
+    if (allTaken.elapsed() < HeardLagMs)
+        return;
+    heard = true;
+    emit playedOut();
 }
 
 bool ChannelOutput::drained() const
 {
-    if (!output || state() == QAudio::StoppedState || suspended || soundWritten == 0)
+    if (!sink || suspended || (soundEnd == 0 && pendingSound == 0))
         return true;
-    if (!soundOverForNow())
-        return false;
-    // Ran dry with nothing more to give, or has played every frame of sound.
-    return output->state() == QAudio::IdleState ||
-           soundFramesIn(streamFramesPlayed()) >= soundWritten;
+    return heard;
 }
 
 void ChannelOutput::finish()
@@ -256,22 +321,23 @@ void ChannelOutput::finish()
     tones->discardRest();
     finishing = true;
     feed();
-    waitWhilePlaying([this] { return !drained(); }, PlayOutLimitMs);
+    waitForPlayOut(PlayOutLimitMs);
     stopNow();
 }
 
-void ChannelOutput::waitWhilePlaying(const std::function<bool()> &condition, int limitMs)
+void ChannelOutput::waitForPlayOut(int limitMs)
 {
-    // The output is fed from this thread's events, so wait in an event loop,
-    // polling.
-    QElapsedTimer clock;
-    clock.start();
+    // The output is fed, and decides it has played out, in this thread's
+    // events.
     QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start(PollMs);
+    connect(this, &ChannelOutput::playedOut, &loop, &QEventLoop::quit);
+    connect(this, &ChannelOutput::stateChanged, &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(limitMs);
     // exec() gives -1 at once once the thread has been told to quit.
-    while (isPlaying() && condition() && clock.elapsed() < limitMs &&
+    while (isPlaying() && !drained() && limit.isActive() &&
            !QThread::currentThread()->isInterruptionRequested() && loop.exec() >= 0) {
     }
 }

@@ -37,6 +37,11 @@ const InterpreterMembers &interpreterMembers(Channel channel)
 // output; then it is ended outright.
 constexpr unsigned long ReplacedRunLimitMs = ChannelOutput::PlayOutLimitMs + 300;
 
+// How long the end of a run's thread is waited for once it has been told to
+// end. A step ends within milliseconds of that; a thread still running then
+// is stuck inside the audio system, and waiting on would freeze the window.
+constexpr unsigned long JoinLimitMs = 3000;
+
 const char *finishedLog(Channel channel)
 {
     return channel == Channel::A ? "A Finished" : "B Finished";
@@ -189,14 +194,20 @@ void Controller::finalize(Channel channel, bool result)
 // first: a step still playing checks it when the quit makes its wait return
 // (a run that has reported only idles in its thread's event loop).
 // The interpreter goes only once its thread has finished: until then this
-// thread may still ask it whether it plays and post it a stop.
+// thread may still ask it whether it plays and post it a stop. A thread that
+// does not end within the limit is left behind with its interpreter, never
+// deleted under it.
 void Controller::joinAndForget(Run &current)
 {
     current.thread->requestInterruption();
     current.thread->quit();
-    current.thread->wait();
-    delete current.interpreter;
-    delete current.thread;
+    if (current.thread->wait(JoinLimitMs)) {
+        delete current.interpreter;
+        delete current.thread;
+    } else {
+        qWarning() << "A channel's run did not end within" << JoinLimitMs
+                   << "ms; its thread is left behind";
+    }
     current.thread = nullptr;
     current.interpreter = nullptr;
 }

@@ -5,7 +5,6 @@
 #include "ToneDevice.h"
 #include "ToneRule.h"
 
-#include <QAudioOutput>
 #include <QDebug>
 #include <QEventLoop>
 #include <QSettings>
@@ -16,8 +15,6 @@ std::atomic<int> EngineSampleRate{44100};
 
 namespace {
 constexpr int SampleSize = 16;
-// While a pause waits for the output to play out what it holds.
-constexpr int PausePollMs = 5;
 } // namespace
 
 SoundSystem::SoundSystem(ChannelOutput *runOutput)
@@ -82,14 +79,22 @@ void SoundSystem::waitForEndOfStep()
     connect(device, &ToneDevice::stepFinished, &loop, &QEventLoop::quit);
     connect(device, &ToneDevice::pauseFaded, &loop, &QEventLoop::quit);
     connect(output, &ChannelOutput::stateChanged, &loop, &QEventLoop::quit);
-    QTimer poll;
-    poll.setInterval(PausePollMs);
-    connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(output, &ChannelOutput::playedOut, &loop, &QEventLoop::quit);
+    // A stop's fade that the output does not play within its limit (a sound
+    // server that takes nothing) ends the step all the same.
+    QTimer stopLimit;
+    stopLimit.setSingleShot(true);
+    bool stopTimedOut = false;
+    connect(&stopLimit, &QTimer::timeout, &loop, [&stopTimedOut, &loop] {
+        stopTimedOut = true;
+        loop.quit();
+    });
     waiting = &loop;
     for (;;) {
         // The thread is being ended: asked to (the interruption request), or
-        // told to quit, after which no event loop on it waits any more.
-        if (quitSeen || QThread::currentThread()->isInterruptionRequested()) {
+        // told to quit, after which no event loop on it waits any more. Or a
+        // stop's fade was not played within its limit.
+        if (quitSeen || QThread::currentThread()->isInterruptionRequested() || stopTimedOut) {
             qDebug() << "Recieved Hard Stop";
             device->discardRest();
             output->stopNow();
@@ -106,11 +111,9 @@ void SoundSystem::waitForEndOfStep()
                 qDebug() << "Recieved Hard Stop";
             break;
         }
+        if (stopped && !stopLimit.isActive())
+            stopLimit.start(ChannelOutput::PlayOutLimitMs);
         suspendWhenPlayedOut();
-        if (device->fadedOut() && !outputIs(QAudio::SuspendedState))
-            poll.start();
-        else
-            poll.stop();
         quitSeen = loop.exec() < 0;
     }
     waiting = nullptr;

@@ -46,7 +46,9 @@ public:
     // (without one, the shared rate now).
     void useSampleRate(int rate) { runRate = rate; }
     // Before playSound: told how far the step has played, in milliseconds,
-    // as the output takes its frames (the channel's clock).
+    // as the output reads its frames (the channel's clock). It runs ahead of
+    // what is heard by what the output and the sound server hold: up to
+    // ChannelOutput::BufferMs and the sink's latency.
     void followProgress(std::function<void(qint64)> progress) { onProgress = std::move(progress); }
 
     // After playSound: a sound system with an output of its own lets it play

@@ -21,7 +21,6 @@ ToneDevice::ToneDevice(int sampleRate, QObject *parent)
 void ToneDevice::beginStep(const ToneRule &stepRule, int volume, bool paused)
 {
     rule.emplace(stepRule);
-    stepStartFrame = givenFrames;
     position = 0;
     stepEnd = stepRule.runTimeFrames();
     givenBack = 0;
@@ -187,8 +186,9 @@ qint64 ToneDevice::readData(char *data, qint64 maxSize)
             break;
         }
         case Mode::Paused:
-            // Nothing: the output plays out what it holds and falls idle, and
-            // is then suspended with nothing of before the pause left in it.
+            // Nothing: the output fills the room behind the fade with silence
+            // until the fade has been heard, then closes its stream with
+            // nothing of before the pause left in it.
             finished = true;
             break;
         case Mode::StopFade: {

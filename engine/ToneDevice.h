@@ -22,8 +22,8 @@
 // plays are given back to the step, also when the fade runs on past the
 // step's end: after the resume the step sounds for what it had left when the
 // pause began, and ends with its own fade. Once faded out the device gives
-// nothing: the output plays out what it holds and can be suspended empty, so
-// a resume replays nothing of before the pause.
+// nothing: the output plays out what it holds, followed by silence, and then
+// closes its stream, so a resume replays nothing of before the pause.
 //
 // Lives on the run's worker thread; the output reads it there.
 class ToneDevice : public QIODevice
@@ -37,7 +37,6 @@ public:
     explicit ToneDevice(int sampleRate, QObject *parent = nullptr);
 
     bool isSequential() const override { return true; }
-    int sampleRate() const { return rate; }
 
     // A new step begins with the next frame read, rising from silence towards
     // `volume`; `paused`: it begins faded out and plays on resume().
@@ -53,9 +52,6 @@ public:
     // The frames of the step played so far, the frames given back by pauses
     // left out: during a pause, where it began.
     qint64 stepFramesDone() const;
-    // Where in the device's whole stream (frames given since it was opened)
-    // the current step began.
-    qint64 stepStart() const { return stepStartFrame; }
     // Frames given by all reads since the device was opened.
     qint64 framesGiven() const { return givenFrames; }
 
@@ -122,8 +118,7 @@ private:
     qint64 pauseMark = 0;    // where the pause under way began
     qint64 stopFadeLeft = 0; // frames of the stop's fade still to come
     qint64 stopFadeTotal = 0;
-    qint64 givenFrames = 0;    // see framesGiven()
-    qint64 stepStartFrame = 0; // framesGiven when the step began
+    qint64 givenFrames = 0; // see framesGiven()
     bool endedInRead = false;  // the read under way gave the step's last frame
     bool fadedInRead = false;  // the read under way gave a pause's last frame
     bool inRise = false;       // the level is on the slow rise of a step or a resume

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -403,6 +405,48 @@ private Q_SLOTS:
     // A low tone's wave takes a tenth of a second and more to make. The first
     // step's is made as the list is loaded and each next step's while the
     // step before plays, so that no step waits for its wave as it begins.
+    // A run's thread stuck where no command reaches it (inside the audio
+    // system) cannot take the window with it: the controller's end waits a
+    // bounded time, says so and leaves the thread behind.
+    void aRunStuckInItsThreadCannotFreezeTheController()
+    {
+        LogCapture log;
+        auto *controller = new Controller;
+        ChannelUnderTest::of(Channel::A).start(*controller, {"440:30000"});
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
+        QThread *thread = controller->threadA();
+        Interpreter *interpreter = controller->interpreterA();
+        QSemaphore entered;
+        auto held = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(
+            interpreter,
+            [&entered, held] {
+                entered.release();
+                held->acquire();
+            },
+            Qt::QueuedConnection);
+        QVERIFY(entered.tryAcquire(1, 10000));
+        // Lets the thread go after a while in any case, so that a controller
+        // that waits for it without a limit shows as a failure, not a hang.
+        auto letGo = std::make_shared<std::atomic<bool>>(false);
+        std::thread rescuer([held, letGo] {
+            QThread::sleep(30);
+            *letGo = true;
+            held->release();
+        });
+        delete controller;
+        const bool heldOnReturn = !*letGo;
+        held->release();
+        rescuer.detach();
+        QVERIFY(heldOnReturn);
+        QCOMPARE(log.count("A channel's run did not end within 3000 ms; its thread is left behind"),
+                 1);
+        // Once it gets going again it ends, and then it can go.
+        QVERIFY(thread->wait(30000));
+        delete interpreter;
+        delete thread;
+    }
+
     void wavesAreMadeBeforeTheirStepsBegin()
     {
         constexpr int Rate = 44100;

@@ -5,18 +5,21 @@
 #include "GainEnvelope.h"
 #include "Interpreter.h"
 #include "LogCapture.h"
+#include "SoundServerControl.h"
 #include "SoundSystem.h"
 #include "TempHome.h"
 #include "ToneAnalysis.h"
 
 #include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
 #include <cmath>
+#include <utility>
 
 using ToneAnalysis::Stretch;
 
@@ -285,9 +288,11 @@ private Q_SLOTS:
 
         const QVector<qint16> &heard = c.heard(recorder);
         const QVector<Stretch> tones = ToneAnalysis::tones(heard, Rate, 441);
-        // (The 441 Hz step's pitch is measured across its pause, so only
-        // roughly.)
-        QVERIFY2(tones.size() == 2 && std::abs(tones[0].pitch - 441) < 50 &&
+        // (Measured across its pause, the 441 Hz step's pitch would be only
+        // rough: its first second, long before the pause, gives it exactly.)
+        QVERIFY2(tones.size() == 2 &&
+                     near(ToneAnalysis::pitch(heard, Rate, tones[0].begin, tones[0].begin + Rate),
+                          441) &&
                      near(tones[1].pitch, 1323),
                  qPrintable(describe(pitches(heard))));
         const Stretch &step = tones[0];
@@ -557,6 +562,75 @@ private Q_SLOTS:
         QVERIFY(ToneAnalysis::peak(heard, end - 3 * Rate / 100, end - Rate / 100) > 30000);
         QVERIFY(ToneAnalysis::peak(heard, end - Rate / 2000, end) < 6000);
         QCOMPARE(log.count("Exec::playSound"), 1);
+    }
+
+    // Every way a sound ends is heard whole on a sink that rewinds, as a
+    // sound card's does: it renders ahead of what is heard and takes back
+    // what a stream closed too soon no longer supplies, which would cut the
+    // end of the sound. (Its recording may lose a stream's first moments, so
+    // only the ends are looked at.)
+    void endsAreHeardWholeOnASinkThatRewinds_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("the run's end") << "end";
+        QTest::newRow("the end of a run of one short step") << "short";
+        QTest::newRow("a stop") << "stop";
+        QTest::newRow("a pause") << "pause";
+        QTest::newRow("a stop and a new start") << "restart";
+        QTest::newRow("the controller destroyed") << "destroy";
+    }
+    void endsAreHeardWholeOnASinkThatRewinds()
+    {
+        QFETCH(QString, ending);
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
+        QString error;
+        QVERIFY2(SoundServerControl::makeDefault(SoundServerControl::RewindingSink, &error),
+                 qPrintable(error));
+        const auto plainAgain = qScopeGuard(
+            [] { QVERIFY(SoundServerControl::makeDefault(SoundServerControl::PlainSink)); });
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(SoundServerControl::RewindingSink),
+                 qPrintable(recorder.errorText()));
+        auto *controller = new Controller;
+        QSignalSpy finished(controller, c.finished);
+        c.start(*controller, {ending == "end"     ? "441:2500"
+                              : ending == "short" ? "441:1000"
+                                                  : "441:30000"});
+        // Past the rise, at full level.
+        if (ending != "short")
+            QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2200; }, 10000));
+        if (ending == "stop" || ending == "restart") {
+            c.stop(*controller);
+        } else if (ending == "pause") {
+            emit(controller->*c.pauseSound)();
+            QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
+        } else if (ending == "destroy") {
+            delete std::exchange(controller, nullptr);
+        }
+        if (ending == "restart")
+            c.start(*controller, {"882:600"});
+        if (ending != "destroy" && ending != "pause")
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        delete controller;
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<qint16> &heard = c.heard(recorder);
+        const QVector<Stretch> parts = ToneAnalysis::stretches(heard, Rate, 441);
+        QVERIFY(!parts.isEmpty());
+        for (const Stretch &part : parts) {
+            const int last = ToneAnalysis::peak(heard, part.end - Rate / 4000, part.end);
+            QVERIFY2(endsWithItsFade(heard, part.end),
+                     qPrintable(QStringLiteral("a sound of %1 ms ends at %2")
+                                    .arg(ms(part.length()))
+                                    .arg(last)));
+        }
+        // The first tone played at full level to its end, which lies where
+        // the run ended, not earlier.
+        const Stretch &first = parts.first();
+        if (ending != "pause" && ending != "short")
+            QVERIFY(ToneAnalysis::peak(heard, first.end - 3 * Rate / 100, first.end - Rate / 100) >
+                    30000);
     }
 
     // Settings.ini's SampleRate applies to the next step.

@@ -2,6 +2,7 @@
 #include "ChannelOutput.h"
 #include "LogCapture.h"
 #include "SoundSystem.h"
+#include "SoundThreadPriority.h"
 #include "TempHome.h"
 #include "ToneDevice.h"
 #include "ToneRule.h"
@@ -14,6 +15,11 @@
 
 #include <deque>
 #include <functional>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +55,6 @@ public:
     }
     void resume() override { setState(QAudio::ActiveState); }
     bool drained() const override { return held.empty(); }
-    qint64 framesPlayed() const override { return qint64(chunksPlayed) * ChunkFrames; }
     void stopNow() override { setState(QAudio::StoppedState); }
     QString playingFailure() const override { return QString(); }
 
@@ -85,6 +90,8 @@ private:
         setState(QAudio::ActiveState);
         held.pop_front();
         ++chunksPlayed;
+        if (held.empty())
+            emit playedOut();
         if (afterEachChunk)
             afterEachChunk();
     }
@@ -193,7 +200,8 @@ private Q_SLOTS:
             SoundSystem first(&output);
             first.playSound(LeftOnly, 441.0f, 1000, 100);
         }
-        QVERIFY(output.framesPlayed() < firstStepFrames); // the output runs ahead
+        // The output runs ahead of what it has played.
+        QVERIFY(qint64(output.chunksPlayed) * BufferingOutput::ChunkFrames < firstStepFrames);
         SoundSystem second(&output);
         QTimer::singleShot(0, &second, [&second] { second.StopSound(); });
         second.playSound(LeftOnly, 882.0f, 1000, 100);
@@ -235,6 +243,37 @@ private Q_SLOTS:
         QCOMPARE(output.heldWhenSuspended, 0);
         // The whole step was played besides the fade.
         QVERIFY(output.chunksPlayed >= 150);
+    }
+
+    // A feeding thread is raised as far as the system allows, and what was
+    // granted is logged once however many threads ask.
+    void aFeedingThreadIsRaisedAsFarAsAllowed()
+    {
+        LogCapture log;
+        QVector<int> granted(2), found(2), before(2);
+        for (int i = 0; i < 2; ++i) {
+            std::thread feeding([&, i] {
+                const id_t self = id_t(syscall(SYS_gettid));
+                before[i] = getpriority(PRIO_PROCESS, self);
+                granted[i] = SoundThreadPriority::raiseCurrentThread();
+                found[i] = getpriority(PRIO_PROCESS, self);
+            });
+            feeding.join();
+        }
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(granted[i], found[i]);
+            QVERIFY(granted[i] <= before[i]);
+            QVERIFY(granted[i] >= SoundThreadPriority::Wanted);
+        }
+        // A privileged user (as the tests run in CI) gets what is asked for.
+        if (geteuid() == 0)
+            QCOMPARE(granted[0], SoundThreadPriority::Wanted);
+        // Only the thread that asked: this one keeps its priority.
+        QCOMPARE(getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))), before[0]);
+        const QStringList told = log.messages().filter(QStringLiteral("Sound threads run at nice"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith(QStringLiteral("Sound threads run at nice %1").arg(granted[0])),
+                 qPrintable(told[0]));
     }
 
     void aStepWithoutFramesEndsAtOnce()

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QVector>
 
-// Records what the test sound server's null sink "ci_sink" plays, from its
-// monitor, with parecord in a process of its own (so the recording keeps pace
+// Records what one of the test sound server's null sinks ("ci_sink" unless
+// told) plays, from its monitor, with parecord in a process of its own (so the recording keeps pace
 // even while the test's own threads are held up). The null sink passes the
 // samples through unchanged: a side that got nothing records as exact zeros.
 //
@@ -25,8 +25,9 @@ public:
     AudioRecorder(const AudioRecorder &) = delete;
     AudioRecorder &operator=(const AudioRecorder &) = delete;
 
-    // Returns once samples are arriving, or false (see errorText()).
-    bool start();
+    // Returns once samples are arriving from the sink's monitor, or false
+    // (see errorText()).
+    bool start(const QString &sink = QStringLiteral("ci_sink"));
     // Lets the sink's last samples arrive, ends the recording and reads it.
     bool stop();
 

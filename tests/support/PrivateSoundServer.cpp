@@ -40,9 +40,11 @@ bool PrivateSoundServer::start()
     server.setProcessEnvironment(environment);
     server.setStandardOutputFile(dir.filePath(QStringLiteral("pulse.log")));
     server.setStandardErrorFile(dir.filePath(QStringLiteral("pulse.log")), QIODevice::Append);
-    // Only these two modules: no suspension on idle; no rewinds, or the start
-    // of a tone would be lost. The server ends with the test, also when the
-    // test dies (setpriv's parent-death signal).
+    // Only these modules: no suspension on idle. The default sink has no
+    // rewinds, or the start of a tone would be lost in its recording; the
+    // second rewinds as a sound card's sink does, and what it plays shows
+    // whether the end of a sound is heard whole. The server ends with the
+    // test, also when the test dies (setpriv's parent-death signal).
     server.start(
         QStringLiteral("setpriv"),
         {QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), QStringLiteral("--"),
@@ -51,7 +53,9 @@ bool PrivateSoundServer::start()
          QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"), QStringLiteral("-L"),
          QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket),
          QStringLiteral("-L"),
-         QStringLiteral("module-null-sink sink_name=ci_sink rate=44100 channels=2 norewinds=1")});
+         QStringLiteral("module-null-sink sink_name=ci_sink rate=44100 channels=2 norewinds=1"),
+         QStringLiteral("-L"),
+         QStringLiteral("module-null-sink sink_name=ci_rewinding_sink rate=44100 channels=2")});
     if (!server.waitForStarted(StartLimitMs)) {
         error = QStringLiteral("the test's sound server did not start: ") + server.errorString();
         return false;
@@ -69,6 +73,13 @@ bool PrivateSoundServer::start()
     }
     qputenv("PULSE_SERVER", address.toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("set-default-sink"), QStringLiteral("ci_sink")});
+    if (!pactl.waitForFinished(StartLimitMs) || pactl.exitCode() != 0) {
+        error = QStringLiteral("the test's sound server has no sink ci_sink");
+        return false;
+    }
     return true;
 }
 

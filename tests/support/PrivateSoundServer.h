@@ -4,8 +4,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A PulseAudio server of the test's own, with a null sink "ci_sink" whose
-// monitor AudioRecorder records, so tests that play and record sound run at
+// A PulseAudio server of the test's own, with a null sink "ci_sink", the
+// default, whose monitor AudioRecorder records, and a second that rewinds
+// (SoundServerControl), so tests that play and record sound run at
 // the same time as each other without hearing each other. start() points
 // this process, and the programs it starts (parecord), at it.
 //

@@ -1,0 +1,97 @@
+#include "SoundThreadPriority.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace SoundThreadPriority {
+
+namespace {
+
+// The name the sound client library gives the thread that runs its event
+// loop.
+const QByteArray ClientLibraryThread = QByteArrayLiteral("threaded-ml");
+
+int niceOf(pid_t thread)
+{
+    errno = 0;
+    const int value = getpriority(PRIO_PROCESS, id_t(thread));
+    return errno == 0 ? value : 0;
+}
+
+// The lowest nice value the user may set (RLIMIT_NICE); a privileged user
+// may go lower still.
+int lowestAllowed()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return -20;
+    return 20 - int(std::min<rlim_t>(limit.rlim_cur, 40));
+}
+
+// Lowers the thread's nice value towards Wanted as far as allowed; returns
+// the value it has then.
+int raise(pid_t thread)
+{
+    const int now = niceOf(thread);
+    if (now <= Wanted)
+        return now;
+    if (setpriority(PRIO_PROCESS, id_t(thread), Wanted) == 0)
+        return Wanted;
+    const int lowest = std::max(Wanted, lowestAllowed());
+    if (lowest < now && setpriority(PRIO_PROCESS, id_t(thread), lowest) == 0)
+        return lowest;
+    return now;
+}
+
+// The sound client library starts its thread with the first audio output, and
+// once; it is raised the first time a feeding thread finds it.
+void raiseClientLibraryThread()
+{
+    static std::atomic<bool> done{false};
+    if (done)
+        return;
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == ClientLibraryThread) {
+            raise(pid_t(task.toInt()));
+            done = true;
+        }
+    }
+}
+
+} // namespace
+
+int raiseCurrentThread()
+{
+    const pid_t self = pid_t(syscall(SYS_gettid));
+    const int before = niceOf(self);
+    const int granted = raise(self);
+    raiseClientLibraryThread();
+    static std::once_flag logged;
+    std::call_once(logged, [before, granted] {
+        if (granted < before)
+            qDebug().noquote() << QStringLiteral("Sound threads run at nice %1").arg(granted);
+        else
+            qDebug().noquote() << QStringLiteral(
+                                      "Sound threads run at nice %1: the system allows no higher")
+                                      .arg(granted);
+    });
+    return granted;
+}
+
+} // namespace SoundThreadPriority

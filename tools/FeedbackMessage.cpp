@@ -65,4 +65,18 @@ Reply parseReply(const QByteArray &bytes)
     return reply;
 }
 
+bool replyIsWhole(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return true;
+    const int wordEnd = bytes.indexOf(':');
+    const QByteArray word = wordEnd < 0 ? bytes : bytes.left(wordEnd);
+    // Containment only grows as the word does: an "OK" seen stays.
+    if (word.contains("OK"))
+        return true;
+    if (wordEnd < 0)
+        return false;
+    return !word.contains("ERR") || bytes.indexOf(':', wordEnd + 1) >= 0;
+}
+
 } // namespace FeedbackMessage

@@ -46,4 +46,12 @@ struct Reply
 // The bytes before the first NUL, as UTF-8, split at ":".
 Reply parseReply(const QByteArray &bytes);
 
+// Whether the start of a reply is all of it. A reply has no length or end
+// mark of its own, and may come in pieces: it is whole when the server hangs
+// up, at a NUL (nothing after one is read), or once no further byte could
+// change what it says: its word holds "OK"; its word has ended (at ":") and
+// holds no "ERR"; or the detail after an "ERR" word has ended (at a second
+// ":").
+bool replyIsWhole(const QByteArray &bytes);
+
 } // namespace FeedbackMessage

@@ -7,6 +7,7 @@
 
 #include <QSysInfo>
 #include <QTcpSocket>
+#include <QTimer>
 
 feedback::feedback(QWidget *parent) : QDialog(parent), ui(new Ui::feedback)
 {
@@ -28,11 +29,12 @@ feedback::~feedback()
     delete ui;
 }
 
-void feedback::setWaits(int connectMs, int writeMs, int closeMs)
+void feedback::setWaits(int connectMs, int writeMs, int closeMs, int replyMs)
 {
     connectWaitMs = connectMs;
     writeWaitMs = writeMs;
     closeWaitMs = closeMs;
+    replyWaitMs = replyMs;
 }
 
 void feedback::on_button_Done_clicked()
@@ -65,6 +67,14 @@ void feedback::ConnectToNetworkHost(QString hostname, int port)
     ui->label_Status->setText(tr("Connected - Sending Feedback..."));
     connect(connection, &QTcpSocket::readyRead, this, &feedback::readNetworkSocketData);
     connect(connection, &QTcpSocket::disconnected, this, &feedback::DisconnectFromServer);
+    // Started before the write: a reply may come while the write is waited
+    // for, and the limit then ends with the exchange.
+    Exchange &exchange = exchanges[connection];
+    exchange.limit = new QTimer(connection);
+    exchange.limit->setSingleShot(true);
+    connect(exchange.limit, &QTimer::timeout, this,
+            [this, connection] { replyTimeUp(connection); });
+    exchange.limit->start(replyWaitMs);
 
     const FeedbackMessage::Sender sender{SenderField1, SenderField2, SenderField3, SenderField4};
     sendNetworkInstruction(FeedbackMessage::build(ui->comboBox_FeedbackType->currentText(),
@@ -89,13 +99,42 @@ void feedback::readNetworkSocketData()
 
 void feedback::DisconnectFromServer()
 {
-    if (auto *from = qobject_cast<QTcpSocket *>(sender()))
+    auto *from = qobject_cast<QTcpSocket *>(sender());
+    if (!from)
+        return;
+    // The server's hang-up ends its reply: what it sent is all of it.
+    Exchange &exchange = exchanges[from];
+    exchange.reply += from->read(MaxReplyBytes - exchange.reply.size());
+    if (exchange.reply.isEmpty())
         endConnection(from);
+    else
+        showReply(from);
 }
 
 void feedback::readReply(QTcpSocket *from)
 {
-    const FeedbackMessage::Reply reply = FeedbackMessage::parseReply(from->read(MaxReplyBytes));
+    Exchange &exchange = exchanges[from];
+    exchange.reply += from->read(MaxReplyBytes - exchange.reply.size());
+    if (exchange.reply.size() >= MaxReplyBytes || FeedbackMessage::replyIsWhole(exchange.reply))
+        showReply(from);
+}
+
+void feedback::replyTimeUp(QTcpSocket *from)
+{
+    // A refusal is the server's answer even when its detail never ended;
+    // anything else by now (a word still in pieces, or none) is no answer.
+    const QByteArray reply = exchanges.value(from).reply;
+    if (FeedbackMessage::parseReply(reply).kind == FeedbackMessage::Reply::Kind::Failure) {
+        showReply(from);
+        return;
+    }
+    endConnection(from);
+    ui->label_Status->setText(tr("OSD Servers Did Not Answer - Please Try Again Later"));
+}
+
+void feedback::showReply(QTcpSocket *from)
+{
+    const FeedbackMessage::Reply reply = FeedbackMessage::parseReply(exchanges.value(from).reply);
     // Ended before any box: a box runs events, and a server that hangs up
     // meanwhile would otherwise end (and free) the socket under it.
     endConnection(from);
@@ -120,6 +159,9 @@ void feedback::endConnection(QTcpSocket *connection)
     // The exchange is over: nothing more of this socket reaches the dialog,
     // not even what arrives during the closing wait.
     disconnect(connection, nullptr, this, nullptr);
+    const Exchange exchange = exchanges.take(connection);
+    if (exchange.limit)
+        exchange.limit->stop();
     if (connection->isOpen()) {
         connection->flush();
         // A peer that hung up takes nothing more.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 
 class QTcpSocket;
+class QTimer;
 
 namespace Ui {
 class feedback;
@@ -13,7 +16,8 @@ class feedback;
 // Sends one typed message (general feedback, a suggestion or a fault report)
 // to the maker's feedback server and shows its answer. Every send opens a new
 // connection; the waits for connecting, writing and closing are short and
-// block the dialog, the reply arrives through the event loop.
+// block the dialog, the reply arrives through the event loop, in as many
+// pieces as the network makes of it, within a time limit.
 class feedback : public QDialog
 {
     Q_OBJECT
@@ -25,11 +29,13 @@ public:
     static constexpr int ConnectWaitMs = 3000;
     static constexpr int WriteWaitMs = 5000;
     static constexpr int CloseWaitMs = 1000;
+    // From the connection on: a reply not whole by then is given up.
+    static constexpr int ReplyWaitMs = 10000;
     // The longest reply read; a reply is a word and a short detail.
     static constexpr qint64 MaxReplyBytes = 4096;
 
     // Shorter waits, for tests.
-    void setWaits(int connectMs, int writeMs, int closeMs);
+    void setWaits(int connectMs, int writeMs, int closeMs, int replyMs = ReplyWaitMs);
 
 public slots:
     void on_button_Done_clicked();
@@ -40,7 +46,17 @@ public slots:
     void DisconnectFromServer();
 
 private:
+    // What has arrived of one connection's reply, and its time limit (a
+    // child of the socket, gone with it).
+    struct Exchange
+    {
+        QByteArray reply;
+        QTimer *limit = nullptr;
+    };
+
     void readReply(QTcpSocket *from);
+    void replyTimeUp(QTcpSocket *from);
+    void showReply(QTcpSocket *from);
     void endConnection(QTcpSocket *connection);
 
     Ui::feedback *ui;
@@ -51,4 +67,6 @@ private:
     int connectWaitMs = ConnectWaitMs;
     int writeWaitMs = WriteWaitMs;
     int closeWaitMs = CloseWaitMs;
+    int replyWaitMs = ReplyWaitMs;
+    QHash<QTcpSocket *, Exchange> exchanges;
 };

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTcpServer>
@@ -21,7 +22,8 @@ namespace {
 
 // The maker's feedback server as the test plays it: takes one message per
 // connection and, once the sender has been quiet for a moment, answers with
-// the reply it was given (or stays silent, or hangs up).
+// the reply it was given (or stays silent, or hangs up), or with the first of
+// the pieces it was given, the next ones when the test asks for them.
 class FeedbackServer : public QObject
 {
 public:
@@ -30,7 +32,8 @@ public:
         Reply,
         Silent,
         HangUp,
-        ReplyAndHangUp
+        ReplyAndHangUp,
+        Pieces
     };
 
     FeedbackServer()
@@ -47,6 +50,11 @@ public:
                     quiet->start();
                 });
                 connect(quiet, &QTimer::timeout, socket, [this, socket] {
+                    if (answer == Answer::Pieces) {
+                        answering = socket;
+                        sendNextPiece();
+                        return;
+                    }
                     if (answer == Answer::Reply || answer == Answer::ReplyAndHangUp) {
                         socket->write(reply);
                         socket->flush();
@@ -61,9 +69,23 @@ public:
 
     quint16 port() const { return server.serverPort(); }
 
+    // Pieces: sends the next piece, and hangs up after the last one when told.
+    void sendNextPiece()
+    {
+        if (!answering || pieces.isEmpty())
+            return;
+        answering->write(pieces.takeFirst());
+        answering->flush();
+        if (pieces.isEmpty() && hangUpAfterPieces)
+            answering->disconnectFromHost();
+    }
+
     QTcpServer server;
     QByteArray reply = "OK";
     Answer answer = Answer::Reply;
+    QList<QByteArray> pieces;
+    bool hangUpAfterPieces = false;
+    QPointer<QTcpSocket> answering;
     QByteArray received;
     int connections = 0;
 };
@@ -196,6 +218,34 @@ private Q_SLOTS:
         QCOMPARE(reply.detail, detail);
     }
 
+    // A reply may come in pieces: it is whole only once nothing more could
+    // change what it says (the server's hang-up ends it too, in the dialog).
+    void replyEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("nothing yet") << QByteArray() << false;
+        QTest::newRow("half of OK") << QByteArray("O") << false;
+        QTest::newRow("OK") << QByteArray("OK") << true;
+        QTest::newRow("OK inside a longer word") << QByteArray("xOK") << true;
+        QTest::newRow("OK after ERR in one word") << QByteArray("xERRxOK") << true;
+        QTest::newRow("part of ERR") << QByteArray("ER") << false;
+        QTest::newRow("ERR, the word may go on") << QByteArray("ERR") << false;
+        QTest::newRow("ERR and a colon") << QByteArray("ERR:") << false;
+        QTest::newRow("a detail that may go on") << QByteArray("ERR:fu") << false;
+        QTest::newRow("a detail ended by a colon") << QByteArray("ERR:full:") << true;
+        QTest::newRow("a detail ended by a NUL") << QByteArray("ERR:full\0", 9) << true;
+        QTest::newRow("part of a word ended by a NUL") << QByteArray("ER\0R", 4) << true;
+        QTest::newRow("another word, not ended") << QByteArray("HELLO") << false;
+        QTest::newRow("another word, ended") << QByteArray("HELLO:") << true;
+    }
+    void replyEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        QCOMPARE(FeedbackMessage::replyIsWhole(bytes), whole);
+    }
+
     void theServerIsASetting()
     {
         QFile::remove(ProgramFolder::settingsPath());
@@ -237,6 +287,96 @@ private Q_SLOTS:
                                              "&lt;b&gt;Quota&lt;/b&gt; &amp; more"));
         QCOMPARE(boxes->last().textFormat, Qt::RichText);
         QCOMPARE(message(dialog)->toPlainText(), QString("hello"));
+    }
+
+    // The network may cut a reply anywhere. Each piece goes out only once
+    // the dialog has read the one before; the reply counts once it is whole.
+    void aReplyInPiecesIsReadWhole_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<bool>("hangUp");     // after the last piece
+        QTest::addColumn<QString>("shown");   // in label_Status at the end
+        QTest::addColumn<QString>("refusal"); // the box's detail; empty: no box
+        const QString thanks = "Feedback Upload Successful - Thank You";
+        QTest::newRow("a refusal cut in its word, then a hang-up")
+            << QList<QByteArray>{"ER", "R:full"} << true << "Feedback Upload Failed : full"
+            << "full";
+        QTest::newRow("a refusal cut in its word, its detail ended by a colon")
+            << QList<QByteArray>{"ER", "R:full:"} << false << "Feedback Upload Failed : full"
+            << "full";
+        QTest::newRow("a refusal cut in its detail, then a hang-up")
+            << QList<QByteArray>{"ERR:fu", "ll"} << true << "Feedback Upload Failed : full"
+            << "full";
+        QTest::newRow("a refusal in three pieces, ended by a NUL")
+            << QList<QByteArray>{"E", "RR:fu", QByteArray("ll\0", 3)} << false
+            << "Feedback Upload Failed : full"
+            << "full";
+        QTest::newRow("thanks cut in two") << QList<QByteArray>{"O", "K"} << false << thanks << "";
+        QTest::newRow("thanks cut in two, then a hang-up")
+            << QList<QByteArray>{"O", "K"} << true << thanks << "";
+    }
+    void aReplyInPiecesIsReadWhole()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(bool, hangUp);
+        QFETCH(QString, shown);
+        QFETCH(QString, refusal);
+        server->answer = FeedbackServer::Answer::Pieces;
+        server->pieces = pieces;
+        server->hangUpAfterPieces = hangUp;
+        feedback dialog;
+        message(dialog)->setPlainText("hello");
+        send(dialog);
+        QTcpSocket *connection = dialog.findChild<QTcpSocket *>();
+        QVERIFY(connection);
+        // Connected after the dialog: runs once the dialog has read.
+        connect(connection, &QTcpSocket::readyRead, server.get(),
+                [this] { server->sendNextPiece(); });
+        QTRY_COMPARE(status(dialog), shown);
+        QVERIFY(server->pieces.isEmpty());
+        QTRY_COMPARE(sockets(dialog), 0);
+        if (refusal.isEmpty()) {
+            QCOMPARE(boxes->count(), 0);
+            QVERIFY(message(dialog)->toPlainText().isEmpty());
+        } else {
+            QCOMPARE(boxes->count(), 1);
+            QCOMPARE(boxes->last().text, "<b>Feedback Server Replied</b><br><br>" + refusal);
+            QCOMPARE(message(dialog)->toPlainText(), QString("hello"));
+        }
+    }
+
+    // A server that never makes its reply whole is given up at the time
+    // limit, and the user is told; the message stays, and the next send
+    // works.
+    void aReplyNeverMadeWholeIsGivenUp_data()
+    {
+        QTest::addColumn<QByteArray>("sent"); // then silence; empty: nothing at all
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("part of a refusal") << QByteArray("ER");
+        QTest::newRow("part of thanks") << QByteArray("O");
+        QTest::newRow("a word that never ends") << QByteArray("HELLO");
+    }
+    void aReplyNeverMadeWholeIsGivenUp()
+    {
+        QFETCH(QByteArray, sent);
+        server->answer =
+            sent.isEmpty() ? FeedbackServer::Answer::Silent : FeedbackServer::Answer::Reply;
+        server->reply = sent;
+        feedback dialog;
+        dialog.setWaits(3000, 3000, 200, 1000);
+        message(dialog)->setPlainText("anyone there?");
+        send(dialog);
+        QTRY_COMPARE(status(dialog),
+                     QString("OSD Servers Did Not Answer - Please Try Again Later"));
+        QTRY_COMPARE(sockets(dialog), 0);
+        QCOMPARE(message(dialog)->toPlainText(), QString("anyone there?"));
+        QCOMPARE(boxes->count(), 0);
+
+        server->answer = FeedbackServer::Answer::Reply;
+        server->reply = "OK";
+        send(dialog);
+        QTRY_COMPARE(status(dialog), QString("Feedback Upload Successful - Thank You"));
+        QCOMPARE(server->connections, 2);
     }
 
     // The server refuses and hangs up at once. The refusal's box runs events
@@ -332,29 +472,29 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
     }
 
-    // Every exchange, however it ends, lets its socket go; only one still
-    // waiting for its reply stays.
+    // Every exchange, however it ends, lets its socket go: one that never
+    // hears a whole reply at the time limit (a refusal by then counts).
     void eachSocketGoesWhenItsExchangeEnds_data()
     {
         QTest::addColumn<QString>("answer"); // how the server answers
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<int>("left");
         const QString waiting = "Connected - Sending Feedback...";
+        const QString noAnswer = "OSD Servers Did Not Answer - Please Try Again Later";
         QTest::newRow("thanks") << "OK"
-                                << "Feedback Upload Successful - Thank You" << 0;
+                                << "Feedback Upload Successful - Thank You";
         QTest::newRow("refusal") << "ERR:full"
-                                 << "Feedback Upload Failed : full" << 0;
-        QTest::newRow("another word") << "HELLO" << waiting << 0;
-        QTest::newRow("hangs up") << "hang up" << waiting << 0;
+                                 << "Feedback Upload Failed : full";
+        QTest::newRow("another word, not ended") << "HELLO" << noAnswer;
+        QTest::newRow("another word, ended") << "HELLO:" << waiting;
+        QTest::newRow("hangs up") << "hang up" << waiting;
         QTest::newRow("no server") << "closed port"
-                                   << "Failed To Connect To OSD Servers" << 0;
-        QTest::newRow("never answers") << "silent" << waiting << 1;
+                                   << "Failed To Connect To OSD Servers";
+        QTest::newRow("never answers") << "silent" << noAnswer;
     }
     void eachSocketGoesWhenItsExchangeEnds()
     {
         QFETCH(QString, answer);
         QFETCH(QString, shown);
-        QFETCH(int, left);
         if (answer == "closed port") {
             const quint16 closedPort = aClosedPort();
             QVERIFY(closedPort != 0);
@@ -367,14 +507,14 @@ private Q_SLOTS:
             server->reply = answer.toLatin1();
         }
         feedback dialog;
-        dialog.setWaits(500, 500, 200);
+        dialog.setWaits(500, 500, 200, 2000);
         message(dialog)->setPlainText("hello");
         send(dialog);
         if (answer != "closed port")
             QTRY_VERIFY(!server->received.isEmpty());
-        QTRY_COMPARE(sockets(dialog), left);
+        QTRY_COMPARE(sockets(dialog), 0);
         QTest::qWait(100);
-        QCOMPARE(sockets(dialog), left);
+        QCOMPARE(sockets(dialog), 0);
         QCOMPARE(status(dialog), shown);
     }
 

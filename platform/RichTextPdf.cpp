@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -94,6 +95,13 @@ bool print(QPrinter &printer, const QStringList &htmlParts, const QString &path,
     };
 
     BundledPicturesDocument doc;
+    // Letter by letter: the PDF keeps a ligature (the "ti" or "fi" many fonts
+    // draw as one glyph) as that glyph alone, and readers then find, copy and
+    // search the word without those letters ("Calibra on"). Every text's
+    // font takes this from the document's unless it sets its own.
+    QFont lettered = doc.defaultFont();
+    lettered.setStyleStrategy(QFont::PreferNoShaping);
+    doc.setDefaultFont(lettered);
     // Lay the text out for the printer, so fonts and page breaks match it.
     doc.documentLayout()->setPaintDevice(&printer);
     doc.setHtml(htmlParts.value(0));

@@ -1,6 +1,7 @@
 #include "appointment.h"
 
 #include "Database.h"
+#include "FormFonts.h"
 #include "PdfText.h"
 #include "ProgramFolder.h"
 #include "SchedulePdf.h"
@@ -56,6 +57,8 @@ private Q_SLOTS:
     {
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
+        // The fonts the program prints in where the forms' own are missing.
+        FormFonts::install();
     }
 
     void oneClientsScheduleInBookingOrder()
@@ -75,6 +78,29 @@ private Q_SLOTS:
                               "Time Start: 14:15 - Time Finished: 15:00", "1"}));
         QCOMPARE(f.desktop.opened(), QVector<QUrl>{QUrl::fromLocalFile(folder() + '/')});
         QVERIFY(f.boxes.shown().isEmpty());
+    }
+
+    // Names are printed letter by letter: a reader finds them as typed,
+    // never a ligature's single glyph in place of two or three letters.
+    void namesWithLigaturesAreFoundAsTyped()
+    {
+        SchedulerFixture f;
+        const QStringList names = {"Battista Clifford-Whitfield", "Ottilie Rafflesworth"};
+        f.createClients(names);
+        f.book(1, QDate(2026, 12, 20), "09:00", "10:00");
+        f.book(2, QDate(2026, 12, 21), "09:00", "10:00");
+        appointment dialog;
+        exportClient(dialog, 0);
+        exportClient(dialog, 1);
+        dialog.ExportAllClientSchedules();
+
+        const QString everyone = PdfText::of(folder() + "/Complete_Schedule.pdf");
+        for (const QString &name : names) {
+            const QString own =
+                PdfText::of(folder() + '/' + QString(name).replace(' ', '-') + "_Schedule.pdf");
+            QVERIFY2(own.contains(name), qPrintable(own));
+            QVERIFY2(everyone.contains(name), qPrintable(everyone));
+        }
     }
 
     // The schedule is written, and the folder it lies in is named when the

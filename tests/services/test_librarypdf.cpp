@@ -1,4 +1,5 @@
 #include "ExportToPDFClass.h"
+#include "FormFonts.h"
 #include "LibraryPdfDocument.h"
 #include "PdfText.h"
 #include "ProgramFolder.h"
@@ -144,7 +145,12 @@ class TestLibraryPdf : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { home.programFolder(); }
+    void initTestCase()
+    {
+        home.programFolder();
+        // The fonts the program prints in where the forms' own are missing.
+        FormFonts::install();
+    }
 
     void init()
     {
@@ -292,6 +298,29 @@ private Q_SLOTS:
         const QString middle = text.mid(second, third - second);
         QVERIFY2(middle.contains("Has no steps"), qPrintable(middle));
         QVERIFY(!middle.contains("639.5") && !middle.contains("7.83"));
+    }
+
+    // Words are printed letter by letter: a reader finds each as typed,
+    // never a ligature's single glyph (without letters of its own, or as a
+    // character of its own) in place of two or three of them.
+    void wordsWithLigaturesAreFoundAsTyped()
+    {
+        const QStringList words = {"Calibration", "Setting", "Chromatic",  "Purifier",
+                                   "Reflux",      "Diffuse", "Sufficient", "Baffled",
+                                   "Aftercare",   "Attune",  "Thymus"};
+        QVERIFY(Fixtures::writeLibrary(ProgramFolder::libraryPath(),
+                                       {Fixtures::therapy("C1", words.at(0) + " " + words.at(1),
+                                                          {"528"}, words.mid(2).join(' '))}));
+        ExportToPDFClass exporter;
+        bool printed = false;
+        print(exporter, collect({1}), &printed);
+        QVERIFY(printed);
+        const QString text = PdfText::of(ExportToPDFClass::outputPath("DOZU.pdf"));
+        QStringList missing;
+        for (const QString &word : words)
+            if (!text.contains(word))
+                missing << word;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ") + " not in:\n" + text));
     }
 
     void emptyLibraryPrintsTheHeadings()

@@ -85,8 +85,8 @@ DownloadDBUpdate::DownloadDBUpdate(QWidget *parent)
 
 DownloadDBUpdate::~DownloadDBUpdate()
 {
-    // A transfer still running is abandoned with the dialog; its partial file
-    // stays until the next download starts afresh.
+    // A transfer still running is abandoned with the dialog, and what it had
+    // written goes with it: nothing can resume it later.
     delete download;
     delete ui;
 }

@@ -19,6 +19,12 @@ const QFileDevice::Permissions RunPermissions =
 // The network layer reads ahead at most this much while the disk catches up.
 constexpr qint64 ReadBufferBytes = 1024 * 1024;
 
+// The name a file is written under until it is whole.
+QString partialPath(const QString &path)
+{
+    return path + QStringLiteral(".partial");
+}
+
 // "bytes first-last/total" (total may be "*", given back as -1).
 bool parseContentRange(const QByteArray &header, qint64 *first, qint64 *last, qint64 *total)
 {
@@ -43,9 +49,10 @@ InstallerDownload::InstallerDownload(const QString &installerPath, QObject *pare
 
 InstallerDownload::~InstallerDownload()
 {
-    // Abandoned with its owner: the partial file stays where it is.
+    // Abandoned with its owner: nothing can resume the transfer any more.
     releaseReply(installerReply);
     releaseReply(signatureReply);
+    removeUnfinished();
 }
 
 bool InstallerDownload::start(const QUrl &address, QString *fileError)
@@ -59,14 +66,16 @@ bool InstallerDownload::start(const QUrl &address, QString *fileError)
     redirects = 0;
     cancelling = false;
 
-    // A signature left by an earlier download must never pass for this one.
+    // A signature left by an earlier download must never pass for this one,
+    // nor an earlier installer stay under the name this one is to take.
     if (!signatureSuffix.isEmpty())
         QFile::remove(installerPath + signatureSuffix);
-    // A new file rather than the earlier one emptied: that may be an
-    // installer that was started, still running or keeping its permission to
-    // run, or a file someone linked to from elsewhere. Nothing downloaded may
-    // run before it is verified, and nothing is written through a link.
-    auto file = std::make_unique<QFile>(installerPath);
+    QFile::remove(installerPath);
+    // A new file rather than one left earlier emptied: that may be a file
+    // someone linked to from elsewhere. Nothing downloaded may run before it
+    // is verified, and nothing is written through a link.
+    installerFile.reset();
+    auto file = std::make_unique<QFile>(partialPath(installerPath));
     // Unbuffered: a write that fails (a full disk) fails at once, not at some
     // later flush.
     if (!NewFile::replace(*file, QIODevice::WriteOnly | QIODevice::Unbuffered) ||
@@ -123,7 +132,7 @@ void InstallerDownload::discard(bool deleteFromDisk)
     releaseReply(installerReply);
     releaseReply(signatureReply);
     pendingRedirect.clear();
-    installerFile.reset();
+    removeUnfinished();
     if (deleteFromDisk) {
         QFile::remove(installerPath);
         if (!signatureSuffix.isEmpty())
@@ -322,8 +331,10 @@ void InstallerDownload::httpDownloadFinished()
         end(Ending::Interrupted, tr("the connection ended before the whole installer arrived"));
         return;
     }
-    if (!installerFile->flush()) {
-        end(Ending::SaveFailed, installerFile->errorString());
+    // Whole: only now does it take the installer's name.
+    QString placeError;
+    if (!NewFile::putInPlace(*installerFile, installerPath, &placeError)) {
+        end(Ending::SaveFailed, placeError);
         return;
     }
     installerFile.reset();
@@ -372,15 +383,16 @@ void InstallerDownload::signatureFinished()
     }
     // A missing signature is not this transfer's failure: the installer is
     // complete, and the check before it starts refuses it with the reason.
-    // Made anew like the installer: a link put at its name is never written
-    // through. A signature that could not be written whole goes.
+    // Made anew like the installer and put in place only when written whole:
+    // a link put at either name is never written through, and a signature
+    // that did not arrive or could not be written whole leaves nothing.
     const QString path = installerPath + signatureSuffix;
-    QFile file(path);
+    QFile file(partialPath(path));
     const bool saved = fetched && NewFile::replace(file) &&
-                       file.write(signature) == signature.size() && file.flush();
+                       file.write(signature) == signature.size() && NewFile::putInPlace(file, path);
     file.close();
     if (!saved)
-        QFile::remove(path);
+        QFile::remove(file.fileName());
     signature.clear();
     end(Ending::Completed);
 }
@@ -404,6 +416,14 @@ void InstallerDownload::dropManager()
         networkManager->deleteLater();
         networkManager.clear();
     }
+}
+
+void InstallerDownload::removeUnfinished()
+{
+    if (!installerFile)
+        return;
+    installerFile.reset();
+    QFile::remove(partialPath(installerPath));
 }
 
 void InstallerDownload::emptyFile()

@@ -16,6 +16,10 @@ class QFile;
 // for the download dialog, which asks the user at every ending that needs a
 // decision and then calls resume(), followRedirect() or discard().
 //
+// Both are written under a temporary name beside their own (the name with
+// ".partial" added) and put in place only when whole: nothing that stopped
+// part-way ever lies under the installer's name or its signature's.
+//
 // The file is written as the data arrives, never held whole in memory, and
 // only from answers that carry the file: 200 (the whole file) and 206 (the
 // rest, appended only where it starts at the file's current size; any other
@@ -58,9 +62,10 @@ public:
     // A transfer that receives nothing for this long is interrupted.
     void setStallTimeout(int milliseconds) { stallTimeoutMs = milliseconds; }
 
-    // A fresh transfer from byte 0: makes the file anew in place of whatever
-    // lay at its name (never writing through a link or into an earlier file)
-    // and sends the request. False, with the file's error text, when the file
+    // A fresh transfer from byte 0: removes an earlier installer and its
+    // signature, makes the temporary file anew in place of whatever lay at
+    // its name (never writing through a link or into an earlier file) and
+    // sends the request. False, with the file's error text, when the file
     // cannot be made; then nothing is sent.
     bool start(const QUrl &address, QString *fileError);
     // Aborts the running transfer; it ends as Cancelled. Nothing when idle.
@@ -69,8 +74,9 @@ public:
     void resume();
     // After Redirect: empties the file and asks the new address.
     void followRedirect();
-    // After an ending the user does not go on from: closes the file and, when
-    // told, deletes it and its signature from disk.
+    // After an ending the user does not go on from: closes the file and
+    // removes what it holds of an unfinished transfer; when told, also
+    // deletes the installer and its signature from disk.
     void discard(bool deleteFromDisk);
     // The next request asks for the whole file again.
     void clearResume() { resumeDownload = false; }
@@ -101,6 +107,7 @@ private:
     void releaseReply(QPointer<QNetworkReply> &reply);
     void dropManager();
     void emptyFile();
+    void removeUnfinished();
     void end(Ending ending, const QString &reason = QString(), const QUrl &redirectTo = QUrl());
 
     const QString installerPath;

@@ -153,6 +153,27 @@ class TestDownloadDialog : public QObject
     }
     static QString target() { return DownloadDBUpdate::InstallerPath(); }
 
+    // Every file in the installer's folder, and the bytes they hold.
+    static QFileInfoList installFolder()
+    {
+        return QDir(ProgramFolder::filePath("_Install"))
+            .entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+    static qint64 installFolderBytes()
+    {
+        qint64 bytes = 0;
+        for (const QFileInfo &file : installFolder())
+            bytes += file.size();
+        return bytes;
+    }
+    static QStringList installFolderNames()
+    {
+        QStringList names;
+        for (const QFileInfo &file : installFolder())
+            names << file.fileName();
+        return names;
+    }
+
     static QTimer *quitTimer()
     {
         return QCoreApplication::instance()->findChild<QTimer *>(
@@ -398,7 +419,7 @@ private:
         server->trickle(InstallerPath, installer, 4096, 20);
         dialog.show();
         button(dialog, "downloadButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target()).size() > 0, Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(installFolderBytes() > 0, Wait);
         button(dialog, "button_Cancel")->click();
     }
 
@@ -589,6 +610,87 @@ private Q_SLOTS:
         QCOMPARE(readAll(target()), installer);
     }
 
+    // A download that ends part-way, however it ends, leaves nothing under
+    // the installer's name or its signature's: not its own bytes, and not
+    // the installer and signature of a download before it. While it runs,
+    // its bytes lie under another name.
+    void anUnfinishedDownloadLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("the program quits during a stalled transfer") << "quit";
+        QTest::newRow("the transfer is cancelled") << "cancel";
+        QTest::newRow("the resume after a cut is declined") << "decline";
+    }
+    void anUnfinishedDownloadLeavesNothing()
+    {
+        QFETCH(QString, ending);
+        QDir().mkpath(ProgramFolder::filePath("_Install"));
+        writeFile(target(), "an installer downloaded earlier");
+        writeFile(target() + ".sig", maker.signatureOf("an installer downloaded earlier"));
+        if (ending == "quit")
+            server->stallInBody(InstallerPath, installer);
+        else if (ending == "cancel")
+            server->trickle(InstallerPath, installer, 4096, 20);
+        else
+            server->dropAfter(InstallerPath, installer, 50000);
+        server->answer(InstallerPath + ".sig", maker.signatureOf(installer));
+
+        auto dialog = std::make_unique<DownloadDBUpdate>();
+        dialog->show();
+        boxes->answerNext(QMessageBox::No);
+        button(*dialog, "downloadButton")->click();
+        if (ending == "decline") {
+            QTRY_COMPARE_WITH_TIMEOUT(status(*dialog), QString("Download canceled"), Wait);
+            QCOMPARE(boxes->last().title, QString("Download Interrupted"));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(installFolderBytes() > 0, Wait);
+            QVERIFY(!QFileInfo::exists(target()));
+            QVERIFY(!QFileInfo::exists(target() + ".sig"));
+            if (ending == "quit")
+                dialog.reset();
+            else
+                button(*dialog, "button_Cancel")->click();
+        }
+        QCOMPARE(installFolderNames(), QStringList());
+    }
+
+    // The signature is fetched after the installer: one that does not
+    // arrive whole leaves no signature beside the installer, neither part of
+    // its own nor one from an earlier download.
+    void aSignatureNotFetchedWholeLeavesNone_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("missing on the server (404)") << "missing";
+        QTest::newRow("larger than any signature") << "large";
+    }
+    void aSignatureNotFetchedWholeLeavesNone()
+    {
+        QFETCH(QString, answer);
+        const QByteArray signature = maker.signatureOf(installer);
+        server->answer(InstallerPath, installer, 200, "application/octet-stream");
+        if (answer == "cut")
+            server->dropAfter(InstallerPath + ".sig", signature, signature.size() / 2);
+        else if (answer == "large")
+            server->answer(InstallerPath + ".sig",
+                           QByteArray(InstallerDownload::MaxSignatureBytes + 1, 'x'));
+        QDir().mkpath(ProgramFolder::filePath("_Install"));
+        writeFile(target(), "an installer downloaded earlier");
+        writeFile(target() + ".sig", maker.signatureOf("an installer downloaded earlier"));
+
+        InstallerDownload download(target());
+        download.setSignatureSuffix(".sig");
+        QSignalSpy ended(&download, &InstallerDownload::ended);
+        QString error;
+        QVERIFY2(download.start(server->url(InstallerPath), &error), qPrintable(error));
+        QVERIFY(ended.wait(Wait));
+        QCOMPARE(ended.first().first().value<InstallerDownload::End>().ending,
+                 InstallerDownload::Ending::Completed);
+        QCOMPARE(requestsFor(InstallerPath + ".sig").size(), 1);
+        QCOMPARE(readAll(target()), installer);
+        QCOMPARE(installFolderNames(), QStringList{"Zelvan-Installer.exe"});
+    }
+
     // Every download starts as a new file without permission to run, even
     // where an earlier installer was started from the same place.
     void aNewDownloadCannotRun()
@@ -601,8 +703,9 @@ private Q_SLOTS:
                                                     QFileDevice::ExeGroup | QFileDevice::ExeOther));
         DownloadDBUpdate dialog;
         button(dialog, "downloadButton")->click();
-        QVERIFY(QFileInfo::exists(target()));
-        QVERIFY(!QFileInfo(target()).isExecutable());
+        QVERIFY(!installFolder().isEmpty());
+        for (const QFileInfo &file : installFolder())
+            QVERIFY2(!file.isExecutable(), qPrintable(file.fileName()));
         QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
         QCOMPARE(readAll(target()), installer);
         QCOMPARE(QFile::permissions(target()) & (QFileDevice::ExeOwner | QFileDevice::ExeUser |

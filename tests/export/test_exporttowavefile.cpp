@@ -19,10 +19,12 @@
 #include <QMediaPlayer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -142,14 +144,20 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(dialog, "button_Done")->isEnabled(), 60000);
     }
 
+    static void writeSettings(int sampleRate)
+    {
+        LibraryFixture::writeSettings({"UseHPF=true", "HPFValue=20000", "UseLPF=true",
+                                       "LPFValue=20", "UseSHS=true",
+                                       "SampleRate=" + QString::number(sampleRate), "SampleSize=16",
+                                       "EncoderMode=1", "EncoderKBPS=256"});
+    }
+
 private Q_SLOTS:
     void init()
     {
         home = std::make_unique<TempHome>();
         boxes = std::make_unique<FakeMessageBoxes>();
-        LibraryFixture::writeSettings({"UseHPF=true", "HPFValue=20000", "UseLPF=true",
-                                       "LPFValue=20", "UseSHS=true", "SampleRate=44100",
-                                       "SampleSize=16", "EncoderMode=1", "EncoderKBPS=256"});
+        writeSettings(44100);
         therapies = LibraryFixture::makeLibrary(
             {therapy(
                  "C001", "Alpha",
@@ -288,24 +296,65 @@ private Q_SLOTS:
     }
 
     // The whole road: compiled, rendered, encoded into the client's folder,
-    // the temporary WAV file gone, the tone intact.
+    // the temporary WAV file gone, the tone intact at the rate the settings
+    // give: its pitch, its length and the rate it decodes at.
+    //
+    // Here "/dev/fd/0" opens the WAV file anew at its start; where it is the
+    // handed descriptor itself (the BSDs, macOS) the encoder reads from
+    // wherever that stands, as the wrapper below does: a WAV file not given
+    // back at its start loses its header there, and is read as raw samples
+    // at the encoder's default rate.
     void exportsAnMp3IntoTheClientsFolder_data()
     {
         QTest::addColumn<QString>("firstName");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("sampleRate");
+        QTest::addColumn<bool>("fromTheDescriptor");
         QTest::newRow("plain name") << "Bo"
                                     << "Bo Ray"
-                                    << "Bo Ray-(Evening)-00-00-00.mp3";
-        QTest::newRow("name that climbs out") << "../.."
-                                              << "..-.. Ray"
-                                              << "----- Ray-(Evening)-00-00-00.mp3";
+                                    << "Bo Ray-(Evening)-00-00-00.mp3" << 44100 << false;
+        QTest::newRow("name that climbs out")
+            << "../.."
+            << "..-.. Ray"
+            << "----- Ray-(Evening)-00-00-00.mp3" << 44100 << false;
+        QTest::newRow("at 48000 Hz") << "Bo"
+                                     << "Bo Ray"
+                                     << "Bo Ray-(Evening)-00-00-00.mp3" << 48000 << false;
+        QTest::newRow("at 48000 Hz, read from where the descriptor stands")
+            << "Bo"
+            << "Bo Ray"
+            << "Bo Ray-(Evening)-00-00-00.mp3" << 48000 << true;
     }
     void exportsAnMp3IntoTheClientsFolder()
     {
         QFETCH(QString, firstName);
         QFETCH(QString, folder);
         QFETCH(QString, fileName);
+        QFETCH(int, sampleRate);
+        QFETCH(bool, fromTheDescriptor);
+        writeSettings(sampleRate);
+        std::unique_ptr<ExportFixture::ProgramSurroundings> surroundings;
+        if (fromTheDescriptor) {
+            const QByteArray lame = QFile::encodeName(QStandardPaths::findExecutable("lame"));
+            const QByteArray cat = QFile::encodeName(QStandardPaths::findExecutable("cat"));
+            QVERIFY(!lame.isEmpty() && !cat.isEmpty());
+            const QString install = home->path() + "/install";
+            QVERIFY(QDir().mkpath(install));
+            // Copies its standard input as it stands, then encodes the copy.
+            QVERIFY(ExportFixture::writeEncoderScript(
+                install, "copy=\"${0%/*}/read.wav\"\n" + cat +
+                             " > \"$copy\" || exit 1\n"
+                             "for a do\n"
+                             "    shift\n"
+                             "    if [ \"$a\" = /dev/fd/0 ]; then a=\"$copy\"; fi\n"
+                             "    set -- \"$@\" \"$a\"\n"
+                             "done\n"
+                             "exec " +
+                             lame + " \"$@\""));
+            surroundings = std::make_unique<ExportFixture::ProgramSurroundings>(
+                install, home->path() + "/bin");
+        }
         ExportToWaveFile dialog(clientIds.at(1), "Evening", firstName + " Ray", "Evening",
                                 WaveExportMode::ClientQueue, 0, 0);
         child<QToolButton>(dialog, "toolButton_Notify")->setChecked(true);
@@ -327,9 +376,15 @@ private Q_SLOTS:
         QCOMPARE(players.first()->currentMedia().request().url(), QUrl("qrc:/assets/notify.mp3"));
         QCOMPARE(players.first()->state(), QMediaPlayer::PlayingState);
 
+        surroundings.reset(); // the decoder is the one on the search path
         const ExportFixture::Wav decoded = ExportFixture::decodeMp3(mp3);
         QVERIFY(decoded.read);
-        const double measured = ExportFixture::pitch(decoded.left, 44100);
+        QCOMPARE(int(decoded.sampleRate), sampleRate);
+        // 300 ms; the encoder's frames may add a little.
+        const double seconds = double(decoded.left.size()) / sampleRate;
+        QVERIFY2(seconds >= 0.3 && seconds < 0.3 + 1500.0 / sampleRate,
+                 qPrintable(QString::number(seconds)));
+        const double measured = ExportFixture::pitch(decoded.left, sampleRate);
         QVERIFY2(std::abs(measured - 1000) < 1000 * 1e-3, qPrintable(QString::number(measured)));
     }
 

@@ -72,6 +72,42 @@ QString describe(const QVector<double> &values)
     return texts.join(QStringLiteral(", "));
 }
 
+// The silence at each join of a run whose steps alternate between a low and a
+// high pitch: the longest run of zeros within a few cycles of each change
+// from one to the other. A drop-out within a step (two parts of one pitch)
+// is no join.
+QVector<qint64> silencesAtJoins(const QVector<qint16> &samples, double low, double high)
+{
+    const QVector<Stretch> parts = ToneAnalysis::tones(samples, Rate, 441);
+    const double middle = std::sqrt(low * high);
+    const qint64 reach = qint64(3 * Rate / low);
+    QVector<qint64> silences;
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        if ((parts[i].pitch < middle) == (parts[i + 1].pitch < middle))
+            continue;
+        silences.append(ToneAnalysis::longestSilence(samples, parts[i].end - reach,
+                                                     parts[i + 1].begin + reach));
+    }
+    return silences;
+}
+
+// A join in the output's one stream: the zeros of the step's own fade and of
+// the next step's rise from silence, about 15 samples. An output closed and
+// opened again between the steps leaves a gap of its own there, tens of
+// samples and more, or lets the two steps overlap.
+bool joinedInOneStream(qint64 silence)
+{
+    return silence >= 10 && silence <= 20;
+}
+
+QString describe(const QVector<qint64> &values)
+{
+    QStringList texts;
+    for (qint64 v : values)
+        texts.append(QString::number(v));
+    return texts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 // Runs played through the real audio output into the test sound server's
@@ -203,6 +239,10 @@ private Q_SLOTS:
         settings.write("[Settings]\nSampleRate=48000\n");
         settings.close();
         b.start(controllerB, {"1000:500"});
+        // The other run has set its rate while this one still plays its first
+        // step: the next step certainly begins after it.
+        QVERIFY(QTest::qWaitFor([] { return EngineSampleRate.load() == 48000; }, 10000));
+        QCOMPARE(a.state().frequencyText.get(), QStringLiteral("440 Hz"));
         QTRY_COMPARE_WITH_TIMEOUT(finishedB.count(), 1, 30000);
         QCOMPARE(EngineSampleRate.load(), 48000); // what the other run took
         QTRY_COMPARE_WITH_TIMEOUT(finishedA.count(), 1, 30000);
@@ -215,6 +255,30 @@ private Q_SLOTS:
         const QVector<double> found = pitches(a.heard(recorder));
         QVERIFY2(found.size() == 2 && near(found[0], 440) && near(found[1], 660),
                  qPrintable(describe(found)));
+        // A reopened output leaves a gap shorter than the split above sees.
+        const QVector<qint64> joins = silencesAtJoins(a.heard(recorder), 440, 660);
+        QVERIFY2(joins.size() == 1 && joinedInOneStream(joins[0]), qPrintable(describe(joins)));
+    }
+
+    // The steps of a run follow one another in the one stream the output
+    // keeps for the run: each join is only the steps' own fade and rise.
+    void stepsOfARunJoinInOneStream()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        c.start(controller, {"441:500", "882:500", "441:500", "882:500", "441:500", "882:500"});
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<qint64> joins = silencesAtJoins(c.heard(recorder), 441, 882);
+        const QString shown = QStringLiteral("silences at the joins: %1; pitches: %2")
+                                  .arg(describe(joins), describe(pitches(c.heard(recorder))));
+        QVERIFY2(joins.size() == 5, qPrintable(shown));
+        for (qint64 silence : joins)
+            QVERIFY2(joinedInOneStream(silence), qPrintable(shown));
     }
 
     // Whatever its frequency, a step sounds for its run time; low

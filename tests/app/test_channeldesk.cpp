@@ -3,7 +3,9 @@
 #include "Controller.h"
 #include "FakeMessageBoxes.h"
 #include "SettingsFile.h"
+#include "SoundSystem.h"
 #include "TempHome.h"
+#include "ToneRule.h"
 #include "WindowTestMain.h"
 
 #include <QSignalSpy>
@@ -36,6 +38,7 @@ class TestChannelDesk : public QObject
         Dee, // no title, a name with markup
         Eve, // a queued id without a library record
         Tia, // one step of 3000 ms
+        Lou, // a low tone first
         Clients
     };
 
@@ -43,7 +46,8 @@ class TestChannelDesk : public QObject
     {
         const char *names[][3] = {{"Ann", "Archer", "Morning"}, {"Bob", "Baker", "Evening"},
                                   {"Cy", "Cole", "None"},       {"<i>Dee</i>", "Dent", ""},
-                                  {"Eve", "Empty", "Nothing"},  {"Tia", "Three", "Short"}};
+                                  {"Eve", "Empty", "Nothing"},  {"Tia", "Three", "Short"},
+                                  {"Lou", "Low", "Deep"}};
         for (int i = 0; i < Clients; ++i)
             t.addClientRow(clientIds.at(i), names[i][0], names[i][1], names[i][2]);
     }
@@ -57,9 +61,10 @@ private Q_SLOTS:
             therapy("Beta", {"880:1000", "440:3000", "727.5:1000"}),
             therapy("Gamma", {"330:2000"}),
             therapy("Three", {"300:3000"}),
+            therapy("Deep", {"20.5:2000", "440:1000"}),
         });
         const qint64 alpha = therapyIds[0], beta = therapyIds[1], gamma = therapyIds[2],
-                     three = therapyIds[3];
+                     three = therapyIds[3], deep = therapyIds[4];
         clientIds = ChannelTestData::writeClients({
             {"Ann", "Archer", "Morning", ChannelTestData::photo(Qt::red), {alpha, beta}},
             {"Bob", "Baker", "Evening", ChannelTestData::photo(Qt::blue), {gamma}},
@@ -67,6 +72,7 @@ private Q_SLOTS:
             {"<i>Dee</i>", "Dent", "", QImage(), {}},
             {"Eve", "Empty", "Nothing", ChannelTestData::photo(Qt::green), {9999}},
             {"Tia", "Three", "Short", ChannelTestData::photo(Qt::yellow), {three}},
+            {"Lou", "Low", "Deep", ChannelTestData::photo(Qt::cyan), {deep}},
         });
     }
 
@@ -111,6 +117,22 @@ private Q_SLOTS:
         // The other channel is untouched.
         QVERIFY(snapshot(t, otherChannel).sameAs(otherBefore));
         QVERIFY(channelState(otherChannel).steps.isEmpty());
+    }
+
+    // The first step's wave is made as the list is loaded, so that Start
+    // sounds at once, also for a low tone, whose wave takes longest to make.
+    void loadingMakesTheFirstStepsWave()
+    {
+        DeskUnderTest t;
+        addClients(t);
+        SoundSystem::loadSampleRate();
+        const int rate = EngineSampleRate.load();
+        QVERIFY(!ToneRule::waveReady(20.5f, rate)); // nothing else here makes it
+
+        t.load(Channel::A, Lou);
+
+        QCOMPARE(channelState(Channel::A).steps, (QStringList{"20.5:2000", "440:1000"}));
+        QTRY_VERIFY_WITH_TIMEOUT(ToneRule::waveReady(20.5f, rate), 10000);
     }
 
     void aClientWithoutAQueueIsTold_data()

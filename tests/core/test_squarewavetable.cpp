@@ -1,10 +1,84 @@
 #include "SquareWaveTable.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <new>
+#include <thread>
+#include <unistd.h>
 
 namespace {
+
+// Run with this argument, the test's executable asks for tables ahead and
+// quits at once (see quitWhileBuilding()).
+const char QuitWhileBuilding[] = "--quit-while-building";
+const char BuiltBeforeTheCacheWent[] = "every table was built before the cache went";
+const char BuiltAfterTheCacheWent[] = "a table was still being built after the cache went";
+const char NothingUnderWay[] = "no table was being built when the program quit";
+
+// The quitting process: set once the table cache has been destroyed, and by
+// any allocation another thread makes after that (a table under way).
+std::atomic<bool> cacheGone{false};
+std::atomic<bool> workAfterCacheGone{false};
+std::thread::id quittingThread;
+bool buildingAtExit = false;
+
+int threadCount()
+{
+    int count = 0;
+    if (DIR *tasks = opendir("/proc/self/task")) {
+        while (const dirent *entry = readdir(tasks))
+            count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
+
+// Registered before the table cache was made, so it runs once the cache has
+// been destroyed: waits until the other threads have ended or one of them
+// works on, and says which. Leaves at once, before a late table can reach
+// the cache gone.
+void afterTheCache()
+{
+    cacheGone = true;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!workAfterCacheGone && threadCount() > 1 && std::chrono::steady_clock::now() < limit)
+        usleep(1000);
+    const char *said = workAfterCacheGone ? BuiltAfterTheCacheWent
+                       : buildingAtExit   ? BuiltBeforeTheCacheWent
+                                          : NothingUnderWay;
+    std::printf("%s\n", said);
+    std::fflush(stdout);
+    _exit(workAfterCacheGone ? 1 : threadCount() > 1 ? 2 : 0);
+}
+
+// Made after the tables were asked for, so it is destroyed first as the
+// program quits: notes whether the last of them was still under way then.
+struct UnderWayAtExit
+{
+    int harmonics;
+    ~UnderWayAtExit() { buildingAtExit = !SquareWaveTable::ready(harmonics); }
+};
+
+// The quitting process: asks for three of the largest tables ahead (a tenth
+// of a second and more each) and returns from main while they are built.
+int quitWhileBuilding()
+{
+    quittingThread = std::this_thread::get_id();
+    std::atexit(afterTheCache);
+    const int largest = SquareWaveTable::MaxHarmonics;
+    for (int harmonics = largest; harmonics > largest - 3; --harmonics)
+        SquareWaveTable::buildAhead(harmonics);
+    static UnderWayAtExit last{largest - 2};
+    return 0;
+}
 
 // The sum of the first `harmonics` odd harmonics, sin(2πkφ)/k, at phase φ.
 double harmonicSum(int harmonics, double phase)
@@ -87,7 +161,52 @@ private Q_SLOTS:
         QVERIFY(SquareWaveTable::shared(15) != first);
         QCOMPARE(first->points()[first->crestIndex()], crest);
     }
+
+    // Quitting while tables asked for ahead are being built waits for them
+    // before the table cache is destroyed: a table finished later would be
+    // put into a cache already gone (a crash at exit, now and then).
+    void aQuitWhileTablesAreBuiltWaitsForThem()
+    {
+        // The quit has to come while a table is under way: a run in which
+        // the machine built them all first is tried again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QProcess quitting;
+            quitting.start(QCoreApplication::applicationFilePath(), {QuitWhileBuilding});
+            QVERIFY(quitting.waitForFinished(120000));
+            const QString said = QString::fromUtf8(quitting.readAllStandardOutput()).trimmed();
+            const QString shown =
+                QStringLiteral("exit status %1, code %2: %3 %4")
+                    .arg(quitting.exitStatus())
+                    .arg(quitting.exitCode())
+                    .arg(said, QString::fromUtf8(quitting.readAllStandardError()));
+            if (said == QLatin1String(NothingUnderWay))
+                continue;
+            QVERIFY2(quitting.exitStatus() == QProcess::NormalExit && quitting.exitCode() == 0,
+                     qPrintable(shown));
+            QVERIFY2(said == QLatin1String(BuiltBeforeTheCacheWent), qPrintable(shown));
+            return;
+        }
+        QFAIL("every quit came after the tables were built");
+    }
 };
 
-QTEST_GUILESS_MAIN(TestSquareWaveTable)
+// Every allocation passes here, so the quitting process sees a thread that
+// works on after the table cache went.
+void *operator new(std::size_t size)
+{
+    if (cacheGone.load(std::memory_order_relaxed) && std::this_thread::get_id() != quittingThread)
+        workAfterCacheGone = true;
+    if (void *memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 2 && qstrcmp(argv[1], QuitWhileBuilding) == 0)
+        return quitWhileBuilding();
+    QCoreApplication app(argc, argv);
+    TestSquareWaveTable test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_squarewavetable.moc"

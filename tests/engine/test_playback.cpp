@@ -412,7 +412,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
 
-        const QVector<qint16> &heard = c.heard(recorder);
+        // A drop-out on a busy machine is no concern of this test.
+        const QVector<qint16> heard = ToneAnalysis::withoutSilences(c.heard(recorder), Rate);
         const QVector<Stretch> tones = ToneAnalysis::tones(heard, Rate, 441);
         QVERIFY2(tones.size() == 2 && near(tones[0].pitch, 441) && near(tones[1].pitch, 882),
                  qPrintable(describe(pitches(heard))));

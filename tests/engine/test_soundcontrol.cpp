@@ -36,31 +36,6 @@ bool atLevel(int peak, int volume)
     return peak <= expected && peak >= expected * 0.995;
 }
 
-// The samples with their silences of a millisecond and more taken out. A
-// drop-out of the output (the server plays silence while the stream is
-// empty, then the sound goes on where it stopped) then neither splits a tone
-// nor stretches its cycles, and a check of pitch or level reads the tones as
-// they would be without it. The zeros of a step's own fade and of the next
-// step's rise are fewer, and stay.
-QVector<qint16> withoutSilences(const QVector<qint16> &samples)
-{
-    constexpr int Shortest = Rate / 1000;
-    QVector<qint16> kept;
-    kept.reserve(samples.size());
-    int zeros = 0;
-    for (qint16 value : samples) {
-        if (value == 0) {
-            ++zeros;
-            continue;
-        }
-        if (zeros < Shortest)
-            kept.insert(kept.end(), zeros, qint16(0));
-        zeros = 0;
-        kept.append(value);
-    }
-    return kept;
-}
-
 } // namespace
 
 // Pause, resume, volume and stop acting on the step now playing on either
@@ -160,7 +135,7 @@ private Q_SLOTS:
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
 
         // A drop-out on a busy machine is no concern of this test.
-        const QVector<qint16> heard = withoutSilences(c->heard(recorder));
+        const QVector<qint16> heard = ToneAnalysis::withoutSilences(c->heard(recorder), Rate);
         const QVector<Stretch> parts = ToneAnalysis::tones(heard, Rate, 441);
         QCOMPARE(parts.size(), 2);
         QVERIFY(std::abs(parts[0].pitch - 440) < 2);

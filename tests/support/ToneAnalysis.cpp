@@ -175,4 +175,23 @@ bool allZero(const QVector<qint16> &samples)
     return true;
 }
 
+QVector<qint16> withoutSilences(const QVector<qint16> &samples, int sampleRate)
+{
+    const int shortest = sampleRate / 1000;
+    QVector<qint16> kept;
+    kept.reserve(samples.size());
+    int zeros = 0;
+    for (qint16 value : samples) {
+        if (value == 0) {
+            ++zeros;
+            continue;
+        }
+        if (zeros < shortest)
+            kept.insert(kept.end(), zeros, qint16(0));
+        zeros = 0;
+        kept.append(value);
+    }
+    return kept;
+}
+
 } // namespace ToneAnalysis

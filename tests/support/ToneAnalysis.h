@@ -53,4 +53,12 @@ qint64 lastSound(const QVector<qint16> &samples, qint64 begin, qint64 end);
 
 bool allZero(const QVector<qint16> &samples);
 
+// The samples with their silences of a millisecond and more taken out. A
+// drop-out of the output (the server plays silence while the stream is
+// empty, then the sound goes on where it stopped) then neither splits a tone
+// nor stretches its cycles, so a test of something else reads the tones as
+// they would be without it. The zeros of a step's own fade and of the next
+// step's rise are fewer, and stay.
+QVector<qint16> withoutSilences(const QVector<qint16> &samples, int sampleRate);
+
 } // namespace ToneAnalysis

@@ -53,6 +53,16 @@ bool waitForProgress(const ChannelUnderTest &c, qint64 ms)
     return QTest::qWaitFor([&c, ms] { return c.state().listTimeDone.load() >= ms; }, 15000);
 }
 
+// Starts a run of one long 440 Hz step and pauses it a second in, once the
+// pause has faded out and the output is closed.
+void startAndPause(const ChannelUnderTest &c, Controller &controller, const LogCapture &log)
+{
+    c.start(controller, {"440:8000"});
+    QVERIFY(waitForProgress(c, 1000));
+    emit(controller.*c.pauseSound)();
+    QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
+}
+
 } // namespace
 
 // Sound outputs that go away, fail, or take less than they are given, as a
@@ -103,10 +113,9 @@ private Q_SLOTS:
         QVERIFY2(Server::loadModule("module-rescue-streams", &error), qPrintable(error));
         Controller controller;
         QSignalSpy failed(&controller, c.failed);
-        c.start(controller, {"440:8000"});
-        QVERIFY(waitForProgress(c, 1000));
-        emit(controller.*c.pauseSound)();
-        QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
+        startAndPause(c, controller, log);
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY2(Server::loadNullSink(SecondSink, false, &error), qPrintable(error));
         QVERIFY2(Server::unloadSink(Server::PlainSink, &error), qPrintable(error));
@@ -134,10 +143,9 @@ private Q_SLOTS:
         LogCapture log;
         Controller controller;
         QSignalSpy failed(&controller, c.failed);
-        c.start(controller, {"440:8000"});
-        QVERIFY(waitForProgress(c, 1000));
-        emit(controller.*c.pauseSound)();
-        QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
+        startAndPause(c, controller, log);
+        if (QTest::currentTestFailed())
+            return;
         QString error;
         QVERIFY2(Server::unloadSink(Server::PlainSink, &error), qPrintable(error));
         QVERIFY2(Server::unloadSink(Server::RewindingSink, &error), qPrintable(error));

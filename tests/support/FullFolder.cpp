@@ -1,5 +1,7 @@
 #include "FullFolder.h"
 
+#include "OpenFilePath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,22 +22,13 @@ QMutex mutex;
 QString full; // with a trailing "/"; empty: no folder is full
 bool refused = false;
 
-QString pathOf(int fd)
-{
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(link, target, sizeof target);
-    return length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QString();
-}
-
 } // namespace
 
 extern "C" ssize_t pwrite64(int fd, const void *buffer, size_t count, off64_t offset)
 {
     {
         QMutexLocker lock(&mutex);
-        if (!full.isEmpty() && count > 0 && pathOf(fd).startsWith(full)) {
+        if (!full.isEmpty() && count > 0 && openFilePath(fd).startsWith(full)) {
             refused = true;
             errno = ENOSPC;
             return -1;

@@ -1,5 +1,7 @@
 #include "SyncLog.h"
 
+#include "OpenFilePath.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,20 +18,11 @@ QMutex mutex;
 QStringList synced;
 std::function<void(const QString &)> watcher;
 
-QString pathOf(int fd)
-{
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(link, target, sizeof target);
-    return length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QString();
-}
-
 } // namespace
 
 extern "C" int fsync(int fd)
 {
-    const QString path = pathOf(fd);
+    const QString path = openFilePath(fd);
     std::function<void(const QString &)> watch;
     {
         QMutexLocker lock(&mutex);

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
@@ -17,6 +18,7 @@ namespace {
 QMutex mutex;
 QStringList synced;
 std::function<void(const QString &)> watcher;
+std::function<int(const QString &)> failure;
 
 } // namespace
 
@@ -24,13 +26,19 @@ extern "C" int fsync(int fd)
 {
     const QString path = openFilePath(fd);
     std::function<void(const QString &)> watch;
+    std::function<int(const QString &)> fail;
     {
         QMutexLocker lock(&mutex);
         synced << path;
         watch = watcher;
+        fail = failure;
     }
     if (watch)
         watch(path);
+    if (const int code = fail ? fail(path) : 0) {
+        errno = code;
+        return -1;
+    }
     return int(::syscall(SYS_fsync, fd));
 }
 
@@ -52,6 +60,12 @@ void setWatcher(std::function<void(const QString &path)> newWatcher)
 {
     QMutexLocker lock(&mutex);
     watcher = std::move(newWatcher);
+}
+
+void setFailure(std::function<int(const QString &path)> newFailure)
+{
+    QMutexLocker lock(&mutex);
+    failure = std::move(newFailure);
 }
 
 } // namespace SyncLog

@@ -72,26 +72,69 @@ bool taken(const QString &path)
     return entry.exists() || entry.isSymLink();
 }
 
+#ifdef Q_OS_UNIX
+// File systems without Unix permissions (FAT, exFAT, FUSE file systems that
+// leave chmod out) refuse a chmod in these ways: the file then has what the
+// volume gives every file, and that is no failure of the write.
+bool withoutPermissions(int code)
+{
+    return code == ENOSYS || code == EPERM || code == EOPNOTSUPP || code == ENOTSUP;
+}
+
+mode_t modeOf(QFileDevice::Permissions permissions)
+{
+    const std::pair<QFileDevice::Permissions, mode_t> bits[] = {
+        {QFileDevice::ReadOwner | QFileDevice::ReadUser, S_IRUSR},
+        {QFileDevice::WriteOwner | QFileDevice::WriteUser, S_IWUSR},
+        {QFileDevice::ExeOwner | QFileDevice::ExeUser, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP},
+        {QFileDevice::WriteGroup, S_IWGRP},
+        {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH},
+        {QFileDevice::WriteOther, S_IWOTH},
+        {QFileDevice::ExeOther, S_IXOTH},
+    };
+    mode_t mode = 0;
+    for (const auto &[permission, bit] : bits) {
+        if (permissions & permission)
+            mode |= bit;
+    }
+    return mode;
+}
+
+// Readies the file open as fd under `name` for its rename: its permissions
+// and its bytes go through the descriptor, since by name they would reach
+// whatever has been put there meanwhile; then `name` must still name this
+// very file, so that nothing else is ever renamed in its place. Empty, or
+// the reason.
+QString settle(int fd, const QString &name, mode_t mode)
+{
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0)
+        return QStringLiteral("%1 could not be read: %2").arg(name, qt_error_string(errno));
+    if (::fchmod(fd, mode) != 0 && !withoutPermissions(errno))
+        return QStringLiteral("The permissions of %1 could not be set: %2")
+            .arg(name, qt_error_string(errno));
+    int synced = 0;
+    do {
+        synced = ::fsync(fd);
+    } while (synced != 0 && errno == EINTR);
+    if (synced != 0)
+        return QStringLiteral("%1 could not be written to the disk: %2")
+            .arg(name, qt_error_string(errno));
+    struct stat named = {};
+    if (::lstat(QFile::encodeName(name).constData(), &named) != 0)
+        return QStringLiteral("%1 is gone: %2").arg(name, qt_error_string(errno));
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return QStringLiteral("%1 no longer names the file written there").arg(name);
+    return QString();
+}
+#else
 // Writes what the system still holds of the file's bytes to the disk. False
 // with the system's reason.
 bool syncFile(const QString &path, QString *reason)
 {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = qt_error_string(errno);
-        return false;
-    }
-    int result = 0;
-    do {
-        result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    const int code = errno;
-    ::close(fd);
-    if (result != 0)
-        *reason = qt_error_string(code);
-    return result == 0;
-#elif defined(Q_OS_WIN)
+#if defined(Q_OS_WIN)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite)) {
         *reason = file.errorString();
@@ -108,33 +151,7 @@ bool syncFile(const QString &path, QString *reason)
     return true;
 #endif
 }
-
-// Writes the folder's entries to the disk, so that a rename into it survives
-// a power cut. By then the file has its name, and nothing can undo that: a
-// failure is only logged. Some file systems cannot sync a folder at all
-// (EINVAL); their renames are as safe as they can be.
-void syncFolder(const QString &folder)
-{
-#ifdef Q_OS_UNIX
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int result = -1;
-    int code = errno;
-    if (fd >= 0) {
-        do {
-            result = ::fsync(fd);
-        } while (result != 0 && errno == EINTR);
-        code = errno;
-        ::close(fd);
-    }
-    if (result != 0 && code != EINVAL)
-        qWarning().noquote() << QStringLiteral("The folder %1 could not be written to the disk: %2")
-                                    .arg(folder, qt_error_string(code));
-#else
-    // Windows keeps a folder's entries in its own journal.
-    Q_UNUSED(folder)
 #endif
-}
 
 // The system's rename that never replaces: 0, or the system's error code.
 int renameNoReplace(const QString &from, const QString &to)
@@ -200,12 +217,25 @@ bool place(const QString &partial, const QString &target, QFileDevice::Permissio
         return false;
     };
     // The bytes reach the disk before the name does: a power cut after the
-    // rename never leaves a target whose content was still in memory.
+    // rename never leaves a target whose content was still in memory. The
+    // permissions are set before the rename: the file appears under its name
+    // as it stays.
     QString reason;
+#ifdef Q_OS_UNIX
+    const int fd =
+        ::open(QFile::encodeName(partial).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QStringLiteral("%1 could not be written to the disk: %2")
+                        .arg(partial, qt_error_string(errno)));
+    reason = settle(fd, partial, modeOf(finalPermissions));
+    ::close(fd);
+    if (!reason.isEmpty())
+        return fail(reason);
+#else
     if (!syncFile(partial, &reason))
         return fail(QStringLiteral("%1 could not be written to the disk: %2").arg(partial, reason));
-    // Set before the rename: the file appears under its name as it stays.
     QFile::setPermissions(partial, finalPermissions);
+#endif
     if (existing == Existing::Replace) {
         std::error_code failure;
         std::filesystem::rename(nativePath(partial), nativePath(target), failure);
@@ -222,6 +252,32 @@ bool place(const QString &partial, const QString &target, QFileDevice::Permissio
 }
 
 } // namespace
+
+// By then the file has its name, and nothing can undo that: a failure is only
+// logged. Some file systems cannot sync a folder at all (EINVAL); their
+// renames are as safe as they can be.
+void syncFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int result = -1;
+    int code = errno;
+    if (fd >= 0) {
+        do {
+            result = ::fsync(fd);
+        } while (result != 0 && errno == EINTR);
+        code = errno;
+        ::close(fd);
+    }
+    if (result != 0 && code != EINVAL)
+        qWarning().noquote() << QStringLiteral("The folder %1 could not be written to the disk: %2")
+                                    .arg(folder, qt_error_string(code));
+#else
+    // Windows keeps a folder's entries in its own journal.
+    Q_UNUSED(folder)
+#endif
+}
 
 bool create(QFile &file, QIODevice::OpenMode mode)
 {
@@ -310,6 +366,17 @@ bool rename(const QString &from, const QString &to, QString *error)
     return code == 0;
 }
 
+bool writeAll(QFile &file, const QByteArray &bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return file.flush() || file.flush();
+}
+
 bool copy(const QString &source, const QString &target, QString *error)
 {
     const auto fail = [error](const QString &reason) {
@@ -332,7 +399,7 @@ bool copy(const QString &source, const QString &target, QString *error)
         const QByteArray chunk = in.read(ChunkBytes);
         if (chunk.isEmpty())
             reason = QStringLiteral("%1 could not be read: %2").arg(source, in.errorString());
-        else if (out.write(chunk) != chunk.size())
+        else if (!writeAll(out, chunk))
             reason = QStringLiteral("%1 could not be written: %2")
                          .arg(out.fileName(), out.errorString());
     }
@@ -360,27 +427,11 @@ bool putInPlace(QFile &partial, const QString &target, QString *error)
     if (!partial.flush())
         return fail(QStringLiteral("%1 could not be written: %2").arg(name, partial.errorString()));
 #ifdef Q_OS_UNIX
-    // Through the descriptor: by name, the chmod and the sync would reach
-    // whatever has been put there.
     const int fd = partial.handle();
-    struct stat opened = {};
-    if (fd < 0 || ::fstat(fd, &opened) != 0)
-        return fail(QStringLiteral("%1 could not be read: %2").arg(name, qt_error_string(errno)));
-    if (::fchmod(fd, 0666 & ~currentUmask()) != 0)
-        return fail(QStringLiteral("The permissions of %1 could not be set: %2")
-                        .arg(name, qt_error_string(errno)));
-    int synced = 0;
-    do {
-        synced = ::fsync(fd);
-    } while (synced != 0 && errno == EINTR);
-    if (synced != 0)
-        return fail(QStringLiteral("%1 could not be written to the disk: %2")
-                        .arg(name, qt_error_string(errno)));
-    struct stat named = {};
-    if (::lstat(QFile::encodeName(name).constData(), &named) != 0)
-        return fail(QStringLiteral("%1 is gone: %2").arg(name, qt_error_string(errno)));
-    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
-        return fail(QStringLiteral("%1 no longer names the file written there").arg(name));
+    if (fd < 0)
+        return fail(QStringLiteral("%1 could not be read: %2").arg(name, partial.errorString()));
+    if (const QString reason = settle(fd, name, 0666 & ~currentUmask()); !reason.isEmpty())
+        return fail(reason);
 #else
     partial.setPermissions(permissions());
     QString reason;

@@ -65,6 +65,13 @@ bool putInPlaceIfFree(const QString &partial, const QString &target, QString *er
 // the system's reason in *error when given; nothing moved then.
 bool rename(const QString &from, const QString &to, QString *error = nullptr);
 
+// Writes all of bytes to file at its position and hands them to the system
+// (none stay in the file's buffer). False when that fails, with the system's
+// reason in file.errorString(): a write cut short (a disk just filled up)
+// gives none itself, so the rest is tried once more and that refusal says
+// why.
+bool writeAll(QFile &file, const QByteArray &bytes);
+
 // Copies source into a new file at target, which must not exist yet: written
 // beside it under a temporary name ("<target>.XXXXXX.partial"), then put in
 // place as putInPlaceIfFree() does, with permissions(). False, with the reason
@@ -79,5 +86,10 @@ bool copy(const QString &source, const QString &target, QString *error = nullptr
 // neither changed nor ever renamed into target's place: false then. The file
 // stays open either way.
 bool putInPlace(QFile &partial, const QString &target, QString *error = nullptr);
+
+// Writes the folder's entries to the disk, so that renames made in it
+// survive a power cut; a failure is logged. The functions above do it
+// themselves after each rename; this is for renames made with rename().
+void syncFolder(const QString &folder);
 
 } // namespace NewFile

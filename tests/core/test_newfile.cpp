@@ -1,3 +1,4 @@
+#include "FatVolume.h"
 #include "NewFile.h"
 #include "SyncLog.h"
 #include "TestFiles.h"
@@ -11,7 +12,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,6 +28,41 @@ extern "C" mode_t umask(mode_t mask) noexcept
 {
     ++umaskCalls;
     return mode_t(::syscall(SYS_umask, mask));
+}
+
+// Stand-ins for file systems that offer less: while a test sets one of these
+// to an error code, the call of that name fails with it, as it does on such a
+// file system; at 0 it is made as the system call itself.
+static std::atomic_int fchmodRefusal{0};
+static std::atomic_int renameat2Refusal{0};
+static std::atomic_int linkRefusal{0};
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept
+{
+    if (const int code = fchmodRefusal) {
+        errno = code;
+        return -1;
+    }
+    return int(::syscall(SYS_fchmod, fd, mode));
+}
+
+extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to,
+                         unsigned int flags) noexcept
+{
+    if (const int code = renameat2Refusal) {
+        errno = code;
+        return -1;
+    }
+    return int(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
+
+extern "C" int link(const char *from, const char *to) noexcept
+{
+    if (const int code = linkRefusal) {
+        errno = code;
+        return -1;
+    }
+    return int(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 
 namespace {
@@ -60,9 +99,49 @@ bool prepare(Before before, const QString &path, const QString &other)
     return false;
 }
 
+// What of the rename that never replaces the file system offers.
+enum class Offers
+{
+    Everything,
+    NoRenameat2, // renameat2 refused with EINVAL, as older file systems do
+    NoLinks      // and link refused with EPERM too, as on FUSE FAT
+};
+
+// While it lives, the system calls fail as on a file system offering that.
+class FileSystemOffering
+{
+public:
+    explicit FileSystemOffering(Offers offers)
+    {
+        renameat2Refusal = offers == Offers::Everything ? 0 : EINVAL;
+        linkRefusal = offers == Offers::NoLinks ? EPERM : 0;
+    }
+    ~FileSystemOffering()
+    {
+        renameat2Refusal = 0;
+        linkRefusal = 0;
+    }
+    FileSystemOffering(const FileSystemOffering &) = delete;
+    FileSystemOffering &operator=(const FileSystemOffering &) = delete;
+};
+
+// While it lives, fchmod() fails with that code.
+class RefusedPermissions
+{
+public:
+    explicit RefusedPermissions(int code) { fchmodRefusal = code; }
+    ~RefusedPermissions() { fchmodRefusal = 0; }
+    RefusedPermissions(const RefusedPermissions &) = delete;
+    RefusedPermissions &operator=(const RefusedPermissions &) = delete;
+};
+
+const QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Before)
+Q_DECLARE_METATYPE(Offers)
 
 // Files the program makes are its own new files, and files put in place after
 // being written under a temporary name end up like files written directly.
@@ -200,19 +279,34 @@ private Q_SLOTS:
 
     // Where the program means a new name, nothing that lies there is replaced
     // or written through: a link, even one that points nowhere, refuses the
-    // rename as a file does, and what it points to stays as it was.
+    // rename as a file does, and what it points to stays as it was. The same
+    // holds where the file system lacks the system's no-replace rename or
+    // hard links, and there too the file leaves its old name.
     void neverReplacesWhereTheNameMustBeFree_data()
     {
         QTest::addColumn<Before>("before");
-        QTest::newRow("nothing") << Before::Nothing;
-        QTest::newRow("an earlier file") << Before::File;
-        QTest::newRow("a link to another file") << Before::LinkToAFile;
-        QTest::newRow("a link that points nowhere") << Before::LinkToNothing;
-        QTest::newRow("a folder") << Before::Folder;
+        QTest::addColumn<Offers>("offers");
+        const std::pair<const char *, Offers> systems[] = {
+            {"", Offers::Everything},
+            {", no renameat2", Offers::NoRenameat2},
+            {", no renameat2 or links", Offers::NoLinks},
+        };
+        const std::pair<const char *, Before> befores[] = {
+            {"nothing", Before::Nothing},
+            {"an earlier file", Before::File},
+            {"a link to another file", Before::LinkToAFile},
+            {"a link that points nowhere", Before::LinkToNothing},
+            {"a folder", Before::Folder},
+        };
+        for (const auto &[system, offers] : systems) {
+            for (const auto &[name, before] : befores)
+                QTest::newRow(qPrintable(QString(name) + system)) << before << offers;
+        }
     }
     void neverReplacesWhereTheNameMustBeFree()
     {
         QFETCH(Before, before);
+        QFETCH(Offers, offers);
         const bool free = before == Before::Nothing;
         const bool link = before == Before::LinkToAFile || before == Before::LinkToNothing;
         for (const QString how : {"rename", "putInPlaceIfFree", "copy"}) {
@@ -227,12 +321,15 @@ private Q_SLOTS:
 
             QString error;
             bool done = false;
-            if (how == "rename")
-                done = NewFile::rename(source, target, &error);
-            else if (how == "putInPlaceIfFree")
-                done = NewFile::putInPlaceIfFree(source, target, &error);
-            else
-                done = NewFile::copy(source, target, &error);
+            {
+                const FileSystemOffering system(offers);
+                if (how == "rename")
+                    done = NewFile::rename(source, target, &error);
+                else if (how == "putInPlaceIfFree")
+                    done = NewFile::putInPlaceIfFree(source, target, &error);
+                else
+                    done = NewFile::copy(source, target, &error);
+            }
 
             QVERIFY2(done == free, qPrintable(how + ": " + error));
             if (free) {
@@ -430,6 +527,197 @@ private Q_SLOTS:
         QCOMPARE(contentOf(target), QByteArray("earlier export"));
         QCOMPARE(QFileInfo(name).isSymLink(), meanwhile == "link");
         QCOMPARE(QFileInfo::exists(name), meanwhile != "nothing");
+    }
+
+    // A file put in place by its name gets its permissions through the file
+    // it syncs, and is renamed only while the name still names that file: a
+    // link or another file put there while it was being written to the disk
+    // is neither changed nor moved into the target's place.
+    void aFileSwappedAtItsNameIsNeverChangedNorMoved_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // what is put at the temporary name
+        QTest::newRow("a link to another file") << "link";
+        QTest::newRow("another file") << "file";
+        QTest::newRow("nothing") << "nothing";
+    }
+    void aFileSwappedAtItsNameIsNeverChangedNorMoved()
+    {
+        QFETCH(QString, meanwhile);
+        const Umask testMask{0022};
+        for (const bool replacing : {true, false}) {
+            QTemporaryDir dir;
+            const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+            const QString partial = folder + "/.schedule-AbCdEf.part";
+            const QString target = folder + "/Complete_Schedule.pdf";
+            const QString notes = folder + "/notes.txt";
+            QVERIFY(write(partial, "new"));
+            QVERIFY(QFile::setPermissions(partial, PrivateFile));
+            QVERIFY(write(notes, "someone's notes"));
+            QVERIFY(QFile::setPermissions(notes, PrivateFile));
+            if (replacing)
+                QVERIFY(write(target, "earlier"));
+
+            bool swapped = false;
+            SyncLog::setWatcher([&](const QString &path) {
+                if (path != partial || swapped)
+                    return;
+                swapped = true;
+                QFile::remove(partial);
+                if (meanwhile == "link") {
+                    QFile::link(notes, partial);
+                } else if (meanwhile == "file") {
+                    write(partial, "someone else's");
+                    QFile::setPermissions(partial, PrivateFile);
+                }
+            });
+            QString error;
+            const bool placed = replacing ? NewFile::putInPlace(partial, target, &error)
+                                          : NewFile::putInPlaceIfFree(partial, target, &error);
+            SyncLog::setWatcher({});
+            QVERIFY(swapped);
+
+            QVERIFY(!placed);
+            QVERIFY2(error.contains(partial), qPrintable(error));
+            QCOMPARE(contentOf(notes), QByteArray("someone's notes"));
+            QCOMPARE(QFile::permissions(notes), PrivateFile);
+            QVERIFY(!QFileInfo(target).isSymLink());
+            QCOMPARE(QFileInfo::exists(target), replacing);
+            QCOMPARE(contentOf(target), QByteArray(replacing ? "earlier" : ""));
+            QCOMPARE(QFileInfo(partial).isSymLink(), meanwhile == "link");
+            QCOMPARE(QFileInfo::exists(partial), meanwhile != "nothing");
+            if (meanwhile == "file") {
+                QCOMPARE(contentOf(partial), QByteArray("someone else's"));
+                QCOMPARE(QFile::permissions(partial), PrivateFile);
+            }
+        }
+    }
+
+    // A file system without permissions (FAT and exFAT, FUSE file systems
+    // that leave chmod out) refuses to set them: the file goes in place all
+    // the same. A chmod that fails otherwise is a fault of the disk, and
+    // the file stays where it was.
+    void aFileSystemWithoutPermissionsIsNoFault_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("not implemented (FUSE)") << ENOSYS << true;
+        QTest::newRow("not permitted (FAT, exFAT)") << EPERM << true;
+        QTest::newRow("not supported") << EOPNOTSUPP << true;
+        QTest::newRow("input/output error") << EIO << false;
+    }
+    void aFileSystemWithoutPermissionsIsNoFault()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, placed);
+        for (const bool open : {true, false}) {
+            QTemporaryDir dir;
+            const QString partial = dir.filePath(".export.AbCdEf.mp3.part");
+            const QString target = dir.filePath("export.mp3");
+            QVERIFY(write(target, "earlier export"));
+            QFile file(partial);
+            QVERIFY(NewFile::create(file, QIODevice::ReadWrite));
+            QCOMPARE(file.write("new export"), qint64(10));
+            if (!open)
+                file.close();
+
+            QString error;
+            bool done = false;
+            {
+                const RefusedPermissions refused(code);
+                done = open ? NewFile::putInPlace(file, target, &error)
+                            : NewFile::putInPlace(partial, target, &error);
+            }
+            const QString how = open ? "open file: " : "by name: ";
+            QVERIFY2(done == placed, qPrintable(how + error));
+            if (placed) {
+                QCOMPARE(contentOf(target), QByteArray("new export"));
+                QVERIFY(!QFileInfo::exists(partial));
+            } else {
+                QVERIFY2(error.contains(partial), qPrintable(how + error));
+                QVERIFY2(error.contains(qt_error_string(code)), qPrintable(how + error));
+                QCOMPARE(contentOf(target), QByteArray("earlier export"));
+                QCOMPARE(contentOf(partial), QByteArray("new export"));
+            }
+        }
+    }
+
+    // On a real FAT volume (no permissions, no renameat2, no hard links)
+    // each way of putting a file in place works, and leaves the file under
+    // its new name only.
+    void everyWayWorksOnAFatVolume_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("rename") << "rename";
+        QTest::newRow("where the name is free") << "putInPlaceIfFree";
+        QTest::newRow("a copy") << "copy";
+        QTest::newRow("replacing") << "putInPlace";
+        QTest::newRow("an open file") << "open file";
+    }
+    void everyWayWorksOnAFatVolume()
+    {
+        QFETCH(QString, how);
+        if (const QString why = FatVolume::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        FatVolume drive(4);
+        QVERIFY2(drive.isMounted(), qPrintable(drive.error()));
+        const QString source = drive.root() + "/new.partial";
+        const QString target = drive.root() + "/export.mp3";
+        QVERIFY(write(source, "new"));
+        if (how == "putInPlace" || how == "open file")
+            QVERIFY(write(target, "earlier"));
+
+        QString error;
+        bool done = false;
+        QFile open(source);
+        if (how == "open file" && !open.open(QIODevice::ReadWrite))
+            QFAIL(qPrintable(open.errorString()));
+        if (how == "rename")
+            done = NewFile::rename(source, target, &error);
+        else if (how == "putInPlaceIfFree")
+            done = NewFile::putInPlaceIfFree(source, target, &error);
+        else if (how == "copy")
+            done = NewFile::copy(source, target, &error);
+        else if (how == "putInPlace")
+            done = NewFile::putInPlace(source, target, &error);
+        else
+            done = NewFile::putInPlace(open, target, &error);
+        open.close();
+        QVERIFY2(done, qPrintable(error));
+        QCOMPARE(contentOf(target), QByteArray("new"));
+        QStringList expected{"export.mp3"};
+        if (how == "copy")
+            expected.append("new.partial");
+        QCOMPARE(
+            QDir(drive.root())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name),
+            expected);
+    }
+
+    // A copy the disk fills up in the middle of is removed: neither the
+    // target nor the temporary file stays on the full volume, and the
+    // reason is the system's.
+    void aCopyCutShortLeavesNothing()
+    {
+        if (const QString why = FatVolume::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        FatVolume drive(1);
+        QVERIFY2(drive.isMounted(), qPrintable(drive.error()));
+        QTemporaryDir dir;
+        // Two copy chunks and more; the volume holds less than one.
+        const QString source = dir.filePath("library.zvdb");
+        QVERIFY(write(source, QByteArray(2 * 1024 * 1024 + 4096, 'L')));
+        const QString target = drive.root() + "/library.zvdb";
+        QString error;
+        QVERIFY(!NewFile::copy(source, target, &error));
+        QVERIFY2(error.contains(target), qPrintable(error));
+        // The system's refusal (fusefat's is EPERM), not a short write's
+        // "Unknown error".
+        QVERIFY2(!error.endsWith("Unknown error"), qPrintable(error));
+        QCOMPARE(
+            QDir(drive.root())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
     }
 };
 

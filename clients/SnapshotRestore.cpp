@@ -13,6 +13,7 @@
 #include <QTemporaryFile>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <unistd.h>
 #endif
 
@@ -34,15 +35,26 @@ void report(QString *error, const QString &text)
 
 // The bytes written reach the disk before the copy takes the register's
 // place, so a power cut never leaves a register whose pages are missing.
-bool syncToDisk(QFile &file)
+// False with the reason: the file's own error string does not hold a failed
+// sync's.
+bool syncToDisk(QFile &file, QString *reason)
 {
-    if (!file.flush())
+    if (!file.flush()) {
+        *reason = file.errorString();
         return false;
+    }
 #ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
-#else
-    return true;
+    int synced = 0;
+    do {
+        synced = ::fsync(file.handle());
+    } while (synced != 0 && errno == EINTR);
+    if (synced != 0) {
+        *reason = QStringLiteral("%1 could not be written to the disk: %2")
+                      .arg(file.fileName(), qt_error_string(errno));
+        return false;
+    }
 #endif
+    return true;
 }
 
 // Whether `name` is one a restore into `targetName` gives its copy on the way
@@ -110,8 +122,13 @@ Outcome restore(const QString &backupFolder, const QString &name, const QString 
     qint64 copied = 0;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(ChunkBytes);
-        if (chunk.isEmpty() || copy.write(chunk) != chunk.size()) {
-            report(error, chunk.isEmpty() ? in.errorString() : copy.errorString());
+        if (chunk.isEmpty()) {
+            report(error, in.errorString());
+            return Outcome::CopyFailed;
+        }
+        if (!NewFile::writeAll(copy, chunk)) {
+            report(error, QStringLiteral("%1 could not be written: %2")
+                              .arg(copy.fileName(), copy.errorString()));
             return Outcome::CopyFailed;
         }
         copied += chunk.size();
@@ -120,8 +137,9 @@ Outcome restore(const QString &backupFolder, const QString &name, const QString 
         report(error, QStringLiteral("%1 changed while it was copied.").arg(source));
         return Outcome::CopyFailed;
     }
-    if (!syncToDisk(copy)) {
-        report(error, copy.errorString());
+    QString reason;
+    if (!syncToDisk(copy, &reason)) {
+        report(error, reason);
         return Outcome::CopyFailed;
     }
     copy.close();
@@ -132,7 +150,6 @@ Outcome restore(const QString &backupFolder, const QString &name, const QString 
         report(error, QStringLiteral("%1 could not be brought up to date.").arg(copyPath));
         return Outcome::CopyFailed;
     }
-    QString reason;
     if (!NewFile::putInPlace(copyPath, target, registerPermissions(target), &reason)) {
         report(error, reason);
         return Outcome::ReplaceFailed;

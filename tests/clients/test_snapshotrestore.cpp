@@ -6,6 +6,7 @@
 #include "ProgramFolder.h"
 #include "RestoreFromBackup.h"
 #include "SnapshotRestore.h"
+#include "SyncLog.h"
 #include "TempHome.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QtSql>
 #include <QtTest>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -237,6 +240,7 @@ private Q_SLOTS:
         QTest::newRow("snapshot holds no client register") << "library";
         QTest::newRow("register cannot be replaced") << "target";
         QTest::newRow("disk full at the end of the copy") << "full";
+        QTest::newRow("the copy cannot be written to the disk") << "sync";
     }
     void aFailedRestoreChangesNothing()
     {
@@ -277,6 +281,30 @@ private Q_SLOTS:
         const QByteArray before = fault == "target" ? bytes(live + "/inside") : bytes(live);
         const QStringList entries = programFolderEntries();
 
+        if (fault == "sync") {
+            // The first sync of a file beside the register, the copy's own
+            // (it may have no name yet), fails.
+            const QString folder = QFileInfo(ProgramFolder::path()).canonicalFilePath();
+            auto failed = std::make_shared<bool>(false);
+            SyncLog::setFailure([folder, failed](const QString &path) {
+                if (*failed || QFileInfo(path).path() != folder)
+                    return 0;
+                *failed = true;
+                return EIO;
+            });
+        }
+        // The log names the copy and the system's reason, never "Unknown
+        // error". (The file-size limit stands in for the full disk.)
+        QString reason;
+        if (fault == "full")
+            reason = "could not be written: " + qt_error_string(EFBIG);
+        else if (fault == "sync")
+            reason = "could not be written to the disk: " + qt_error_string(EIO);
+        if (!reason.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^Restore of the client database failed: .*/"
+                                                    "clients\\.zvdb\\.restoring-[A-Za-z0-9]{6} " +
+                                                    QRegularExpression::escape(reason) + "$"));
         {
             // Writes stop a little after the first copy chunk of any file.
             std::unique_ptr<FullDisk> full;
@@ -284,6 +312,7 @@ private Q_SLOTS:
                 full = std::make_unique<FullDisk>((1 << 20) + 2048);
             pressRestore(dialog);
         }
+        SyncLog::setFailure({});
         QCOMPARE(status(dialog), Failed);
         QCOMPARE(fault == "target" ? bytes(live + "/inside") : bytes(live), before);
         QCOMPARE(programFolderEntries(), entries);

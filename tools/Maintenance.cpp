@@ -130,6 +130,9 @@ Maintenance::LibraryRestore Maintenance::restoreLibrary(QString *error)
         QFile::remove(copy);
         return fail(reason);
     }
+    // The renames reach the disk with the folder's entries: a power cut
+    // afterwards never brings back the library the user meant to replace.
+    NewFile::syncFolder(QFileInfo(library).absolutePath());
     if (hadLibrary)
         QFile::remove(previous);
     return LibraryRestore::Restored;

@@ -13,6 +13,7 @@
 #include "ProgramFolder.h"
 #include "SettingsFile.h"
 #include "Snapshot.h"
+#include "SyncLog.h"
 #include "TempHome.h"
 #include "ViewData.h"
 
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -750,6 +752,65 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(ProgramFolder::libraryPath()), QByteArray("edited library"));
         QVERIFY(!QFileInfo::exists(ProgramFolder::libraryPath() + ".temp"));
         QVERIFY(!QFileInfo::exists(ProgramFolder::libraryPath() + ".old"));
+    }
+
+    // The restored library reaches the disk while the library's name still
+    // holds the old one; after the renames, the folder's entries do, so a
+    // power cut never brings the old library back nor leaves a restored one
+    // whose bytes were still in memory.
+    void theRestoredLibraryReachesTheDiskBeforeItsName()
+    {
+        writeFile(ProgramFolder::libraryPath(), "edited library");
+        writeFile(install.filePath("iX.zvdb"), "pristine library");
+        const QString folder = QFileInfo(ProgramFolder::path()).canonicalFilePath();
+        const QString library = folder + "/" + QFileInfo(ProgramFolder::libraryPath()).fileName();
+        QVector<QPair<QString, QByteArray>> synced;
+        SyncLog::setWatcher([&](const QString &path) {
+            if (path.startsWith(folder))
+                synced.append({path, fileBytes(library)});
+        });
+        Maintenance maintenance;
+        QString error;
+        const Maintenance::LibraryRestore outcome = maintenance.restoreLibrary(&error);
+        SyncLog::setWatcher({});
+        QCOMPARE(outcome, Maintenance::LibraryRestore::Restored);
+
+        int copy = -1;
+        int folderSync = -1;
+        for (int i = 0; i < synced.size(); ++i) {
+            const QString &path = synced.at(i).first;
+            if (copy < 0 && path.startsWith(library + ".restoring"))
+                copy = i;
+            else if (path == folder && synced.at(i).second == "pristine library")
+                folderSync = i;
+        }
+        QVERIFY2(copy >= 0, "the restored library was never synced");
+        QCOMPARE(synced.at(copy).second, QByteArray("edited library"));
+        QVERIFY2(folderSync > copy, "the folder was not synced after the library took its name");
+    }
+
+    // A library restore whose copy cannot be written to the disk names the
+    // disk's reason and keeps the library in use.
+    void aLibraryRestoreWhoseSyncFailsSaysWhy()
+    {
+        writeFile(ProgramFolder::libraryPath(), "edited library");
+        writeFile(install.filePath("iX.zvdb"), "pristine library");
+        SyncLog::setFailure(
+            [](const QString &path) { return path.contains("/iX.zvdb.restoring") ? EIO : 0; });
+        FakeMessageBoxes boxes;
+        Settings dialog;
+        tickSafety(dialog);
+        boxes.answerNext(QMessageBox::Yes);
+        child<QPushButton>(dialog, "pushButton_RestoreDOZUDatabase")->click();
+        SyncLog::setFailure({});
+        QCOMPARE(boxes.last().title, QString("Database Restore Failed"));
+        QVERIFY2(
+            boxes.last().text.contains("could not be written to the disk: " + qt_error_string(EIO)),
+            qPrintable(boxes.last().text));
+        QCOMPARE(fileBytes(ProgramFolder::libraryPath()), QByteArray("edited library"));
+        const QStringList files = QDir(ProgramFolder::path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(QSet<QString>(files.begin(), files.end()),
+                 (QSet<QString>{"Settings.ini", "iX.zvdb"}));
     }
 };
 

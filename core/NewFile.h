@@ -47,9 +47,13 @@ QFileDevice::Permissions permissions();
 // followed), and gives target permissions(). Before the rename, partial's
 // bytes are written to the disk; after it, the folder's entry: a power cut
 // then leaves either the earlier target or the new one whole, never a target
-// whose bytes never reached the disk. False, with the reason in *error when
-// given, when the sync or the rename fails; target is then as it was and
-// partial stays.
+// whose bytes never reached the disk. partial is opened once (never through
+// a link); the permissions and the sync go through that file, and the rename
+// happens only while partial still names it. A file system without
+// permissions (FAT, exFAT) keeps what it gives every file: no failure. False,
+// with the reason in *error when given, when the sync or the rename fails or
+// partial names another file by then; target is then as it was and whatever
+// lies at partial stays.
 bool putInPlace(const QString &partial, const QString &target, QString *error = nullptr);
 // The same with the given permissions.
 bool putInPlace(const QString &partial, const QString &target,
@@ -83,7 +87,8 @@ bool copy(const QString &source, const QString &target, QString *error = nullptr
 // name: the permissions go through the open file, its content reaches the
 // disk through it, and the rename happens only while partial still names
 // this very file. A link or another file put at that name meanwhile is
-// neither changed nor ever renamed into target's place: false then. The file
+// neither changed nor ever renamed into target's place: false then. A file
+// system without permissions is no failure, as for putInPlace(). The file
 // stays open either way.
 bool putInPlace(QFile &partial, const QString &target, QString *error = nullptr);
 

@@ -92,21 +92,21 @@ bool ChannelOutput::prepare(int sampleRate)
 QAudioDeviceInfo ChannelOutput::deviceNow() const
 {
     const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-    const auto present = [&devices](const QString &name) {
-        return std::any_of(devices.begin(), devices.end(),
-                           [&name](const QAudioDeviceInfo &d) { return d.deviceName() == name; });
+    const auto listed = [&devices](const QString &name) {
+        const auto found =
+            std::find_if(devices.begin(), devices.end(),
+                         [&name](const QAudioDeviceInfo &d) { return d.deviceName() == name; });
+        return found == devices.end() ? QAudioDeviceInfo() : *found;
     };
-    if (!deviceName.isEmpty() && present(deviceName)) {
-        for (const QAudioDeviceInfo &device : devices)
-            if (device.deviceName() == deviceName)
-                return device;
+    if (!deviceName.isEmpty()) {
+        const QAudioDeviceInfo own = listed(deviceName);
+        if (!own.isNull())
+            return own;
     }
     // Opening a device that has just gone would wait for ever in the
-    // back-end, so the default is taken only while it is there.
+    // back-end, so the default is taken only while it is listed.
     const QAudioDeviceInfo fallback = QAudioDeviceInfo::defaultOutputDevice();
-    if (fallback.isNull() || !present(fallback.deviceName()))
-        return QAudioDeviceInfo();
-    return fallback;
+    return fallback.isNull() ? fallback : listed(fallback.deviceName());
 }
 
 bool ChannelOutput::makeOutputFor(const QAudioDeviceInfo &device)

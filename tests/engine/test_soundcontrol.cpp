@@ -1,5 +1,6 @@
 #include "AudioRecorder.h"
 #include "AudioTestMain.h"
+#include "ChannelOutput.h"
 #include "ChannelUnderTest.h"
 #include "Controller.h"
 #include "LogCapture.h"
@@ -154,8 +155,16 @@ private Q_SLOTS:
         AudioRecorder recorder;
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
         startSilent({"440:3000"});
+        const qint64 silentUpTo = c->state().listTimeDone.load();
         setVolume(60);
-        QTest::qWait(300);
+        // At least 300 ms made at the new volume before the pause, however
+        // late a busy machine lets the worker take the change: up to what
+        // the output holds may have been made before it.
+        QVERIFY(QTest::qWaitFor(
+            [this, silentUpTo] {
+                return c->state().listTimeDone.load() >= silentUpTo + ChannelOutput::BufferMs + 300;
+            },
+            10000));
 
         pause();
         QTRY_COMPARE_WITH_TIMEOUT(log->count("Sound Paused"), 1, 10000);

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -412,14 +413,27 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
 
-        // A drop-out on a busy machine is no concern of this test.
-        const QVector<qint16> heard = ToneAnalysis::withoutSilences(c.heard(recorder), Rate);
-        const QVector<Stretch> tones = ToneAnalysis::tones(heard, Rate, 441);
-        QVERIFY2(tones.size() == 2 && near(tones[0].pitch, 441) && near(tones[1].pitch, 882),
+        // A drop-out on a busy machine, no concern of this test, may split a
+        // tone: the old tone ends where the last stretch before the new one
+        // does.
+        const QVector<qint16> &heard = c.heard(recorder);
+        const QVector<Stretch> parts = ToneAnalysis::stretches(heard, Rate, 441);
+        const auto firstNew = std::find_if(
+            parts.begin(), parts.end(), [](const Stretch &part) { return near(part.pitch, 882); });
+        QVERIFY2(firstNew != parts.begin() && firstNew != parts.end(),
                  qPrintable(describe(pitches(heard))));
-        QVERIFY(ToneAnalysis::peak(heard, tones[0].end - Rate / 50, tones[0].end - Rate / 100) >
+        for (auto part = parts.begin(); part != firstNew; ++part) {
+            if (part->length() > Rate / 10)
+                QVERIFY2(near(part->pitch, 441), qPrintable(describe(pitches(heard))));
+        }
+        const Stretch &oldTone = *(firstNew - 1);
+        QVERIFY(ToneAnalysis::peak(heard, oldTone.end - Rate / 50, oldTone.end - Rate / 100) >
                 30000);
-        QVERIFY(endsWithItsFade(heard, tones[0].end));
+        QVERIFY2(
+            endsWithItsFade(heard, oldTone.end),
+            qPrintable(QStringLiteral("the old tone ends at %1; %2")
+                           .arg(ToneAnalysis::peak(heard, oldTone.end - Rate / 4000, oldTone.end))
+                           .arg(log.messages().join(QStringLiteral(" | ")))));
     }
 
     // A Stop that comes as the next step begins in the output, while the

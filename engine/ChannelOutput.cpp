@@ -91,6 +91,11 @@ bool ChannelOutput::prepare(int sampleRate)
 
 QAudioDeviceInfo ChannelOutput::deviceNow() const
 {
+    // A run's first stream takes the default output as it is: listing the
+    // devices asks every audio back-end and takes tens of milliseconds,
+    // which Start would be heard late by.
+    if (deviceName.isEmpty())
+        return QAudioDeviceInfo::defaultOutputDevice();
     const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
     const auto listed = [&devices](const QString &name) {
         const auto found =
@@ -98,11 +103,9 @@ QAudioDeviceInfo ChannelOutput::deviceNow() const
                          [&name](const QAudioDeviceInfo &d) { return d.deviceName() == name; });
         return found == devices.end() ? QAudioDeviceInfo() : *found;
     };
-    if (!deviceName.isEmpty()) {
-        const QAudioDeviceInfo own = listed(deviceName);
-        if (!own.isNull())
-            return own;
-    }
+    const QAudioDeviceInfo own = listed(deviceName);
+    if (!own.isNull())
+        return own;
     // Opening a device that has just gone would wait for ever in the
     // back-end, so the default is taken only while it is listed.
     const QAudioDeviceInfo fallback = QAudioDeviceInfo::defaultOutputDevice();

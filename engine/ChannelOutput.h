@@ -109,7 +109,8 @@ protected:
 private:
     // A new, empty stream at the run's rate, on the device there is now.
     bool openStream();
-    // The run's own device while it exists, else the default output now;
+    // For a run's first stream the default output; later, the run's own
+    // device while it is listed, else the default output now while that is;
     // null when there is none.
     QAudioDeviceInfo deviceNow() const;
     bool makeOutputFor(const QAudioDeviceInfo &device);

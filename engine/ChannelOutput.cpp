@@ -1,50 +1,46 @@
 #include "ChannelOutput.h"
 
+#include "PulseOutput.h"
+#include "QtAudioOutput.h"
 #include "SoundThreadPriority.h"
 #include "ToneDevice.h"
 #include "ToneRule.h"
 
-#include <QAudioDeviceInfo>
-#include <QAudioFormat>
-#include <QAudioOutput>
 #include <QDebug>
 #include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
 namespace {
 
-constexpr int SampleSize = 16;
-constexpr int ChannelCount = 2;
+// The frames after a stream's last frame of sound that must have been
+// played too before the sound counts as heard: the stream's clock is
+// reckoned from the server's last report and the time it took to arrive.
+constexpr int HeardMarginMs = 10;
 
-QAudioFormat formatAt(int sampleRate)
+enum class Way
 {
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(ChannelCount);
-    format.setSampleSize(SampleSize);
-    format.setCodec(QStringLiteral("audio/pcm"));
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setSampleType(QAudioFormat::SignedInt);
-    return format;
-}
+    None,
+    Server,
+    Qt
+};
 
-QString errorText(QAudio::Error error, const QString &device)
+// Which way the tones play is logged when it is first known and whenever it
+// changes.
+void logWay(Way way, const QString &why = QString())
 {
-    switch (error) {
-    case QAudio::OpenError:
-        return QObject::tr("the sound output \"%1\" could not be opened").arg(device);
-    case QAudio::IOError:
-        return QObject::tr("writing to the sound output \"%1\" failed").arg(device);
-    case QAudio::FatalError:
-        return QObject::tr("the sound output \"%1\" stopped working").arg(device);
-    default:
-        return QObject::tr("the sound output \"%1\" did not start").arg(device);
-    }
+    static std::atomic<Way> logged{Way::None};
+    if (logged.exchange(way) == way)
+        return;
+    if (way == Way::Server)
+        qDebug().noquote() << "Tones play through the sound server";
+    else
+        qDebug().noquote() << "No sound server answered (" + why +
+                                  "): tones play through Qt's audio output";
 }
 
 } // namespace
@@ -56,16 +52,22 @@ ChannelOutput::ChannelOutput()
     connect(&feeder, &QTimer::timeout, this, &ChannelOutput::feed);
 }
 
+ChannelOutput::ChannelOutput(std::unique_ptr<SoundBackEnd> way) : ChannelOutput()
+{
+    backEnd = std::move(way);
+}
+
 ChannelOutput::~ChannelOutput()
 {
     close();
+    backEnd.reset();
 }
 
 bool ChannelOutput::prepare(int sampleRate)
 {
-    if (output && rate == sampleRate && state() != QAudio::StoppedState)
+    if (tones && rate == sampleRate && state() != QAudio::StoppedState)
         return true;
-    if (output)
+    if (tones)
         finish();
     close();
     reason.clear();
@@ -89,72 +91,43 @@ bool ChannelOutput::prepare(int sampleRate)
     return true;
 }
 
-QAudioDeviceInfo ChannelOutput::deviceNow() const
+bool ChannelOutput::haveBackEnd()
 {
-    // A run's first stream takes the default output as it is: listing the
-    // devices asks every audio back-end and takes tens of milliseconds,
-    // which Start would be heard late by.
-    if (deviceName.isEmpty())
-        return QAudioDeviceInfo::defaultOutputDevice();
-    const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-    const auto listed = [&devices](const QString &name) {
-        const auto found =
-            std::find_if(devices.begin(), devices.end(),
-                         [&name](const QAudioDeviceInfo &d) { return d.deviceName() == name; });
-        return found == devices.end() ? QAudioDeviceInfo() : *found;
-    };
-    const QAudioDeviceInfo own = listed(deviceName);
-    if (!own.isNull())
-        return own;
-    // Opening a device that has just gone would wait for ever in the
-    // back-end, so the default is taken only while it is listed.
-    const QAudioDeviceInfo fallback = QAudioDeviceInfo::defaultOutputDevice();
-    return fallback.isNull() ? fallback : listed(fallback.deviceName());
-}
-
-bool ChannelOutput::makeOutputFor(const QAudioDeviceInfo &device)
-{
-    const QAudioFormat format = formatAt(rate);
-    if (!device.isFormatSupported(format)) {
-        reason = tr("the sound output \"%1\" does not play 16-bit stereo at %2 Hz")
-                     .arg(device.deviceName())
-                     .arg(rate);
+    if (backEnd && backEnd->usable())
+        return true;
+    stream.reset();
+    backEnd.reset();
+    PulseBackEnd::Connection outcome;
+    QString why;
+    backEnd = PulseBackEnd::connect(&outcome, &why);
+    if (backEnd) {
+        logWay(Way::Server);
+        return true;
+    }
+    // A server that is there but does not answer would hang Qt's own client
+    // of it as well.
+    if (outcome == PulseBackEnd::Connection::NoAnswer) {
+        reason = why;
         return false;
     }
-    delete output;
-    deviceName = device.deviceName();
-    output = new QAudioOutput(device, format, this);
-    output->setBufferSize(rate * ToneRule::BytesPerFrame * BufferMs / 1000);
-    connect(output, &QAudioOutput::stateChanged, this, [this](QAudio::State) {
-        if (!suspended)
-            emit stateChanged(state());
-    });
-    // The ramps live in the samples; the output's own volume stays at full.
-    output->setVolume(1.0);
+    backEnd = std::make_unique<QtAudioBackEnd>();
+    logWay(Way::Qt, why);
     return true;
 }
 
 bool ChannelOutput::openStream()
 {
-    const QAudioDeviceInfo device = deviceNow();
-    if (device.isNull()) {
-        reason = tr("no sound output device was found");
+    if (!haveBackEnd())
         return false;
-    }
-    if ((!output || device.deviceName() != deviceName) && !makeOutputFor(device))
+    stream = backEnd->open(deviceName, rate, &reason);
+    if (!stream)
         return false;
+    deviceName = stream->device();
     finishing = false;
     pending.clear();
     pendingAt = pendingSound = pendingSilence = 0;
     streamWritten = soundEnd = 0;
-    allTaken.invalidate();
     heard = false;
-    sink = output->start();
-    if (!sink || output->state() == QAudio::StoppedState) {
-        sink = nullptr;
-        reason = errorText(output->error(), deviceName);
-        return false;
-    }
     SoundThreadPriority::raiseCurrentThread();
     feeder.start();
     return true;
@@ -163,35 +136,23 @@ bool ChannelOutput::openStream()
 void ChannelOutput::closeStream()
 {
     feeder.stop();
-    sink = nullptr;
-    if (output && output->state() != QAudio::StoppedState)
-        output->stop();
-}
-
-QString ChannelOutput::playingFailure() const
-{
-    if (!lost.isEmpty())
-        return lost;
-    if (!output || suspended || output->state() != QAudio::StoppedState)
-        return QString();
-    const QAudio::Error error = output->error();
-    if (error == QAudio::NoError || error == QAudio::UnderrunError)
-        return QString();
-    return errorText(error, deviceName);
+    if (stream)
+        deviceName = stream->device(); // where it plays now, if it was moved
+    stream.reset();
 }
 
 QAudio::State ChannelOutput::state() const
 {
     if (suspended)
         return QAudio::SuspendedState;
-    if (!lost.isEmpty())
+    if (!lost.isEmpty() || !stream)
         return QAudio::StoppedState;
-    return output ? output->state() : QAudio::StoppedState;
+    return QAudio::ActiveState;
 }
 
 void ChannelOutput::suspend()
 {
-    if (!output || suspended || output->state() == QAudio::StoppedState)
+    if (!stream || suspended)
         return;
     suspended = true;
     closeStream();
@@ -214,8 +175,8 @@ void ChannelOutput::resume()
 
 void ChannelOutput::streamFailed()
 {
-    lost = errorText(QAudio::FatalError, deviceName);
-    qWarning().noquote() << "The sound output failed while playing:" << deviceName;
+    lost = stream->failure();
+    qWarning().noquote() << "The sound output failed while playing:" << stream->device();
     closeStream();
     emit stateChanged(QAudio::StoppedState);
 }
@@ -227,17 +188,17 @@ bool ChannelOutput::soundOverForNow() const
 
 qint64 ChannelOutput::roomInStream() const
 {
-    return output->bytesFree();
+    return stream->room();
 }
 
 qint64 ChannelOutput::writeToStream(const char *data, qint64 bytes)
 {
-    return sink->write(data, bytes);
+    return stream->write(data, bytes);
 }
 
 void ChannelOutput::feed()
 {
-    if (!sink || suspended)
+    if (!stream || suspended)
         return;
     const qint64 room = roomInStream();
     if (room < 0) {
@@ -245,7 +206,12 @@ void ChannelOutput::feed()
         return;
     }
     qint64 frames = room / ToneRule::BytesPerFrame;
-    frames -= writePending(frames);
+    const qint64 first = writePending(frames);
+    if (first < 0) {
+        streamFailed();
+        return;
+    }
+    frames -= first;
     if (frames > 0 && pendingSound + pendingSilence == 0) {
         pending.resize(int(frames * ToneRule::BytesPerFrame));
         char *data = pending.data();
@@ -261,10 +227,12 @@ void ChannelOutput::feed()
         pendingAt = 0;
         pendingSound = sound;
         pendingSilence = silence;
-        writePending(frames);
+        if (writePending(frames) < 0) {
+            streamFailed();
+            return;
+        }
     }
-    if (sink)
-        notePlayOut();
+    notePlayOut();
 }
 
 qint64 ChannelOutput::writePending(qint64 frames)
@@ -272,9 +240,11 @@ qint64 ChannelOutput::writePending(qint64 frames)
     const qint64 waiting = std::min(frames, pendingSound + pendingSilence);
     if (waiting <= 0)
         return 0;
-    const qint64 taken = std::max<qint64>(0, writeToStream(pending.constData() + pendingAt,
-                                                           waiting * ToneRule::BytesPerFrame)) /
-                         ToneRule::BytesPerFrame;
+    const qint64 written =
+        writeToStream(pending.constData() + pendingAt, waiting * ToneRule::BytesPerFrame);
+    if (written < 0)
+        return -1;
+    const qint64 taken = written / ToneRule::BytesPerFrame;
     pendingAt += taken * ToneRule::BytesPerFrame;
     const qint64 sound = std::min(taken, pendingSound);
     pendingSound -= sound;
@@ -282,29 +252,16 @@ qint64 ChannelOutput::writePending(qint64 frames)
     streamWritten += taken;
     if (sound > 0) {
         soundEnd = streamWritten - (taken - sound);
-        allTaken.invalidate();
         heard = false;
     }
     return taken;
-}
-
-qint64 ChannelOutput::streamFramesTaken() const
-{
-    const qint64 held =
-        std::max(0, output->bufferSize() - output->bytesFree()) / ToneRule::BytesPerFrame;
-    return std::max<qint64>(0, streamWritten - held);
 }
 
 void ChannelOutput::notePlayOut()
 {
     if (heard || soundEnd == 0 || pendingSound > 0 || !soundOverForNow())
         return;
-    if (!allTaken.isValid()) {
-        if (streamFramesTaken() < soundEnd)
-            return;
-        allTaken.start();
-    }
-    if (allTaken.elapsed() < HeardLagMs)
+    if (stream->framesHeard() < soundEnd + qint64(rate) * HeardMarginMs / 1000)
         return;
     heard = true;
     emit playedOut();
@@ -312,9 +269,14 @@ void ChannelOutput::notePlayOut()
 
 bool ChannelOutput::drained() const
 {
-    if (!sink || suspended || (soundEnd == 0 && pendingSound == 0))
+    if (!stream || suspended || (soundEnd == 0 && pendingSound == 0))
         return true;
     return heard;
+}
+
+int ChannelOutput::playOutLimitMs() const
+{
+    return std::max(PlayOutLimitMs, stream ? stream->lagMs() + PlayOutGraceMs : 0);
 }
 
 void ChannelOutput::finish()
@@ -324,7 +286,7 @@ void ChannelOutput::finish()
     tones->discardRest();
     finishing = true;
     feed();
-    waitForPlayOut(PlayOutLimitMs);
+    waitForPlayOut(playOutLimitMs());
     stopNow();
 }
 
@@ -340,31 +302,23 @@ void ChannelOutput::waitForPlayOut(int limitMs)
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     limit.start(limitMs);
     // exec() gives -1 at once once the thread has been told to quit.
-    while (isPlaying() && !drained() && limit.isActive() &&
+    while (state() == QAudio::ActiveState && !drained() && limit.isActive() &&
            !QThread::currentThread()->isInterruptionRequested() && loop.exec() >= 0) {
     }
 }
 
-bool ChannelOutput::isPlaying() const
-{
-    // An output that ran dry (idle) is topped up again by the feeder.
-    const QAudio::State now = state();
-    return now == QAudio::ActiveState || now == QAudio::IdleState;
-}
-
 void ChannelOutput::stopNow()
 {
-    const bool wasSuspended = std::exchange(suspended, false);
+    const bool wasOpen = stream || suspended;
+    suspended = false;
     closeStream();
-    if (wasSuspended)
+    if (wasOpen)
         emit stateChanged(QAudio::StoppedState);
 }
 
 void ChannelOutput::close()
 {
     stopNow();
-    delete output;
-    output = nullptr;
     delete tones;
     tones = nullptr;
 }

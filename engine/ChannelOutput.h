@@ -1,15 +1,15 @@
 #pragma once
 
+#include "OutputStream.h"
+
 #include <QAudio>
-#include <QAudioDeviceInfo>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
-class QAudioOutput;
-class QIODevice;
+#include <memory>
+
 class ToneDevice;
 
 // The audio output of one channel's run with the device its sound comes from.
@@ -18,28 +18,29 @@ class ToneDevice;
 // continuous stream; it is reopened only when the sample rate changes, and
 // after a pause.
 //
-// It holds 0.4 s. On a busy machine the sound server, and this thread, may be
-// held up for a fifth of a second and more, and the buffer has to last that
-// long, or the tone drops out; a pause, a stop and a volume change are heard
-// as late as that. Every FeedMs, and at once when a step begins, the output
-// is topped up with everything it has room for, as a plain player does: after
-// a stall one wake-up refills it whole, not one short period per pass of the
-// thread's events. What the stream does not take waits for the next feed.
+// Its stream plays on a connection of the run's own to the sound server
+// (PulseBackEnd), so one channel's output trouble never reaches the other;
+// where no server answers, on Qt's audio output. The log says which.
+//
+// Every FeedMs, and at once when a step begins, the stream is topped up with
+// everything it has room for, as a plain player does: after a stall one
+// wake-up refills it whole, not one short period per pass of the thread's
+// events. What the stream does not take waits for the next feed.
 //
 // A sound server holds back a stream's sound until it has been given a whole
 // buffer (at the start, and again after the stream ran dry), so once the sound
 // stops for now (a pause has faded out, the run is ending) the room behind it
 // is filled with silence: what is left of the sound always plays. The sound
-// has been played out only once it has been heard, not when the server has
-// taken it: a sound card's sink renders ahead of what is heard and takes back
-// what a closed stream no longer supplies, so the stream stays open, fed with
-// silence, for the sink's latency after its last frame of sound was taken.
-// Only then does a pause close the stream (a resume opens a new one, so
-// neither replays anything) or the run's end stop it.
+// has been played out only once the stream says it has been heard: a sound
+// card's sink renders ahead of what is heard and takes back what a closed
+// stream no longer supplies, so the stream stays open, fed with silence,
+// until its last frame of sound has been played. Only then does a pause close
+// the stream (a resume opens a new one, so neither replays anything) or the
+// run's end stop it.
 //
-// A stream opens on the device the run began on while it exists, else on
-// the default output now (headphones switched off during a pause); with no
-// device at all, or when the open stream fails, the output stops and
+// A stream opens on the device the run began on while the server has it,
+// else on the default output now (headphones switched off during a pause);
+// with no device at all, or when the open stream fails, the output stops and
 // playingFailure() says why. Lives on the run's worker thread.
 //
 // The sound system drives the output only through the virtual members, so a
@@ -48,20 +49,21 @@ class ChannelOutput : public QObject
 {
     Q_OBJECT
 public:
-    // Milliseconds the output keeps buffered.
-    static constexpr int BufferMs = 400;
+    // Milliseconds of sound the stream is asked to hold.
+    static constexpr int BufferMs = OutputStream::BufferMs;
     // How often the output is topped up.
     static constexpr int FeedMs = 10;
-    // How long after the server has taken a frame it may still wait in the
-    // sink before it is heard: the sink's latency, which the server keeps
-    // within the stream's own buffer.
-    static constexpr int HeardLagMs = BufferMs;
-    // The longest a wait for the output to play what it holds may take: its
-    // buffer, the sink's latency, and some grace for a sound server that is
-    // slow to take it.
-    static constexpr int PlayOutLimitMs = BufferMs + HeardLagMs + 500;
+    // Time beyond a stream's own lag given to a sound server that is slow to
+    // play what it holds.
+    static constexpr int PlayOutGraceMs = 500;
+    // The least a wait for the output to play what it holds is given: the
+    // buffer asked for, an output latency as long, and the grace.
+    static constexpr int PlayOutLimitMs = 2 * BufferMs + PlayOutGraceMs;
 
     ChannelOutput();
+    // Plays through `way` to the outputs instead of connecting to the sound
+    // server when the first stream opens (a test's stand-in streams).
+    explicit ChannelOutput(std::unique_ptr<SoundBackEnd> way);
     ~ChannelOutput() override;
 
     // Open and playing at `sampleRate` (16-bit stereo). False when no sound
@@ -69,12 +71,11 @@ public:
     virtual bool prepare(int sampleRate);
     QString failure() const { return reason; }
     // Why the output stopped working while it played (empty while it works):
-    // the stream failed or could not be opened again, or the back-end
-    // stopped it with an error other than an underrun.
-    virtual QString playingFailure() const;
+    // the stream failed, or could not be opened again after a pause.
+    virtual QString playingFailure() const { return lost; }
 
     ToneDevice *device() const { return tones; }
-    // Stopped when there is no open output.
+    // Active while a stream is open; Stopped when none is.
     virtual QAudio::State state() const;
     // After a pause has been played out: the stream is closed and the output
     // waits, suspended, for resume().
@@ -85,9 +86,13 @@ public:
     virtual bool drained() const;
     // Tops the output up now (a step has just begun).
     void feed();
+    // The longest the output may take to play what it holds: the open
+    // stream's buffer and its output's latency, as granted, and the grace;
+    // PlayOutLimitMs at least.
+    int playOutLimitMs() const;
 
     // The end of the run: lets the output play what it holds (at most
-    // PlayOutLimitMs), then stops it.
+    // playOutLimitMs()), then stops it.
     void finish();
     // Stops the output at once.
     virtual void stopNow();
@@ -100,40 +105,35 @@ Q_SIGNALS:
 protected:
     // Bytes the open stream has room for; negative once the stream failed.
     virtual qint64 roomInStream() const;
-    // Writes to the open stream and returns the bytes it took.
+    // Writes to the open stream and returns the bytes it took; negative when
+    // the write failed.
     virtual qint64 writeToStream(const char *data, qint64 bytes);
 
     ToneDevice *tones = nullptr;
     QString reason;
 
 private:
+    // A usable way to the sound outputs, connected now if need be.
+    bool haveBackEnd();
     // A new, empty stream at the run's rate, on the device there is now.
     bool openStream();
-    // For a run's first stream the default output; later, the run's own
-    // device while it is listed, else the default output now while that is;
-    // null when there is none.
-    QAudioDeviceInfo deviceNow() const;
-    bool makeOutputFor(const QAudioDeviceInfo &device);
     void closeStream();
     void close();
     // The open stream failed (its device went): the output stops.
     void streamFailed();
     // Silence is written behind the sound: see the class comment.
     bool soundOverForNow() const;
-    // Writes what waits, at most `frames`; returns the frames written.
+    // Writes what waits, at most `frames`; returns the frames written, or
+    // −1 when the stream failed.
     qint64 writePending(qint64 frames);
-    // Frames of this stream the server has taken.
-    qint64 streamFramesTaken() const;
     // Decides drained(): called after every feed.
     void notePlayOut();
     // Handles the thread's events until drained(), the output stops, or
     // `limitMs` have passed, and not once the thread is being ended.
     void waitForPlayOut(int limitMs);
-    // Open, and not suspended: active, or idle for a moment after running dry.
-    bool isPlaying() const;
 
-    QAudioOutput *output = nullptr;
-    QIODevice *sink = nullptr; // what the output is written through
+    std::unique_ptr<SoundBackEnd> backEnd;
+    std::unique_ptr<OutputStream> stream;
     QTimer feeder;
     int rate = 0;
     QString deviceName; // the device the run plays on
@@ -150,6 +150,5 @@ private:
     // the last frame of sound.
     qint64 streamWritten = 0;
     qint64 soundEnd = 0;
-    QElapsedTimer allTaken; // since the server took the last frame of sound
-    bool heard = false;     // see drained()
+    bool heard = false; // see drained()
 };

@@ -112,7 +112,7 @@ void SoundSystem::waitForEndOfStep()
             break;
         }
         if (stopped && !stopLimit.isActive())
-            stopLimit.start(ChannelOutput::PlayOutLimitMs);
+            stopLimit.start(output->playOutLimitMs());
         suspendWhenPlayedOut();
         quitSeen = loop.exec() < 0;
     }

@@ -205,7 +205,6 @@ qint64 ToneDevice::readData(char *data, qint64 maxSize)
         }
         }
     }
-    givenFrames += done;
     if (onProgress && rule)
         onProgress(stepFramesDone() * 1000 / rate);
     if (std::exchange(endedInRead, false))

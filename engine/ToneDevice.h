@@ -52,8 +52,6 @@ public:
     // The frames of the step played so far, the frames given back by pauses
     // left out: during a pause, where it began.
     qint64 stepFramesDone() const;
-    // Frames given by all reads since the device was opened.
-    qint64 framesGiven() const { return givenFrames; }
 
     // The channel volume while playing: the level follows quickly; during the
     // rise of a step or a resume, the rise goes on to the new volume (or
@@ -118,7 +116,6 @@ private:
     qint64 pauseMark = 0;    // where the pause under way began
     qint64 stopFadeLeft = 0; // frames of the stop's fade still to come
     qint64 stopFadeTotal = 0;
-    qint64 givenFrames = 0; // see framesGiven()
     bool endedInRead = false;  // the read under way gave the step's last frame
     bool fadedInRead = false;  // the read under way gave a pause's last frame
     bool inRise = false;       // the level is on the slow rise of a step or a resume

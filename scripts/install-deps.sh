@@ -8,6 +8,7 @@ packages=(
     qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins libqt5sql5-sqlite
     libqt5svg5
     libssl-dev openssl curl
+    libpulse-dev
     pulseaudio pulseaudio-utils sox lame sqlite3
     xvfb xauth fonts-dejavu-core fonts-crosextra-carlito poppler-utils
     dosfstools fusefat fuse3

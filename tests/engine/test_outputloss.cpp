@@ -4,6 +4,7 @@
 #include "ChannelUnderTest.h"
 #include "Controller.h"
 #include "LogCapture.h"
+#include "PrivateSoundServer.h"
 #include "SoundServerControl.h"
 #include "SoundSystem.h"
 #include "TempHome.h"
@@ -11,12 +12,39 @@
 #include "ToneRule.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
 #include <atomic>
 #include <cmath>
+
+#include <dlfcn.h>
+#include <pulse/error.h>
+#include <pulse/stream.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+// The thread whose next write to its sound stream fails, as a write does
+// when the output goes between the room asked and the write.
+std::atomic<long> failNextWriteOf{0};
+} // namespace
+
+// Stands in for the sound library's write in this test program, and passes
+// every other write on to it.
+extern "C" int pa_stream_write(pa_stream *stream, const void *data, size_t bytes,
+                               pa_free_cb_t freeData, int64_t offset, pa_seek_mode_t seek)
+{
+    using Write = int (*)(pa_stream *, const void *, size_t, pa_free_cb_t, int64_t, pa_seek_mode_t);
+    static const auto write = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "pa_stream_write"));
+    long self = syscall(SYS_gettid);
+    if (failNextWriteOf.compare_exchange_strong(self, 0))
+        return -PA_ERR_IO;
+    return write(stream, data, bytes, freeData, offset, seek);
+}
 
 namespace Server = SoundServerControl;
 using ToneAnalysis::Stretch;
@@ -212,7 +240,11 @@ private Q_SLOTS:
         SoundSystem sound(&output);
         bool rescued = false;
         QTimer::singleShot(300, &sound, [&output] { output.stalled = true; });
-        QTimer::singleShot(600, &sound, [&sound] { sound.StopSound(); });
+        QElapsedTimer sinceStop;
+        QTimer::singleShot(600, &sound, [&sound, &sinceStop] {
+            sinceStop.start();
+            sound.StopSound();
+        });
         // Without the step ending it would wait for ever: this ends the wait
         // and marks the test failed.
         QTimer::singleShot(30000, &sound, [&output, &rescued] {
@@ -221,8 +253,138 @@ private Q_SLOTS:
         });
         sound.playSound(LeftOnly, 441.0f, 60000, 100);
         QVERIFY(!rescued);
+        QVERIFY2(sinceStop.elapsed() <= output.playOutLimitMs() + 1000,
+                 qPrintable(QString::number(sinceStop.elapsed())));
         QCOMPARE(log.count("sound stopped"), 1);
         QCOMPARE(log.count("Recieved Hard Stop"), 1);
+    }
+
+    // The end of a run on a sound server that hangs waits for the sound to
+    // be heard no longer than the output's limit.
+    void theRunsEndOnAHungServerIsBounded()
+    {
+        ChannelOutput output;
+        SoundSystem sound(&output);
+        // Shorter than the buffer: its frames are all written at once.
+        sound.playSound(LeftOnly, 441.0f, 300, 100);
+        QVERIFY2(sound.outputFailure().isEmpty(), qPrintable(sound.outputFailure()));
+        const auto thawed = qScopeGuard([] { PrivateSoundServer::freeze(false); });
+        QVERIFY(PrivateSoundServer::freeze(true));
+        const int limit = output.playOutLimitMs();
+        QElapsedTimer clock;
+        clock.start();
+        output.finish();
+        QVERIFY2(clock.elapsed() <= limit + 1000,
+                 qPrintable(QStringLiteral("%1 ms, limit %2").arg(clock.elapsed()).arg(limit)));
+    }
+
+    // A write refused by the sound library (the output went at that moment)
+    // ends that channel's run with the reason; the other channel, on a
+    // connection of its own, plays on to its end.
+    void aFailedWriteEndsOnlyThatChannelsRun_data() { ChannelUnderTest::addChannelColumn(); }
+    void aFailedWriteEndsOnlyThatChannelsRun()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        const ChannelUnderTest &other =
+            ChannelUnderTest::of(c.channel == Channel::A ? Channel::B : Channel::A);
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy failed(&controller, c.failed);
+        QSignalSpy otherFailed(&controller, other.failed);
+        QSignalSpy otherFinished(&controller, other.finished);
+        c.start(controller, {"440:20000"});
+        other.start(controller, {"660:4000"});
+        QVERIFY(waitForProgress(c, 1000));
+        long worker = 0;
+        QVERIFY(QMetaObject::invokeMethod((controller.*c.interpreter)(),
+                                          [&worker] { worker = syscall(SYS_gettid); },
+                                          Qt::BlockingQueuedConnection));
+        failNextWriteOf = worker;
+
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+        const qint64 failedAt = recorder.mark();
+        QCOMPARE(failed.at(0).at(0).toString(),
+                 QStringLiteral("the sound output \"ci_sink\" stopped working"));
+        QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(otherFinished.count(), 1, 20000);
+        QCOMPARE(otherFailed.count(), 0);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        // The other channel's tone went on past the failure.
+        const QVector<Stretch> heard = ToneAnalysis::tones(c.otherSide(recorder), Rate, 441);
+        QVERIFY(!heard.isEmpty());
+        QVERIFY2(
+            heard.last().end > recorder.sampleAt(failedAt) + Rate,
+            qPrintable(QStringLiteral("ends %1 ms after the failure")
+                           .arg((heard.last().end - recorder.sampleAt(failedAt)) * 1000 / Rate)));
+        QVERIFY(std::abs(heard.last().pitch - 660) < 7);
+    }
+
+    // A program whose sound server hangs, before its run starts or while a
+    // step plays, quits cleanly: its run ends within the limits and nothing
+    // of the sound library aborts it on the way out.
+    void quittingWhileTheServerHangsEndsCleanly_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("hung as the run starts") << "starting";
+        QTest::newRow("hung while a step plays") << "playing";
+    }
+    void quittingWhileTheServerHangsEndsCleanly()
+    {
+        QFETCH(QString, when);
+        const auto thawed = qScopeGuard([] { PrivateSoundServer::freeze(false); });
+        if (when == "starting")
+            QVERIFY(PrivateSoundServer::freeze(true));
+        QProcess probe;
+        probe.start(QCoreApplication::applicationDirPath() + "/zelvan_quit_probe", {when});
+        QVERIFY2(probe.waitForStarted(10000), qPrintable(probe.errorString()));
+        while (!probe.canReadLine() && probe.waitForReadyRead(30000)) {
+        }
+        const QString said = QString::fromLocal8Bit(probe.readLine()).trimmed();
+        QCOMPARE(said, when == "starting" ? QStringLiteral("started") : QStringLiteral("playing"));
+        if (when == "playing")
+            QVERIFY(PrivateSoundServer::freeze(true));
+        probe.write("quit\n");
+        probe.closeWriteChannel();
+        const bool ended = probe.waitForFinished(30000);
+        const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
+        QVERIFY2(ended, qPrintable(errors));
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
+                 qPrintable(QStringLiteral("exit %1\n%2").arg(probe.exitCode()).arg(errors)));
+    }
+
+    // The default output changed during a pause while the run's own output
+    // stayed: the resume plays on the run's own.
+    void aResumePlaysOnTheRunsOwnOutputWhileItIsThere()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::B);
+        LogCapture log;
+        Controller controller;
+        QSignalSpy failed(&controller, c.failed);
+        startAndPause(c, controller, log);
+        if (QTest::currentTestFailed())
+            return;
+        QString error;
+        QVERIFY2(Server::loadNullSink(SecondSink, false, &error), qPrintable(error));
+        QVERIFY2(Server::makeDefault(SecondSink, &error), qPrintable(error));
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(Server::PlainSink), qPrintable(recorder.errorText()));
+        const qint64 pausedAt = c.state().listTimeDone.load();
+        emit(controller.*c.resumeSound)();
+        QVERIFY(waitForProgress(c, pausedAt + 1500));
+        c.stop(controller);
+        QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), 10000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        QCOMPARE(failed.count(), 0);
+        const QVector<Stretch> heard = ToneAnalysis::tones(c.heard(recorder), Rate, 441);
+        QVERIFY(!heard.isEmpty());
+        qint64 longest = 0;
+        for (const Stretch &part : heard)
+            longest = std::max(longest, part.length());
+        QVERIFY2(longest > Rate, qPrintable(QString::number(longest * 1000 / Rate)));
     }
 };
 

@@ -648,19 +648,29 @@ private Q_SLOTS:
     // what a stream closed too soon no longer supplies, which would cut the
     // end of the sound. (Its recording may lose a stream's first moments, so
     // only the ends are looked at.)
+    //
+    // The buffer the server grants may be longer than the one asked for (a
+    // user's setting, PULSE_LATENCY_MSEC given to the program alone): a
+    // control is then heard later, and still nothing is cut or replayed.
     void endsAreHeardWholeOnASinkThatRewinds_data()
     {
         QTest::addColumn<QString>("ending");
-        QTest::newRow("the run's end") << "end";
-        QTest::newRow("the end of a run of one short step") << "short";
-        QTest::newRow("a stop") << "stop";
-        QTest::newRow("a pause") << "pause";
-        QTest::newRow("a stop and a new start") << "restart";
-        QTest::newRow("the controller destroyed") << "destroy";
+        QTest::addColumn<int>("grantedMs"); // 0: the buffer asked for
+        QTest::newRow("the run's end") << "end" << 0;
+        QTest::newRow("the end of a run of one short step") << "short" << 0;
+        QTest::newRow("a stop") << "stop" << 0;
+        QTest::newRow("a pause") << "pause" << 0;
+        QTest::newRow("a stop and a new start") << "restart" << 0;
+        QTest::newRow("the controller destroyed") << "destroy" << 0;
+        QTest::newRow("a last step of 1000 ms, 2000 ms granted") << "last" << 2000;
+        QTest::newRow("a last step of 1000 ms, 3000 ms granted") << "last" << 3000;
+        QTest::newRow("a stop, 3000 ms granted") << "stop" << 3000;
+        QTest::newRow("a pause and a resume, 3000 ms granted") << "resume" << 3000;
     }
     void endsAreHeardWholeOnASinkThatRewinds()
     {
         QFETCH(QString, ending);
+        QFETCH(int, grantedMs);
         const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
         QString error;
         QVERIFY2(SoundServerControl::makeDefault(SoundServerControl::RewindingSink, &error),
@@ -671,17 +681,22 @@ private Q_SLOTS:
         AudioRecorder recorder;
         QVERIFY2(recorder.start(SoundServerControl::RewindingSink),
                  qPrintable(recorder.errorText()));
+        // For the program's streams only: the recorder has started.
+        if (grantedMs > 0)
+            qputenv("PULSE_LATENCY_MSEC", QByteArray::number(grantedMs));
+        auto asked = qScopeGuard([] { qunsetenv("PULSE_LATENCY_MSEC"); });
         auto *controller = new Controller;
         QSignalSpy finished(controller, c.finished);
-        c.start(*controller, {ending == "end"     ? "441:2500"
-                              : ending == "short" ? "441:1000"
-                                                  : "441:30000"});
+        c.start(*controller, ending == "end"     ? QStringList{"441:2500"}
+                             : ending == "short" ? QStringList{"441:1000"}
+                             : ending == "last"  ? QStringList{"441:2500", "882:1000"}
+                                                 : QStringList{"441:30000"});
         // Past the rise, at full level.
-        if (ending != "short")
+        if (ending != "short" && ending != "last")
             QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2200; }, 10000));
         if (ending == "stop" || ending == "restart") {
             c.stop(*controller);
-        } else if (ending == "pause") {
+        } else if (ending == "pause" || ending == "resume") {
             emit(controller->*c.pauseSound)();
             QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
         } else if (ending == "destroy") {
@@ -689,9 +704,19 @@ private Q_SLOTS:
         }
         if (ending == "restart")
             c.start(*controller, {"882:600"});
+        if (ending == "resume") {
+            const qint64 pausedAt = c.state().listTimeDone.load();
+            emit(controller->*c.resumeSound)();
+            QVERIFY(QTest::qWaitFor(
+                [&c, pausedAt] { return c.state().listTimeDone.load() >= pausedAt + 1500; },
+                10000));
+            c.stop(*controller);
+        }
         if (ending != "destroy" && ending != "pause")
             QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         delete controller;
+        asked.dismiss();
+        qunsetenv("PULSE_LATENCY_MSEC");
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
 
         const QVector<qint16> &heard = c.heard(recorder);
@@ -707,9 +732,64 @@ private Q_SLOTS:
         // The first tone played at full level to its end, which lies where
         // the run ended, not earlier.
         const Stretch &first = parts.first();
-        if (ending != "pause" && ending != "short")
+        if (ending == "end" || ending == "stop" || ending == "restart" || ending == "destroy")
             QVERIFY(ToneAnalysis::peak(heard, first.end - 3 * Rate / 100, first.end - Rate / 100) >
                     30000);
+        // The last step sounds its whole run time.
+        if (ending == "last") {
+            const QVector<Stretch> steps = ToneAnalysis::tones(heard, Rate, 441);
+            QVERIFY(!steps.isEmpty() && near(steps.last().pitch, 882));
+            QVERIFY2(std::abs(ms(steps.last().length()) - 1000) <= 15,
+                     qPrintable(QString::number(ms(steps.last().length()))));
+        }
+        // What sounds after the resume rises from silence: nothing of before
+        // the pause is played again. (A new stream's first moments may be
+        // missing from this sink's recording, so it is read some way in.)
+        if (ending == "resume") {
+            QCOMPARE(parts.size(), 2);
+            const Stretch &resumed = parts.last();
+            QVERIFY2(ToneAnalysis::peak(heard, resumed.begin, resumed.begin + Rate / 50) <
+                         32767 * 6 / 100,
+                     qPrintable(QString::number(
+                         ToneAnalysis::peak(heard, resumed.begin, resumed.begin + Rate / 50))));
+        }
+    }
+
+    // A resume before the pause's fade has been heard, then a second pause:
+    // the second fade is heard whole, down to silence, before the output is
+    // closed.
+    void aSecondPauseSoonAfterAResumeFadesWhole()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        c.start(controller, {"441:30000"});
+        QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2200; }, 10000));
+        emit(controller.*c.pauseSound)();
+        QTest::qWait(100);
+        QCOMPARE(log.count("Sound Paused"), 0);
+        emit(controller.*c.resumeSound)();
+        const qint64 resumedAt = c.state().listTimeDone.load();
+        QVERIFY(QTest::qWaitFor(
+            [&c, resumedAt] { return c.state().listTimeDone.load() >= resumedAt + 2500; }, 10000));
+        emit(controller.*c.pauseSound)();
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
+        c.stop(controller);
+        QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), 10000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<qint16> &heard = c.heard(recorder);
+        const QVector<Stretch> parts = ToneAnalysis::stretches(heard, Rate, 441);
+        QVERIFY(!parts.isEmpty());
+        const Stretch &last = parts.last();
+        // The fall of the second pause: from full level down to silence
+        // over about a second, the last of it near silence.
+        QVERIFY2(endsWithItsFade(heard, last.end), qPrintable(QString::number(ToneAnalysis::peak(
+                                                       heard, last.end - Rate / 4000, last.end))));
+        QVERIFY(ToneAnalysis::peak(heard, last.end - Rate, last.end - Rate * 8 / 10) >
+                ToneAnalysis::peak(heard, last.end - Rate / 5, last.end) * 4);
     }
 
     // Settings.ini's SampleRate applies to the next step.

@@ -59,6 +59,7 @@ public:
     QString playingFailure() const override { return QString(); }
 
     int chunksPlayed = 0;
+    qint64 framesRead = 0; // from the device
     int heldWhenSuspended = -1;
     std::function<void()> afterEachChunk;
 
@@ -81,6 +82,7 @@ private:
             const QByteArray chunk = tones->read(ChunkFrames * ToneRule::BytesPerFrame);
             if (chunk.isEmpty())
                 break;
+            framesRead += chunk.size() / ToneRule::BytesPerFrame;
             held.push_back(chunk);
         }
         if (held.empty()) {
@@ -208,7 +210,7 @@ private Q_SLOTS:
 
         QVERIFY(output.state() != QAudio::StoppedState);
         const qint64 fadeFrames = Rate * ToneDevice::StopFadeMs / 1000;
-        QVERIFY(output.device()->framesGiven() >= firstStepFrames + fadeFrames);
+        QVERIFY(output.framesRead >= firstStepFrames + fadeFrames);
         QCOMPARE(log.count("sound stopped"), 1);
     }
 

@@ -5,13 +5,26 @@
 #include <QFile>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 constexpr int StartLimitMs = 20000;
+// The server started last and still running, for freeze().
+PrivateSoundServer *current = nullptr;
+} // namespace
+
+bool PrivateSoundServer::freeze(bool frozen)
+{
+    if (!current || current->server.state() != QProcess::Running)
+        return false;
+    return ::kill(pid_t(current->server.processId()), frozen ? SIGSTOP : SIGCONT) == 0;
 }
 
 PrivateSoundServer::~PrivateSoundServer()
 {
     stop();
+    if (current == this)
+        current = nullptr;
 }
 
 bool PrivateSoundServer::answers(const QString &address) const
@@ -80,6 +93,7 @@ bool PrivateSoundServer::start()
         error = QStringLiteral("the test's sound server has no sink ci_sink");
         return false;
     }
+    current = this;
     return true;
 }
 
@@ -87,6 +101,7 @@ void PrivateSoundServer::stop()
 {
     if (server.state() == QProcess::NotRunning)
         return;
+    ::kill(pid_t(server.processId()), SIGCONT); // a frozen server could not end
     server.terminate();
     if (!server.waitForFinished(5000)) {
         server.kill();

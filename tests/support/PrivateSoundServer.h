@@ -25,6 +25,10 @@ public:
     void stop();
     QString errorText() const { return error; }
 
+    // Stops the running server's process (SIGSTOP), as a sound server that
+    // hangs does, or lets it go on (SIGCONT). False when none runs.
+    static bool freeze(bool frozen);
+
 private:
     bool answers(const QString &address) const;
 

@@ -1,6 +1,5 @@
 #include "SoundServerControl.h"
 
-#include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -22,8 +21,7 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-// The audio devices are learnt from the server's events, handled in the
-// back-end's own thread: waits for them to show the change.
+// A change the server has been told of is shown by it within moments.
 bool waitFor(const std::function<bool()> &condition)
 {
     const QDeadlineTimer deadline(LimitMs);
@@ -38,9 +36,21 @@ bool waitFor(const std::function<bool()> &condition)
 
 bool listed(const QString &name)
 {
-    const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-    return std::any_of(devices.begin(), devices.end(),
-                       [&name](const QAudioDeviceInfo &d) { return d.deviceName() == name; });
+    QString sinks;
+    if (!pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}, &sinks))
+        return false;
+    const QStringList lines = sinks.split('\n');
+    return std::any_of(lines.begin(), lines.end(), [&name](const QString &line) {
+        const QStringList fields = line.split('\t');
+        return fields.size() > 1 && fields[1] == name;
+    });
+}
+
+QString defaultSink()
+{
+    QString name;
+    pactl({QStringLiteral("get-default-sink")}, &name);
+    return name.trimmed();
 }
 
 } // namespace
@@ -97,7 +107,7 @@ bool makeDefault(const QString &name, QString *error)
 {
     if (!pactl({QStringLiteral("set-default-sink"), name}, nullptr, error))
         return false;
-    if (!waitFor([&name] { return QAudioDeviceInfo::defaultOutputDevice().deviceName() == name; }))
+    if (!waitFor([&name] { return defaultSink() == name; }))
         return fail(error, QStringLiteral("the default output did not become %1").arg(name));
     return true;
 }

@@ -19,10 +19,10 @@ bool pactl(const QStringList &arguments, QString *output = nullptr, QString *err
 bool loadNullSink(const QString &name, bool rewinds, QString *error = nullptr);
 bool unloadSink(const QString &name, QString *error = nullptr);
 bool loadModule(const QString &module, QString *error = nullptr);
-// The server's default sink becomes `name`, and this process's audio devices
-// show it (waits for that, within seconds).
+// The server's default sink becomes `name` (waits until the server says so,
+// within seconds).
 bool makeDefault(const QString &name, QString *error = nullptr);
-// Waits until this process's audio devices list `name` (or no longer do).
+// Waits until the server lists `name` (or no longer does).
 bool waitUntilListed(const QString &name, bool listed, QString *error = nullptr);
 
 } // namespace SoundServerControl

@@ -1,0 +1,344 @@
+#include "PulseOutput.h"
+
+#include "SoundThreadPriority.h"
+
+#include <QByteArray>
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int ChannelCount = 2;
+
+// Holds the client thread's lock for a scope: the thread then handles no
+// event, and our calls and its callbacks never run at once. Given back on
+// every path out.
+class Locked
+{
+public:
+    explicit Locked(pa_threaded_mainloop *loop) : loop(loop) { pa_threaded_mainloop_lock(loop); }
+    ~Locked() { pa_threaded_mainloop_unlock(loop); }
+    Locked(const Locked &) = delete;
+    Locked &operator=(const Locked &) = delete;
+
+private:
+    pa_threaded_mainloop *loop;
+};
+
+void wake(pa_threaded_mainloop *loop)
+{
+    pa_threaded_mainloop_signal(loop, 0);
+}
+
+// Waits, holding the lock, until done() or limitMs have passed: the client
+// thread wakes the wait at every change it is told of, and an alarm on its
+// loop wakes it at the limit. Returns done().
+template <class Done>
+bool waitLocked(pa_threaded_mainloop *loop, pa_context *context, int limitMs, Done done)
+{
+    if (done())
+        return true;
+    struct Alarm
+    {
+        pa_threaded_mainloop *loop;
+        bool rang = false;
+    } alarm{loop};
+    pa_time_event *event = pa_context_rttime_new(
+        context, pa_rtclock_now() + pa_usec_t(limitMs) * PA_USEC_PER_MSEC,
+        [](pa_mainloop_api *, pa_time_event *, const struct timeval *, void *userdata) {
+            auto *ringing = static_cast<Alarm *>(userdata);
+            ringing->rang = true;
+            wake(ringing->loop);
+        },
+        &alarm);
+    // Without an alarm the wait could not be bounded: none is made.
+    if (!event)
+        return done();
+    while (!done() && !alarm.rang)
+        pa_threaded_mainloop_wait(loop);
+    pa_threaded_mainloop_get_api(loop)->time_free(event);
+    return done();
+}
+
+// Called on the client thread. Once connected, the thread through which the
+// channel's stream is written is raised like the thread that feeds it.
+void contextChanged(pa_context *context, void *userdata)
+{
+    thread_local bool raised = false;
+    if (!raised && pa_context_get_state(context) == PA_CONTEXT_READY) {
+        SoundThreadPriority::raiseCurrentThread();
+        raised = true;
+    }
+    wake(static_cast<pa_threaded_mainloop *>(userdata));
+}
+
+void streamChanged(pa_stream *, void *userdata)
+{
+    wake(static_cast<pa_threaded_mainloop *>(userdata));
+}
+
+QString deviceOf(pa_stream *stream)
+{
+    const char *name = pa_stream_get_device_name(stream);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+class PulseStream : public OutputStream
+{
+public:
+    PulseStream(pa_threaded_mainloop *loop, pa_stream *stream, const pa_sample_spec &spec)
+        : loop(loop), stream(stream), spec(spec), name(deviceOf(stream))
+    {
+        // A stream moved to another output (its own went and the server
+        // rescued it) plays on there: that is the run's output now.
+        pa_stream_set_moved_callback(
+            stream,
+            [](pa_stream *moved, void *userdata) {
+                static_cast<PulseStream *>(userdata)->name = deviceOf(moved);
+            },
+            this);
+    }
+
+    ~PulseStream() override
+    {
+        Locked locked(loop);
+        if (timing) {
+            pa_operation_cancel(timing);
+            pa_operation_unref(timing);
+        }
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_moved_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+    }
+
+    qint64 room() const override
+    {
+        Locked locked(loop);
+        if (!ready())
+            return -1;
+        const size_t free = pa_stream_writable_size(stream);
+        return free == size_t(-1) ? -1 : qint64(free);
+    }
+
+    qint64 write(const char *data, qint64 bytes) override
+    {
+        Locked locked(loop);
+        if (!ready() ||
+            pa_stream_write(stream, data, size_t(bytes), nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return -1;
+        return bytes;
+    }
+
+    qint64 framesHeard() override
+    {
+        Locked locked(loop);
+        askForTiming();
+        pa_usec_t played = 0;
+        if (ready() && pa_stream_get_time(stream, &played) == 0)
+            heard = std::max(heard, qint64(played * spec.rate / PA_USEC_PER_SEC));
+        return heard;
+    }
+
+    int lagMs() override
+    {
+        Locked locked(loop);
+        pa_usec_t lag = pa_usec_t(BufferMs) * PA_USEC_PER_MSEC;
+        if (!ready())
+            return int(lag / PA_USEC_PER_MSEC);
+        if (const pa_buffer_attr *granted = pa_stream_get_buffer_attr(stream))
+            lag = pa_bytes_to_usec(granted->tlength, &spec);
+        if (const pa_timing_info *timing = pa_stream_get_timing_info(stream))
+            lag += std::max(timing->configured_sink_usec, timing->sink_usec);
+        else
+            lag *= 2; // the output's latency not known yet: as long as the buffer
+        return int(lag / PA_USEC_PER_MSEC);
+    }
+
+    QString failure() const override { return OutputTexts::stoppedWorking(device()); }
+
+    QString device() const override
+    {
+        Locked locked(loop);
+        return name;
+    }
+
+private:
+    bool ready() const { return pa_stream_get_state(stream) == PA_STREAM_READY; }
+
+    // The timing the heard clock reads is brought up to date while it is
+    // read: one request at a time.
+    void askForTiming()
+    {
+        if (timing && pa_operation_get_state(timing) != PA_OPERATION_RUNNING) {
+            pa_operation_unref(timing);
+            timing = nullptr;
+        }
+        if (!timing && ready())
+            timing = pa_stream_update_timing_info(stream, nullptr, nullptr);
+    }
+
+    pa_threaded_mainloop *loop;
+    pa_stream *stream;
+    const pa_sample_spec spec;
+    QString name; // the output it plays on; written by the client thread under the lock
+    pa_operation *timing = nullptr;
+    qint64 heard = 0;
+};
+
+} // namespace
+
+std::unique_ptr<PulseBackEnd> PulseBackEnd::connect(Connection *outcome, QString *reason)
+{
+    std::unique_ptr<PulseBackEnd> backEnd(new PulseBackEnd);
+    *outcome = Connection::NoServer;
+    backEnd->loop = pa_threaded_mainloop_new();
+    if (!backEnd->loop) {
+        *reason = QStringLiteral("the sound client library could not start its thread");
+        return nullptr;
+    }
+    pa_threaded_mainloop_set_name(backEnd->loop, "tone-output");
+    backEnd->context =
+        pa_context_new(pa_threaded_mainloop_get_api(backEnd->loop), "Zelvan Resonance Desk");
+    if (!backEnd->context || pa_threaded_mainloop_start(backEnd->loop) < 0) {
+        *reason = QStringLiteral("the sound client library could not start");
+        return nullptr;
+    }
+    pa_context *context = backEnd->context;
+    Locked locked(backEnd->loop);
+    pa_context_set_state_callback(context, contextChanged, backEnd->loop);
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        *reason = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
+        return nullptr;
+    }
+    waitLocked(backEnd->loop, context, AnswerLimitMs, [context] {
+        const pa_context_state_t state = pa_context_get_state(context);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    });
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_READY) {
+        *outcome = Connection::Ready;
+        return backEnd;
+    }
+    if (PA_CONTEXT_IS_GOOD(state)) {
+        *outcome = Connection::NoAnswer;
+        *reason = OutputTexts::noAnswer();
+    } else {
+        *reason = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
+    }
+    return nullptr;
+}
+
+PulseBackEnd::~PulseBackEnd()
+{
+    // The client thread is ended first; then nothing else touches the
+    // connection.
+    if (loop)
+        pa_threaded_mainloop_stop(loop);
+    if (context) {
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+    }
+    if (loop)
+        pa_threaded_mainloop_free(loop);
+}
+
+bool PulseBackEnd::usable() const
+{
+    Locked locked(loop);
+    return pa_context_get_state(context) == PA_CONTEXT_READY;
+}
+
+bool PulseBackEnd::hasSink(const QByteArray &name)
+{
+    struct Query
+    {
+        pa_threaded_mainloop *loop;
+        bool found = false;
+        bool done = false;
+    } query{loop};
+    pa_operation *asking = pa_context_get_sink_info_by_name(
+        context, name.constData(),
+        [](pa_context *, const pa_sink_info *info, int last, void *userdata) {
+            auto *answer = static_cast<Query *>(userdata);
+            if (info)
+                answer->found = true;
+            if (last) {
+                answer->done = true;
+                wake(answer->loop);
+            }
+        },
+        &query);
+    if (!asking)
+        return false;
+    waitLocked(loop, context, AnswerLimitMs, [&query] { return query.done; });
+    // Not answered in time: the answer must not reach the query once gone.
+    if (pa_operation_get_state(asking) == PA_OPERATION_RUNNING)
+        pa_operation_cancel(asking);
+    pa_operation_unref(asking);
+    return query.found;
+}
+
+std::unique_ptr<OutputStream> PulseBackEnd::open(const QString &device, int sampleRate,
+                                                 QString *reason)
+{
+    Locked locked(loop);
+    if (pa_context_get_state(context) != PA_CONTEXT_READY) {
+        *reason = OutputTexts::stoppedWorking(device);
+        return nullptr;
+    }
+    // The run's own output while the server has it, else the server's
+    // default output now.
+    const QByteArray own = device.toUtf8();
+    const bool onOwn = !own.isEmpty() && hasSink(own);
+    const QString target = onOwn ? device : QStringLiteral("default");
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(std::max(sampleRate, 0)), ChannelCount};
+    if (!pa_sample_spec_valid(&spec)) {
+        *reason = OutputTexts::formatRefused(target, sampleRate);
+        return nullptr;
+    }
+    pa_channel_map map;
+    pa_channel_map_init_stereo(&map);
+    pa_stream *stream = pa_stream_new(context, "Tones", &spec, &map);
+    if (!stream) {
+        *reason = OutputTexts::notOpened(target);
+        return nullptr;
+    }
+    pa_stream_set_state_callback(stream, streamChanged, loop);
+    pa_buffer_attr asked;
+    asked.maxlength = uint32_t(-1);
+    asked.tlength =
+        uint32_t(pa_usec_to_bytes(pa_usec_t(OutputStream::BufferMs) * PA_USEC_PER_MSEC, &spec));
+    asked.prebuf = uint32_t(-1);
+    asked.minreq = uint32_t(-1);
+    asked.fragsize = uint32_t(-1);
+    // The buffer asked for is the whole latency, the output's own included,
+    // as a plain player asks for its latency.
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
+    bool connected = pa_stream_connect_playback(stream, onOwn ? own.constData() : nullptr, &asked,
+                                                flags, nullptr, nullptr) == 0;
+    if (connected)
+        waitLocked(loop, context, AnswerLimitMs, [stream] {
+            const pa_stream_state_t state = pa_stream_get_state(stream);
+            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+        });
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (connected && state == PA_STREAM_READY)
+        return std::make_unique<PulseStream>(loop, stream, spec);
+
+    const int error = pa_context_errno(context);
+    if (connected && PA_STREAM_IS_GOOD(state))
+        *reason = OutputTexts::noAnswer();
+    else if (error == PA_ERR_NOENTITY)
+        *reason = OutputTexts::noDevice();
+    else
+        *reason = OutputTexts::notOpened(target);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    if (connected)
+        pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    return nullptr;
+}

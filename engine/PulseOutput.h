@@ -1,0 +1,50 @@
+#pragma once
+
+#include "OutputStream.h"
+
+#include <QString>
+
+#include <memory>
+
+struct pa_context;
+struct pa_threaded_mainloop;
+
+// The tone output on the PulseAudio client library itself (PipeWire's
+// PulseAudio service answers it too): a connection of the channel's own, with
+// its own client thread, as a plain player has, so that one output's stall or
+// failure never reaches the other channel. Every call checks its result and
+// gives the client thread's lock back on every path; every wait on the server
+// is bounded by AnswerLimitMs, so a server that hangs never hangs the channel.
+// What was heard comes from the stream's own timing (what the output has
+// played, its latency taken into account), never from a guess.
+class PulseBackEnd : public SoundBackEnd
+{
+public:
+    // The longest the program waits for the server to answer.
+    static constexpr int AnswerLimitMs = 2000;
+
+    enum class Connection
+    {
+        Ready,
+        NoServer, // nothing answers: there is no server to play on
+        NoAnswer  // a server is there, but it did not answer in time
+    };
+
+    // Connects to the server; null with *outcome and *reason when it fails.
+    static std::unique_ptr<PulseBackEnd> connect(Connection *outcome, QString *reason);
+    ~PulseBackEnd() override;
+    PulseBackEnd(const PulseBackEnd &) = delete;
+    PulseBackEnd &operator=(const PulseBackEnd &) = delete;
+
+    std::unique_ptr<OutputStream> open(const QString &device, int sampleRate,
+                                       QString *reason) override;
+    bool usable() const override;
+
+private:
+    PulseBackEnd() = default;
+    // The server has an output of that name (locked).
+    bool hasSink(const QByteArray &name);
+
+    pa_threaded_mainloop *loop = nullptr;
+    pa_context *context = nullptr;
+};

@@ -1,0 +1,202 @@
+#include "ChannelOutput.h"
+#include "OutputStream.h"
+#include "TempHome.h"
+#include "ToneDevice.h"
+#include "ToneRule.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr qint64 FramesPerMs = Rate / 1000;
+
+// What the stand-in streams were given and what they tell, one entry per
+// stream opened; the test changes it as it goes.
+struct Streams
+{
+    QVector<QByteArray> written;
+    qint64 room = 100 * FramesPerMs * ToneRule::BytesPerFrame; // each feed
+    qint64 takesAtMost = -1;                                   // bytes of a write; −1 all
+    qint64 heard = 0;                                          // frames the open one has heard
+};
+
+class StandInStream : public OutputStream
+{
+public:
+    StandInStream(std::shared_ptr<Streams> streams, int index)
+        : streams(std::move(streams)), index(index)
+    {
+    }
+    qint64 room() const override { return streams->room; }
+    qint64 write(const char *data, qint64 bytes) override
+    {
+        const qint64 taken =
+            streams->takesAtMost < 0 ? bytes : std::min(bytes, streams->takesAtMost);
+        streams->written[index].append(data, int(taken));
+        return taken;
+    }
+    qint64 framesHeard() override { return streams->heard; }
+    int lagMs() override { return 2 * BufferMs; }
+    QString failure() const override { return OutputTexts::stoppedWorking(device()); }
+    QString device() const override { return QStringLiteral("stand-in"); }
+
+private:
+    std::shared_ptr<Streams> streams;
+    int index;
+};
+
+class StandInBackEnd : public SoundBackEnd
+{
+public:
+    explicit StandInBackEnd(std::shared_ptr<Streams> streams) : streams(std::move(streams)) {}
+    std::unique_ptr<OutputStream> open(const QString &, int, QString *) override
+    {
+        streams->written.append(QByteArray());
+        return std::make_unique<StandInStream>(streams, streams->written.size() - 1);
+    }
+    bool usable() const override { return true; }
+
+private:
+    std::shared_ptr<Streams> streams;
+};
+
+qint64 framesIn(const QByteArray &bytes)
+{
+    return bytes.size() / ToneRule::BytesPerFrame;
+}
+
+// The frames at the start of a stream whose left sample is 0.
+qint64 leadingSilence(const QByteArray &bytes)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+    qint64 frame = 0;
+    while (frame < framesIn(bytes) && samples[2 * frame] == 0)
+        ++frame;
+    return frame;
+}
+
+// The frames up to the last one whose left sample is not 0.
+qint64 soundIn(const QByteArray &bytes)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+    qint64 frame = framesIn(bytes);
+    while (frame > 0 && samples[2 * (frame - 1)] == 0)
+        --frame;
+    return frame;
+}
+
+} // namespace
+
+// When the channel's output decides that its sound has been heard, and what
+// a new stream begins with, told apart from any sound server by streams that
+// take and play what the test says.
+class TestChannelOutput : public QObject
+{
+    Q_OBJECT
+private:
+    TempHome home;
+    std::shared_ptr<Streams> streams;
+    std::unique_ptr<ChannelOutput> output;
+
+    // A step of 441 Hz rising on the left, its first feed written.
+    void startStep(int runTimeMs)
+    {
+        QVERIFY(output->prepare(Rate));
+        output->device()->beginStep(ToneRule(441.0f, runTimeMs, Rate, LeftOnly), 100);
+        output->feed();
+    }
+
+    // Feeds until the pause has faded out and its last frame of sound has
+    // been written.
+    void feedThroughThePausesFade()
+    {
+        output->device()->pause();
+        for (int i = 0; i < 1000 && !output->device()->fadedOut(); ++i)
+            output->feed();
+        QVERIFY(output->device()->fadedOut());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        streams = std::make_shared<Streams>();
+        output = std::make_unique<ChannelOutput>(std::make_unique<StandInBackEnd>(streams));
+    }
+    void cleanup() { output.reset(); }
+
+    // What is left of the sound and not yet written keeps the output from
+    // being played out, however far the stream says it has played.
+    void soundStillToBeWrittenIsNotPlayedOut()
+    {
+        startStep(2000);
+        streams->takesAtMost = 10 * FramesPerMs * ToneRule::BytesPerFrame;
+        feedThroughThePausesFade();
+        streams->heard = 1000 * Rate;
+        streams->room = 0;
+        output->feed();
+        QVERIFY(!output->drained());
+
+        streams->room = 100 * FramesPerMs * ToneRule::BytesPerFrame;
+        streams->takesAtMost = -1;
+        output->feed();
+        QVERIFY(output->drained());
+    }
+
+    // The sound counts as heard when the stream says it has played it, not
+    // some time after it was written: a granted buffer or an output latency
+    // longer than the one asked for holds it back as long as it takes.
+    void theSoundIsHeardWhenTheStreamHasPlayedIt()
+    {
+        startStep(2000);
+        QSignalSpy playedOut(output.get(), &ChannelOutput::playedOut);
+        feedThroughThePausesFade();
+        output->feed();
+        QVERIFY(!output->drained());
+        // Time runs on, the output goes on feeding silence: still held back.
+        QTest::qWait(3 * ChannelOutput::PlayOutLimitMs);
+        QVERIFY(!output->drained());
+        const qint64 soundEnd = soundIn(streams->written[0]);
+        QVERIFY(soundEnd > 0 && soundEnd < framesIn(streams->written[0]));
+        streams->heard = soundEnd - 1;
+        output->feed();
+        QVERIFY(!output->drained());
+        QCOMPARE(playedOut.count(), 0);
+
+        streams->heard = soundEnd + 20 * FramesPerMs;
+        QTRY_VERIFY(output->drained());
+        QCOMPARE(playedOut.count(), 1);
+    }
+
+    // A stream opened after a pause begins with the step's rise: nothing the
+    // stream before did not take is written into it first.
+    void aNewStreamBeginsWithNothingOfTheOneBefore()
+    {
+        startStep(5000);
+        streams->takesAtMost = 10 * FramesPerMs * ToneRule::BytesPerFrame;
+        for (int i = 0; i < 30; ++i)
+            output->feed();
+        feedThroughThePausesFade();
+        streams->heard = 1000 * Rate;
+        for (int i = 0; i < 1000 && !output->drained(); ++i)
+            output->feed();
+        QVERIFY(output->drained());
+        output->suspend();
+
+        output->device()->resume(100);
+        output->resume();
+        QCOMPARE(streams->written.size(), 2);
+        streams->takesAtMost = -1;
+        output->feed();
+        QVERIFY(framesIn(streams->written[1]) > 50 * FramesPerMs);
+        QVERIFY2(leadingSilence(streams->written[1]) < FramesPerMs,
+                 qPrintable(QString::number(leadingSilence(streams->written[1]))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChannelOutput)
+#include "test_channeloutput.moc"

@@ -2,10 +2,12 @@
 // test to run as a child process: it must end with status 0 whatever its
 // sound server does meanwhile (no abort in the sound library's teardown).
 //
-//     zelvan_quit_probe starting   runs, says "started" at once, then waits
-//     zelvan_quit_probe playing    runs, says "playing" once sound is made, then waits
-// and on a line on standard input ends the run (the controller is
-// destroyed) and returns from main.
+// It plays a short run first, so the sound library is in use, says "ready"
+// and waits for a line on standard input. Then it starts a long run and
+//     zelvan_quit_probe starting   says "started" at once,
+//     zelvan_quit_probe playing    says "playing" once sound is made,
+// waits for another line, ends the run (the controller is destroyed) and
+// returns from main.
 #include "ChannelState.h"
 #include "Controller.h"
 
@@ -16,25 +18,53 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+bool nextLine()
+{
+    char line[16];
+    return std::fgets(line, sizeof line, stdin) != nullptr;
+}
+
+void say(const char *text)
+{
+    std::puts(text);
+    std::fflush(stdout);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const bool waitForSound = argc > 1 && std::strcmp(argv[1], "playing") == 0;
+    ChannelState &channel = channelState(Channel::A);
     auto *controller = new Controller;
-    channelState(Channel::A).steps = QStringList{QStringLiteral("441:30000")};
+
+    channel.steps = QStringList{QStringLiteral("441:200")};
+    controller->initChannelA();
+    emit controller->startInterpreter_A();
+    const QDeadlineTimer warmUp(20000);
+    while (controller->threadA() && !warmUp.hasExpired()) {
+        app.processEvents();
+        QThread::msleep(10);
+    }
+    say(controller->threadA() ? "stuck" : "ready");
+    if (!nextLine())
+        return 2;
+
+    channel.steps = QStringList{QStringLiteral("441:30000")};
     controller->initChannelA();
     emit controller->startInterpreter_A();
     if (waitForSound) {
         const QDeadlineTimer deadline(20000);
-        while (channelState(Channel::A).listTimeDone.load() < 500 && !deadline.hasExpired())
+        while (channel.listTimeDone.load() < 500 && !deadline.hasExpired())
             QThread::msleep(10);
-        std::puts(channelState(Channel::A).listTimeDone.load() >= 500 ? "playing" : "silent");
+        say(channel.listTimeDone.load() >= 500 ? "playing" : "silent");
     } else {
-        std::puts("started");
+        say("started");
     }
-    std::fflush(stdout);
-    char line[16];
-    if (!std::fgets(line, sizeof line, stdin))
+    if (!nextLine())
         return 2;
     delete controller;
     return 0;

@@ -335,19 +335,23 @@ private Q_SLOTS:
     {
         QFETCH(QString, when);
         const auto thawed = qScopeGuard([] { PrivateSoundServer::freeze(false); });
-        if (when == "starting")
-            QVERIFY(PrivateSoundServer::freeze(true));
         QProcess probe;
         probe.start(QCoreApplication::applicationDirPath() + "/zelvan_quit_probe", {when});
         QVERIFY2(probe.waitForStarted(10000), qPrintable(probe.errorString()));
-        while (!probe.canReadLine() && probe.waitForReadyRead(30000)) {
-        }
-        const QString said = QString::fromLocal8Bit(probe.readLine()).trimmed();
-        QCOMPARE(said, when == "starting" ? QStringLiteral("started") : QStringLiteral("playing"));
+        const auto told = [&probe] {
+            while (!probe.canReadLine() && probe.waitForReadyRead(30000)) {
+            }
+            return QString::fromLocal8Bit(probe.readLine()).trimmed();
+        };
+        QCOMPARE(told(), QStringLiteral("ready"));
+        if (when == "starting")
+            QVERIFY(PrivateSoundServer::freeze(true));
+        probe.write("go\n");
+        QCOMPARE(told(),
+                 when == "starting" ? QStringLiteral("started") : QStringLiteral("playing"));
         if (when == "playing")
             QVERIFY(PrivateSoundServer::freeze(true));
         probe.write("quit\n");
-        probe.closeWriteChannel();
         const bool ended = probe.waitForFinished(30000);
         const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
         QVERIFY2(ended, qPrintable(errors));

@@ -1,5 +1,6 @@
 #include "ChannelPanel.h"
 
+#include "ElidedLabel.h"
 #include "FrequencyFilter.h"
 #include "TimeText.h"
 #include "WindowText.h"
@@ -23,9 +24,10 @@ QString skipped(int count)
 
 ChannelPanel::ChannelPanel(const Widgets &w)
     : placeholder(w.placeholder), avatar(w.avatar), name(w.name), therapyName(w.therapyName),
-      therapyRunTime(w.therapyRunTime), frequencyRunTime(w.frequencyRunTime),
-      currentFrequency(w.currentFrequency), overRange(w.overRange), underRange(w.underRange),
-      duplicates(w.duplicates), progress(w.progress), start(w.start),
+      shownTitle(ElidedLabel::on(w.therapyName)), therapyRunTime(w.therapyRunTime),
+      frequencyRunTime(w.frequencyRunTime), currentFrequency(w.currentFrequency),
+      overRange(w.overRange), underRange(w.underRange), duplicates(w.duplicates),
+      progress(w.progress), start(w.start),
       stop(w.stop), scratch{{w.scratch[0], w.scratch[1], w.scratch[2], w.scratch[3], w.scratch[4],
                              w.scratch[5]}}
 {
@@ -39,7 +41,7 @@ void ChannelPanel::showEmpty()
 {
     avatar->setPixmap(QPixmap(placeholder));
     name->setText(windowText("Load"));
-    therapyName->setText(windowText("Therapy"));
+    showTitle(windowText("Therapy"));
     therapyRunTime->setText(ZeroTime);
     frequencyRunTime->setText(ZeroTime);
     currentFrequency->setText(QStringLiteral("0 Hz"));
@@ -61,12 +63,12 @@ QString ChannelPanel::clientName() const
 
 void ChannelPanel::showTitle(const QString &title)
 {
-    therapyName->setText(title);
+    shownTitle->setText(title);
 }
 
 QString ChannelPanel::title() const
 {
-    return therapyName->text();
+    return shownTitle->text();
 }
 
 void ChannelPanel::showPicture(const QPixmap &picture)
@@ -149,18 +151,29 @@ ChannelPanel::SixTexts ChannelPanel::panelTexts() const
     return {{name, therapyName, therapyRunTime, overRange, underRange, duplicates}};
 }
 
+QString ChannelPanel::panelText(int index) const
+{
+    return index == TitleText ? title() : panelTexts().labels[index]->text();
+}
+
+void ChannelPanel::showPanelText(int index, const QString &text)
+{
+    if (index == TitleText)
+        showTitle(text);
+    else
+        panelTexts().labels[index]->setText(text);
+}
+
 void ChannelPanel::copyTextsToScratch()
 {
-    const SixTexts shown = panelTexts();
     for (int i = 0; i < 6; ++i)
-        scratch.labels[i]->setText(shown.labels[i]->text());
+        scratch.labels[i]->setText(panelText(i));
 }
 
 void ChannelPanel::takeTextsFromScratchOf(const ChannelPanel &other)
 {
-    const SixTexts shown = panelTexts();
     for (int i = 0; i < 6; ++i)
-        shown.labels[i]->setText(other.scratch.labels[i]->text());
+        showPanelText(i, other.scratch.labels[i]->text());
 }
 
 QPixmap ChannelPanel::reencoded(const QPixmap &picture)

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QString>
 
+class ElidedLabel;
 class QAbstractButton;
 class QLabel;
 class QProgressBar;
@@ -49,6 +50,8 @@ public:
 
     void showClientName(const QString &name);
     QString clientName() const;
+    // The queue's title on one line, cut where the panel is too narrow for
+    // it and whole as its tool tip; title() gives it whole.
     void showTitle(const QString &title);
     QString title() const;
     // The picture of the loaded client; the label is made visible.
@@ -98,12 +101,17 @@ private:
     {
         QLabel *labels[6];
     };
+    static constexpr int TitleText = 1;
     SixTexts panelTexts() const;
+    // One of the six texts of the panel; the title whole.
+    QString panelText(int index) const;
+    void showPanelText(int index, const QString &text);
 
     QString placeholder;
     QLabel *avatar;
     QLabel *name;
     QLabel *therapyName;
+    ElidedLabel *shownTitle; // on therapyName
     QLabel *therapyRunTime;
     QLabel *frequencyRunTime;
     QLabel *currentFrequency;

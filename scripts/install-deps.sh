@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the program and the tests need,
-# only when one is missing. Run as root (or with sudo available).
+# only when one is missing. Run as root, or as a user who may use sudo; any
+# other user is told what is missing and the command that installs it as root.
 set -euo pipefail
 
 packages=(
@@ -23,9 +24,21 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
     SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            {
+                echo "install-deps.sh: these Debian packages are missing: ${missing[*]}"
+                echo "Installing them needs root, and sudo is not installed. As root (for example"
+                echo "after 'su -'), run:"
+                echo "    apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+                echo "then start this set-up again."
+            } >&2
+            exit 1
+        fi
+        SUDO="sudo"
+    fi
+    echo "Installing: ${missing[*]}"
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -2,13 +2,16 @@
 #include "ChannelTestData.h"
 #include "Controller.h"
 #include "FakeMessageBoxes.h"
+#include "MainPages.h"
 #include "SettingsFile.h"
 #include "SoundSystem.h"
 #include "TempHome.h"
 #include "ToneRule.h"
 #include "WindowTestMain.h"
 
+#include <QLayout>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -16,6 +19,43 @@
 #include <memory>
 
 using namespace ChannelDeskFixture;
+
+namespace {
+
+// Queue titles as long as the queue editor's title field takes: one word
+// that cannot wrap, and words that would wrap onto three lines.
+const char *const UnbrokenTitle =
+    "CalibrationCalibrationCalibrationCalibrationCalibrationCalibration";
+const char *const WordyTitle = "Morning calibration Morning calibration Morning calibration "
+                               "Morning calibration Morning calibration tone";
+const char *const MarkupTitle = "<b>Loud</b> &lt;tone&gt;";
+
+// The text a label's tool tip shows: a rich text read as the tool tip reads it.
+QString shownToolTip(const QLabel *label)
+{
+    const QString tip = label->toolTip();
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+// Lays the window out as the event loop does after a change of the widget:
+// each layout from the widget's up to the window's, the inner first, as each
+// asks the one around it for room by what it holds. A second time for what
+// the widget changes of itself once it has its new size.
+void layOutAround(QWidget *widget)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        for (QWidget *w = widget; w; w = w->parentWidget()) {
+            if (QLayout *layout = w->layout())
+                layout->activate();
+        }
+    }
+}
+
+} // namespace
 
 // The two channels driven through their desk: loading, the buttons' states,
 // the countdown, a run with no sound output, the volume, and clear, clone and
@@ -39,6 +79,9 @@ class TestChannelDesk : public QObject
         Eve, // a queued id without a library record
         Tia, // one step of 3000 ms
         Lou, // a low tone first
+        Len, // a long title without blanks
+        Wes, // a long title with blanks
+        Max, // a title with markup
         Clients
     };
 
@@ -47,7 +90,8 @@ class TestChannelDesk : public QObject
         const char *names[][3] = {{"Ann", "Archer", "Morning"}, {"Bob", "Baker", "Evening"},
                                   {"Cy", "Cole", "None"},       {"<i>Dee</i>", "Dent", ""},
                                   {"Eve", "Empty", "Nothing"},  {"Tia", "Three", "Short"},
-                                  {"Lou", "Low", "Deep"}};
+                                  {"Lou", "Low", "Deep"},       {"Len", "Long", UnbrokenTitle},
+                                  {"Wes", "Wide", WordyTitle},  {"Max", "Mark", MarkupTitle}};
         for (int i = 0; i < Clients; ++i)
             t.addClientRow(clientIds.at(i), names[i][0], names[i][1], names[i][2]);
     }
@@ -73,6 +117,9 @@ private Q_SLOTS:
             {"Eve", "Empty", "Nothing", ChannelTestData::photo(Qt::green), {9999}},
             {"Tia", "Three", "Short", ChannelTestData::photo(Qt::yellow), {three}},
             {"Lou", "Low", "Deep", ChannelTestData::photo(Qt::cyan), {deep}},
+            {"Len", "Long", UnbrokenTitle, ChannelTestData::photo(Qt::magenta), {gamma}},
+            {"Wes", "Wide", WordyTitle, QImage(), {gamma}},
+            {"Max", "Mark", MarkupTitle, QImage(), {gamma}},
         });
     }
 
@@ -755,6 +802,68 @@ private Q_SLOTS:
         t.desk.setBothVolumes(100);
         QCOMPARE(t.ui().horizontalSlider_Volume_A->value(), 99);
         QCOMPARE(t.ui().horizontalSlider_Volume_B->value(), 99);
+    }
+
+    // ---- A long queue title ----------------------------------------------
+
+    void aLongTitleIsCutAndLeavesThePanelsWidths_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("client");
+        QTest::addColumn<bool>("cut");
+        for (const char *name : {"A", "B"}) {
+            const int channel = int(*name == 'A' ? Channel::A : Channel::B);
+            QTest::addRow("%s, 66 characters without blanks", name) << channel << int(Len) << true;
+            QTest::addRow("%s, 104 characters with blanks", name) << channel << int(Wes) << true;
+            QTest::addRow("%s, markup", name) << channel << int(Max) << false;
+        }
+    }
+    void aLongTitleIsCutAndLeavesThePanelsWidths()
+    {
+        QFETCH(int, channel);
+        QFETCH(int, client);
+        QFETCH(bool, cut);
+        const Channel c = channelFrom(channel);
+        const Channel otherChannel = c == Channel::A ? Channel::B : Channel::A;
+        const QString title = QString::fromLatin1(client == Len   ? UnbrokenTitle
+                                                  : client == Wes ? WordyTitle
+                                                                  : MarkupTitle);
+        DeskUnderTest t;
+        addClients(t);
+        Ui::MainWindow &ui = t.ui();
+        auto titleLabel = [&ui](Channel of) {
+            return of == Channel::A ? ui.label_TherapyName_A : ui.label_TherapyName_B;
+        };
+        ui.MainStackWidget->setCurrentIndex(MainPages::ControlPage);
+        t.form.host.resize(1440, 900);
+        t.form.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.form.host));
+        layOutAround(titleLabel(c));
+        const int widthA = ui.widget_CHA->width();
+        const int widthB = ui.widget_CHB->width();
+        const int titleHeight = titleLabel(c)->height();
+
+        // Loaded, and passed on whole by a swap into the other panel.
+        t.load(c, client);
+        for (const Channel shownOn : {c, otherChannel}) {
+            if (shownOn != c)
+                t.desk.swap();
+            layOutAround(titleLabel(shownOn));
+            QCOMPARE(ui.widget_CHA->width(), widthA);
+            QCOMPARE(ui.widget_CHB->width(), widthB);
+            const QLabel *label = titleLabel(shownOn);
+            QCOMPARE(label->height(), titleHeight); // one line
+            QCOMPARE(shownToolTip(label), title);
+            const QString shown = label->text();
+            QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
+                     qPrintable(shown));
+            if (cut) {
+                QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+                QVERIFY2(shown.size() > 1 && title.startsWith(shown.chopped(1)), qPrintable(shown));
+            } else {
+                QCOMPARE(shown, title);
+            }
+        }
     }
 
     // ---- Clear, clone, swap ----------------------------------------------

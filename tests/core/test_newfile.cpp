@@ -461,6 +461,37 @@ private Q_SLOTS:
                  QStringList{"DOZU.pdf"});
     }
 
+    // A link at the temporary name is never opened to be put in place:
+    // neither the permissions nor the sync reach the file it points to, and
+    // nothing takes the target's place.
+    void aLinkAtTheTemporaryNameIsNeverFollowed()
+    {
+        const Umask testMask{0022};
+        for (const bool replacing : {true, false}) {
+            QTemporaryDir dir;
+            const QString partial = dir.filePath(".schedule-AbCdEf.part");
+            const QString target = dir.filePath("Complete_Schedule.pdf");
+            const QString notes = dir.filePath("notes.txt");
+            QVERIFY(write(notes, "someone's notes"));
+            QVERIFY(QFile::setPermissions(notes, PrivateFile));
+            QVERIFY(QFile::link(notes, partial));
+            if (replacing)
+                QVERIFY(write(target, "earlier"));
+
+            QString error;
+            const bool placed = replacing ? NewFile::putInPlace(partial, target, &error)
+                                          : NewFile::putInPlaceIfFree(partial, target, &error);
+
+            QVERIFY(!placed);
+            QVERIFY2(error.contains(partial), qPrintable(error));
+            QCOMPARE(contentOf(notes), QByteArray("someone's notes"));
+            QCOMPARE(QFile::permissions(notes), PrivateFile);
+            QVERIFY(QFileInfo(partial).isSymLink());
+            QCOMPARE(QFileInfo::exists(target), replacing);
+            QCOMPARE(contentOf(target), QByteArray(replacing ? "earlier" : ""));
+        }
+    }
+
     // A file reaches the disk before it takes its name: when it is synced it
     // still lies under its temporary name, and the target is the earlier
     // one. Then the folder is synced, so the rename survives a power cut too.

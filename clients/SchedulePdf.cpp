@@ -5,9 +5,7 @@
 #include "ProgramFolder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPrinter>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -121,21 +119,12 @@ bool write(const QStringList &htmlParts, const QString &fileName,
         return false;
 
     // Printed beside the earlier file under a name of its own, then put in
-    // its place.
-    QTemporaryFile part(folder + QStringLiteral("/.schedule-XXXXXX.part"));
-    if (!part.open())
-        return false;
-    part.close();
+    // its place: whatever lies at its name (an earlier schedule, a link) is
+    // replaced itself, never written through.
     QPrinter printer(QPrinter::HighResolution);
-    if (!RichTextPdf::print(printer, htmlParts, part.fileName(), observer))
-        return false;
-    // The temporary file was private; the schedule is not. Whatever lies at
-    // its name (an earlier schedule, a link) is replaced itself, never
-    // written through.
-    if (!NewFile::putInPlace(part.fileName(), target))
-        return false;
-    part.setAutoRemove(false);
-    return true;
+    return NewFile::writeByName(target, [&](const QString &path) {
+        return RichTextPdf::print(printer, htmlParts, path, observer);
+    });
 }
 
 } // namespace SchedulePdf

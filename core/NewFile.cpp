@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -356,6 +357,33 @@ bool putInPlace(const QString &partial, const QString &target,
 bool putInPlaceIfFree(const QString &partial, const QString &target, QString *error)
 {
     return place(partial, target, permissions(), Existing::Refuse, error);
+}
+
+bool writeByName(const QString &target, const std::function<bool(const QString &path)> &write,
+                 QString *error)
+{
+    const QFileInfo info(target);
+    // Made exclusively under a name of its own, readable by its owner alone
+    // while it is incomplete; beside target, so that the rename never crosses
+    // a volume.
+    QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX.part"));
+    if (!part.open()) {
+        if (error)
+            *error = QStringLiteral("No temporary file could be made beside %1: %2")
+                         .arg(target, part.errorString());
+        return false;
+    }
+    part.close();
+    if (!write(part.fileName())) {
+        if (error)
+            *error = QStringLiteral("%1 could not be written.").arg(part.fileName());
+        return false;
+    }
+    if (!putInPlace(part.fileName(), target, error))
+        return false;
+    part.setAutoRemove(false);
+    return true;
 }
 
 bool rename(const QString &from, const QString &to, QString *error)

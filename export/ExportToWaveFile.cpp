@@ -314,8 +314,14 @@ void ExportToWaveFile::CreateMP3WithLAME()
     }
     mp3FilePath = folder + fileName;
     if (!FileNames::liesDirectlyInside(mp3FilePath, folder)) {
+        // The file name is one cleaned name: only a link left at it leads
+        // out of the folder. The program makes no links, so that one is
+        // someone else's: nothing is written at its name or through it.
+        qWarning().noquote() << QStringLiteral("The MP3 file %1 was not made: a file Zelvan did "
+                                               "not make stands at that name, a link to %2.")
+                                    .arg(mp3FilePath, QFileInfo(mp3FilePath).symLinkTarget());
         mp3FilePath.clear();
-        showEncodingFailure(tr("ERROR: Encoding Failed..."));
+        showEncodingFailure(tr("ERROR: A file Zelvan did not make has the MP3 file's name..."));
         return;
     }
     // The encoder writes beside the export, into a file of this export's

@@ -1,8 +1,10 @@
 #include "ExportToPDFClass.h"
 
+#include "NewFile.h"
 #include "ProgramFolder.h"
 #include "RichTextPdf.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QThreadPool>
@@ -59,9 +61,20 @@ void ExportToPDFClass::DoWork(QString Info, QString FileName)
 {
     QDir().mkpath(outputFolder());
     const QString path = outputPath(FileName);
-    const bool printed = print(Info, path);
-    if (!printed)
+    // The printer opens its file by name: it prints into a new file of its
+    // own, which then takes the document's name. Whatever lay there (an
+    // earlier document, a link, a file linked from elsewhere) is replaced
+    // itself, never written through.
+    QString reason;
+    const bool printed =
+        !stopping() &&
+        NewFile::writeByName(
+            path, [this, &Info](const QString &partial) { return print(Info, partial); }, &reason);
+    if (!printed) {
+        if (!stopping())
+            qWarning().noquote() << "The library PDF could not be written:" << reason;
         QFile::remove(path);
+    }
     emit Finished(printed);
 }
 

@@ -24,7 +24,10 @@
 //
 // The document is laid out and printed one page at a time; StopWork raises a
 // flag that is checked between pages, and a print that stops or fails leaves
-// no file behind (a half-written PDF would open as a broken document).
+// no file behind (a half-written PDF would open as a broken document). The
+// document is printed under a temporary name beside FileName and takes its
+// name only when whole: a link or a hard link left at FileName is replaced
+// itself, never written through.
 class ExportToPDFClass : public QObject
 {
     Q_OBJECT

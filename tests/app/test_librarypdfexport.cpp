@@ -18,7 +18,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +38,22 @@ QString pdfText(const QString &path)
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Everything in the PDF's folder, hidden files included.
+QStringList printFolderEntries()
+{
+    return QDir(ExportToPDFClass::outputFolder())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A print has written into a file of the PDF's folder.
+bool printStarted()
+{
+    const QFileInfoList files = QDir(ExportToPDFClass::outputFolder())
+                                    .entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    return std::any_of(files.cbegin(), files.cend(),
+                       [](const QFileInfo &file) { return file.size() > 0; });
 }
 
 QToolButton *exportButton(const QWidget &window)
@@ -125,6 +145,60 @@ private Q_SLOTS:
         QCOMPARE(exportButton(window)->text(), QString("Export DOZU to PDF"));
     }
 
+    // Something left at DOZU.pdf ahead of time (a link to a user's file, a
+    // link that points nowhere, a second name of a user's file) is replaced
+    // by the document itself: the user's file keeps its content and its
+    // permissions, nothing is made where a link points, and DOZU.pdf is a
+    // file of its own.
+    void whatLiesAtThePdfsNameIsReplacedNotWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link to a user's file") << "link";
+        QTest::newRow("a link that points nowhere") << "dangling";
+        QTest::newRow("a hard link to a user's file") << "hard link";
+    }
+    void whatLiesAtThePdfsNameIsReplacedNotWrittenThrough()
+    {
+        QFETCH(QString, planted);
+        ChannelTestData::writeLibrary({Fixtures::therapy("A1", "Aurora", {"528"})});
+        const QString usersFile = env->home.path() + "/letter.txt";
+        QVERIFY(QDir().mkpath(ExportToPDFClass::outputFolder()));
+        if (planted != "dangling") {
+            WindowEnvironment::writeFile(usersFile, "a user's letter");
+            QCOMPARE(::chmod(QFile::encodeName(usersFile).constData(), 0600), 0);
+        }
+        if (planted == "hard link")
+            QCOMPARE(::link(QFile::encodeName(usersFile).constData(),
+                            QFile::encodeName(pdfPath()).constData()),
+                     0);
+        else
+            QVERIFY(QFile::link(usersFile, pdfPath()));
+
+        MainWindow window;
+        env->boxes.answerNext(QMessageBox::Yes);
+        exportButton(window)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(window), 30000);
+
+        if (planted == "dangling") {
+            QVERIFY(!QFileInfo::exists(usersFile));
+        } else {
+            QCOMPARE(WindowEnvironment::readFile(usersFile), QByteArray("a user's letter"));
+            struct stat user = {};
+            QCOMPARE(::stat(QFile::encodeName(usersFile).constData(), &user), 0);
+            QCOMPARE(int(user.st_mode & 07777), 0600);
+            QCOMPARE(int(user.st_nlink), 1);
+        }
+        struct stat pdf = {};
+        QCOMPARE(::lstat(QFile::encodeName(pdfPath()).constData(), &pdf), 0);
+        QVERIFY(S_ISREG(pdf.st_mode));
+        QCOMPARE(int(pdf.st_nlink), 1);
+        QVERIFY2(pdfText(pdfPath()).contains("Aurora"), qPrintable(pdfText(pdfPath())));
+        QCOMPARE(env->desktop.opened(), QVector<QUrl>{QUrl::fromLocalFile(pdfPath())});
+        QCOMPARE(env->boxes.count(), 1);
+        // Nothing is left beside it.
+        QCOMPARE(printFolderEntries(), QStringList{"DOZU.pdf"});
+    }
+
     void answeringNoExportsNothing()
     {
         ChannelTestData::writeLibrary({Fixtures::therapy("A1", "Aurora", {"528"})});
@@ -172,8 +246,10 @@ private Q_SLOTS:
         auto window = std::make_unique<MainWindow>();
         env->boxes.answerNext(QMessageBox::Yes);
         exportButton(*window)->click();
-        // The print has begun once its file is there.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdfPath()).size() > 0, 60000);
+        // The print has begun once its file is there; it takes the
+        // document's name only when whole.
+        QTRY_VERIFY_WITH_TIMEOUT(printStarted(), 60000);
+        QVERIFY(!QFileInfo::exists(pdfPath()));
         QVERIFY(!idle(*window));
 
         QElapsedTimer clock;
@@ -181,7 +257,7 @@ private Q_SLOTS:
         window->close();
         window.reset(); // waits for the print's task
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(!QFileInfo::exists(pdfPath()));
+        QCOMPARE(printFolderEntries(), QStringList());
         QVERIFY(env->desktop.opened().isEmpty());
         QCOMPARE(env->boxes.count(), 1);
         QCOMPARE(env->sleep.requests().last(), SleepInhibitor::Normal);

@@ -41,6 +41,19 @@ bool writeRegister(const QString &path, const QStringList &firstNames)
     return true;
 }
 
+// A client register from before the queues existed, holding client 7, "Old".
+bool writeRegisterWithoutQueues(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    Database db(path, Database::CreateFile, "TestOld");
+    return db.exec("CREATE TABLE Clients (ClientID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                   "FirstName VARCHAR(30), LastName VARCHAR(30), Gender VARCHAR(15), "
+                   "Birthday TEXT, BornCity TEXT, CurrentCity TEXT, Country TEXT, "
+                   "ContactNo VARCHAR(15), Information TEXT, Avatar BLOB, Rating "
+                   "VARCHAR(1) DEFAULT 0 NOT NULL)") &&
+           db.exec("INSERT INTO Clients (ClientID, FirstName) VALUES (7, 'Old')");
+}
+
 QByteArray bytes(const QString &path)
 {
     QFile file(path);
@@ -240,6 +253,7 @@ private Q_SLOTS:
         QTest::newRow("snapshot holds no client register") << "library";
         QTest::newRow("register cannot be replaced") << "target";
         QTest::newRow("disk full at the end of the copy") << "full";
+        QTest::newRow("disk full within the only copy chunk") << "full early";
         QTest::newRow("the copy cannot be written to the disk") << "sync";
     }
     void aFailedRestoreChangesNothing()
@@ -261,12 +275,15 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(snapshot));
             Database db(snapshot, Database::CreateFile, "TestMake");
             QVERIFY(db.exec("CREATE TABLE Medical (DOCID INTEGER PRIMARY KEY)"));
-        } else if (fault == "full") {
+        } else if (fault.startsWith("full")) {
             // Just over one copy chunk: the last few pages sit in the save
             // file's buffer until it is flushed, where a full disk shows.
+            // Or under one chunk, yet more than the disk takes: its one
+            // write is cut short, and only the next says why.
+            const int wanted = fault == "full" ? 258 : 100;
             Database db(snapshot, Database::ExistingFile, "TestGrow");
             QSqlQuery q = db.query();
-            for (int pages = 0; pages < 258;) {
+            for (int pages = 0; pages < wanted;) {
                 QVERIFY(db.exec("INSERT INTO Clients (FirstName, Avatar) VALUES ('Pad', ?)",
                                 {QByteArray(3000, 'p')}));
                 QVERIFY(Database::exec(q, "PRAGMA page_count") && q.next());
@@ -296,7 +313,7 @@ private Q_SLOTS:
         // The log names the copy and the system's reason, never "Unknown
         // error". (The file-size limit stands in for the full disk.)
         QString reason;
-        if (fault == "full")
+        if (fault.startsWith("full"))
             reason = "could not be written: " + qt_error_string(EFBIG);
         else if (fault == "sync")
             reason = "could not be written to the disk: " + qt_error_string(EIO);
@@ -306,10 +323,13 @@ private Q_SLOTS:
                                                     "clients\\.zvdb\\.restoring-[A-Za-z0-9]{6} " +
                                                     QRegularExpression::escape(reason) + "$"));
         {
-            // Writes stop a little after the first copy chunk of any file.
+            // Writes stop a little after the first copy chunk of any file,
+            // or at 64 KiB.
             std::unique_ptr<FullDisk> full;
             if (fault == "full")
                 full = std::make_unique<FullDisk>((1 << 20) + 2048);
+            else if (fault == "full early")
+                full = std::make_unique<FullDisk>(64 * 1024);
             pressRestore(dialog);
         }
         SyncLog::setFailure({});
@@ -325,16 +345,7 @@ private Q_SLOTS:
     void anOlderSnapshotIsUpgraded()
     {
         const QString snapshot = backupFolder() + "/" + Snapshot1 + ".zvdb";
-        QDir().mkpath(backupFolder());
-        {
-            Database db(snapshot, Database::CreateFile, "TestOld");
-            QVERIFY(db.exec("CREATE TABLE Clients (ClientID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                            "FirstName VARCHAR(30), LastName VARCHAR(30), Gender VARCHAR(15), "
-                            "Birthday TEXT, BornCity TEXT, CurrentCity TEXT, Country TEXT, "
-                            "ContactNo VARCHAR(15), Information TEXT, Avatar BLOB, Rating "
-                            "VARCHAR(1) DEFAULT 0 NOT NULL)"));
-            QVERIFY(db.exec("INSERT INTO Clients (ClientID, FirstName) VALUES (7, 'Old')"));
-        }
+        QVERIFY(writeRegisterWithoutQueues(snapshot));
         const QByteArray snapshotBytes = bytes(snapshot);
         QCOMPARE(SnapshotRestore::restore(backupFolder(), Snapshot1, live),
                  SnapshotRestore::Outcome::Restored);
@@ -349,6 +360,49 @@ private Q_SLOTS:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 7);
         QCOMPARE(q.value(1).toString(), QString("Old"));
+    }
+
+    // The register a restore puts in place, its upgrade included, reaches the
+    // disk while the register's name still holds the earlier one, and the
+    // folder after the name has changed: a power cut on the way leaves one
+    // register or the other whole, never one whose pages were still in memory.
+    void theRestoredRegisterIsOnTheDiskBeforeItTakesItsName()
+    {
+        QVERIFY(writeRegisterWithoutQueues(backupFolder() + "/" + Snapshot1 + ".zvdb"));
+        const QString folder = QFileInfo(ProgramFolder::path()).canonicalFilePath();
+        const QString registerPath = folder + "/clients.zvdb";
+        const QByteArray earlier = bytes(live);
+        struct Sync
+        {
+            QString path;
+            QByteArray synced;    // what the synced file held
+            QByteArray atTheName; // what the register's name held
+        };
+        QVector<Sync> syncs;
+        SyncLog::setWatcher([&](const QString &path) {
+            if (path == folder || QFileInfo(path).path() == folder)
+                syncs.append(
+                    {path, QFileInfo(path).isFile() ? bytes(path) : QByteArray(), bytes(live)});
+        });
+        const SnapshotRestore::Outcome outcome =
+            SnapshotRestore::restore(backupFolder(), Snapshot1, live);
+        SyncLog::setWatcher({});
+        QCOMPARE(outcome, SnapshotRestore::Outcome::Restored);
+        const QByteArray restored = bytes(live);
+        QVERIFY(restored != earlier);
+
+        int file = -1;
+        for (int i = 0; i < syncs.size(); ++i) {
+            const Sync &sync = syncs.at(i);
+            if (sync.path != folder && sync.path != registerPath && sync.synced == restored &&
+                sync.atTheName == earlier)
+                file = i;
+        }
+        QVERIFY2(file >= 0, "the restored register was not synced before it took its name");
+        bool folderSynced = false;
+        for (int i = file + 1; i < syncs.size() && !folderSynced; ++i)
+            folderSynced = syncs.at(i).path == folder && syncs.at(i).atTheName == restored;
+        QVERIFY2(folderSynced, "the folder was not synced after the register took its name");
     }
 
     // The snapshot is only looked at: one that a crash left with an

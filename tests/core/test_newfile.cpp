@@ -77,6 +77,7 @@ enum class Before
     File,
     LinkToAFile,
     LinkToNothing,
+    HardLink, // a second name of `other`
     Folder
 };
 
@@ -93,6 +94,9 @@ bool prepare(Before before, const QString &path, const QString &other)
         return write(other, "someone else's") && QFile::link(other, path);
     case Before::LinkToNothing:
         return QFile::link(other, path);
+    case Before::HardLink:
+        return write(other, "someone else's") && ::link(QFile::encodeName(other).constData(),
+                                                        QFile::encodeName(path).constData()) == 0;
     case Before::Folder:
         return QDir().mkpath(path);
     }
@@ -376,6 +380,116 @@ private Q_SLOTS:
         QCOMPARE(contentOf(target), QByteArray("new"));
         QCOMPARE(contentOf(other), otherBefore);
         QCOMPARE(QFileInfo::exists(other), before == Before::LinkToAFile);
+    }
+
+    // A writer that opens its file by name, as a printer does, writes into a
+    // new file of its own, which then takes the target's name: whatever lay
+    // there is replaced itself, never written through, and the file is one
+    // of its own with the permissions of a direct write. A writer that fails
+    // or a folder in the way leaves the target as it was; nothing is left
+    // beside it either way.
+    void aFileWrittenByNameReplacesWhatLiesThere_data()
+    {
+        QTest::addColumn<Before>("before");
+        QTest::addColumn<bool>("writes");
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("nothing") << Before::Nothing << true << true;
+        QTest::newRow("an earlier file") << Before::File << true << true;
+        QTest::newRow("a link to another file") << Before::LinkToAFile << true << true;
+        QTest::newRow("a link that points nowhere") << Before::LinkToNothing << true << true;
+        QTest::newRow("a hard link to another file") << Before::HardLink << true << true;
+        QTest::newRow("a folder") << Before::Folder << true << false;
+        QTest::newRow("a writer that fails") << Before::File << false << false;
+    }
+    void aFileWrittenByNameReplacesWhatLiesThere()
+    {
+        QFETCH(Before, before);
+        QFETCH(bool, writes);
+        QFETCH(bool, placed);
+        const Umask testMask{0022};
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString target = dir.filePath("DOZU.pdf");
+        const QString other = elsewhere.filePath("letter.txt");
+        QVERIFY(prepare(before, target, other));
+        if (QFileInfo::exists(other))
+            QVERIFY(QFile::setPermissions(other, PrivateFile));
+        const QByteArray targetBefore = contentOf(target);
+        const QStringList entriesBefore =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        QStringList written;
+        QString error;
+        const bool done = NewFile::writeByName(
+            target,
+            [&](const QString &path) {
+                written << path;
+                if (!writes)
+                    return false;
+                // By name, as a printer opens its file: through any link.
+                QFile file(path);
+                return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       file.write("new") == 3;
+            },
+            &error);
+
+        QCOMPARE(done, placed);
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(QFileInfo(written.first()).path(), dir.path());
+        if (before == Before::LinkToAFile || before == Before::HardLink) {
+            QCOMPARE(contentOf(other), QByteArray("someone else's"));
+            QCOMPARE(QFile::permissions(other), PrivateFile);
+        }
+        QCOMPARE(QFileInfo::exists(other),
+                 before == Before::LinkToAFile || before == Before::HardLink);
+        if (!placed) {
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(contentOf(target), targetBefore);
+            QCOMPARE(
+                QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                entriesBefore);
+            return;
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        struct stat placedFile = {};
+        QCOMPARE(::lstat(QFile::encodeName(target).constData(), &placedFile), 0);
+        QVERIFY(S_ISREG(placedFile.st_mode));
+        QCOMPARE(int(placedFile.st_nlink), 1);
+        QCOMPARE(int(placedFile.st_mode & 07777), 0644);
+        QCOMPARE(contentOf(target), QByteArray("new"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"DOZU.pdf"});
+    }
+
+    // A link at the temporary name is never opened to be put in place:
+    // neither the permissions nor the sync reach the file it points to, and
+    // nothing takes the target's place.
+    void aLinkAtTheTemporaryNameIsNeverFollowed()
+    {
+        const Umask testMask{0022};
+        for (const bool replacing : {true, false}) {
+            QTemporaryDir dir;
+            const QString partial = dir.filePath(".schedule-AbCdEf.part");
+            const QString target = dir.filePath("Complete_Schedule.pdf");
+            const QString notes = dir.filePath("notes.txt");
+            QVERIFY(write(notes, "someone's notes"));
+            QVERIFY(QFile::setPermissions(notes, PrivateFile));
+            QVERIFY(QFile::link(notes, partial));
+            if (replacing)
+                QVERIFY(write(target, "earlier"));
+
+            QString error;
+            const bool placed = replacing ? NewFile::putInPlace(partial, target, &error)
+                                          : NewFile::putInPlaceIfFree(partial, target, &error);
+
+            QVERIFY(!placed);
+            QVERIFY2(error.contains(partial), qPrintable(error));
+            QCOMPARE(contentOf(notes), QByteArray("someone's notes"));
+            QCOMPARE(QFile::permissions(notes), PrivateFile);
+            QVERIFY(QFileInfo(partial).isSymLink());
+            QCOMPARE(QFileInfo::exists(target), replacing);
+            QCOMPARE(contentOf(target), QByteArray(replacing ? "earlier" : ""));
+        }
     }
 
     // A file reaches the disk before it takes its name: when it is synced it

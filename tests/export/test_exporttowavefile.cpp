@@ -568,6 +568,67 @@ private Q_SLOTS:
         QVERIFY(!QDir(exported() + "/Bo Ray").exists());
     }
 
+    // A link someone left at the MP3 file's name is never written through.
+    // One that leads out of the export folder is refused before the encoder
+    // runs, and the status line and the log say why; one that points nowhere
+    // is replaced by the export itself.
+    void aLinkAtTheMp3FilesNameIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("toAFile"); // else to nothing
+        QTest::newRow("a link to someone's file") << true;
+        QTest::newRow("a link that points nowhere") << false;
+    }
+    void aLinkAtTheMp3FilesNameIsNeverWrittenThrough()
+    {
+        QFETCH(bool, toAFile);
+        const QString install = home->path() + "/install";
+        ExportFixture::ProgramSurroundings surroundings(install,
+                                                        QString::fromLocal8Bit(qgetenv("PATH")));
+        QVERIFY(ExportFixture::writeEncoderScript(
+            install, "for last; do :; done; echo whole > \"$last\"; exit 0"));
+        const QString folder = exported() + "/Bo Ray";
+        const QString mp3 = folder + "/Bo Ray-(Evening)-00-00-00.mp3";
+        QVERIFY(QDir().mkpath(folder));
+        const QString notes = home->path() + "/notes.txt";
+        const QFileDevice::Permissions privateFile = QFileDevice::ReadOwner |
+                                                     QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser | QFileDevice::WriteUser;
+        if (toAFile) {
+            QVERIFY(write(notes, "someone's notes"));
+            QVERIFY(QFile::setPermissions(notes, privateFile));
+        }
+        QVERIFY(QFile::link(notes, mp3));
+        if (toAFile)
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression("^The MP3 file " + QRegularExpression::escape(mp3) +
+                                   " was not made: a file Zelvan did not make stands at that "
+                                   "name, a link to " +
+                                   QRegularExpression::escape(notes) + "\\.$"));
+
+        ExportToWaveFile dialog(clientIds.at(1), "Evening", "Bo Ray", "Evening",
+                                WaveExportMode::ClientQueue, 0, 0);
+        exportAndWait(dialog);
+
+        QVERIFY(partials(folder).isEmpty());
+        QVERIFY(temporaryWavs().isEmpty());
+        if (!toAFile) {
+            QCOMPARE(text(dialog, "Label_MP3Processing"), QString("Finished Encoding Therapy..."));
+            QVERIFY(!QFileInfo(mp3).isSymLink());
+            QCOMPARE(contentOf(mp3), QByteArray("whole\n"));
+            QVERIFY(!QFileInfo::exists(notes));
+            return;
+        }
+        QVERIFY2(text(dialog, "Label_MP3Processing")
+                     .contains("ERROR: A file Zelvan did not make has the MP3 file's name..."),
+                 qPrintable(text(dialog, "Label_MP3Processing")));
+        QVERIFY(text(dialog, "Label_MP3Processing").contains("#FF0000"));
+        QVERIFY(child<QPushButton>(dialog, "button_Done")->styleSheet().contains("#FF0000"));
+        QCOMPARE(QFileInfo(mp3).symLinkTarget(), notes);
+        QCOMPARE(contentOf(notes), QByteArray("someone's notes"));
+        QCOMPARE(QFile::permissions(notes), privateFile);
+    }
+
     // The encoder reads the WAV file the generator wrote and writes into the
     // file the export made for it, never either by its name: a link swapped
     // in at either name as the encoder starts gives it no other sound to

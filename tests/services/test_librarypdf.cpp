@@ -444,7 +444,10 @@ private Q_SLOTS:
         // It ends with the page the stop came on.
         QCOMPARE(printedAfterStop.load(), 0);
         QCOMPARE(reports.finished.first(), false);
-        QVERIFY(!QFile::exists(ExportToPDFClass::outputPath("DOZU.pdf")));
+        // Neither the document nor the file it was printed into is left.
+        QCOMPARE(QDir(ExportToPDFClass::outputFolder())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
         exporter.waitForFinished();
         QVERIFY(!exporter.isRunning());
     }
@@ -475,7 +478,9 @@ private Q_SLOTS:
         // Ended with the page it was on, not printed to the end.
         QVERIFY2(lastPrinted < pageCount,
                  qPrintable(QStringLiteral("%1 of %2 pages").arg(lastPrinted).arg(pageCount)));
-        QVERIFY(!QFile::exists(ExportToPDFClass::outputPath("DOZU.pdf")));
+        QCOMPARE(QDir(ExportToPDFClass::outputFolder())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void stopBeforeThePrintBeginsPrintsNothing()

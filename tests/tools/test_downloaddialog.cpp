@@ -376,16 +376,28 @@ private Q_SLOTS:
     {
         server->stallInBody(InstallerPath, installer);
         server->answer(InstallerPath + ".sig", maker.signatureOf(installer));
-        // Once the first answer has fallen silent, the server answers again.
+        // Once the first answer has fallen silent, the server answers again,
+        // slowly, as a busy machine may: with pauses longer than the short
+        // limit the first answer was given up at.
         connect(server.get(), &HttpServer::requestReceived, this, [&](const QByteArray &path) {
             if (path != InstallerPath.toUtf8())
                 return;
             QTimer::singleShot(0, server.get(), [&] {
-                server->answer(InstallerPath, installer, 200, "application/octet-stream");
+                server->trickle(InstallerPath, installer, 100 * 1024, 1000);
             });
         });
         DownloadDBUpdate dialog;
-        dialog.findChild<InstallerDownload *>()->setStallTimeout(500);
+        auto *download = dialog.findChild<InstallerDownload *>();
+        download->setStallTimeout(500);
+        // The short limit is for the first answer alone. While the question
+        // is up, it has been given up on: the resumed request waits as long
+        // as usual, and asks for what the file holds by then.
+        qint64 partialBytes = -1;
+        boxes->runEventsWhileShown([&] {
+            download->setStallTimeout(InstallerDownload::DefaultStallTimeoutMs);
+            partialBytes = installFolderBytes();
+            return true;
+        });
         boxes->answerNext(QMessageBox::Yes);
         button(dialog, "downloadButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
@@ -396,8 +408,9 @@ private Q_SLOTS:
                  qPrintable(boxes->last().text));
         const auto asked = requestsFor(InstallerPath);
         QCOMPARE(asked.size(), 2);
+        QVERIFY(partialBytes >= 0 && partialBytes <= installer.size() / 2);
         QCOMPARE(asked.at(1).headers.value("range"),
-                 "bytes=" + QByteArray::number(installer.size() / 2) + "-");
+                 "bytes=" + QByteArray::number(partialBytes) + "-");
         QCOMPARE(readAll(target()), installer);
     }
 

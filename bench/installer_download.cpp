@@ -107,7 +107,10 @@ class AnyInstaller : public InstalledFake<InstallerVerifier>
 {
 public:
     QString signatureSuffix() const override { return QString(); }
-    Result verify(const QString &, const QString &) const override { return {true, QString()}; }
+    Result verify(const QString &, const QString &, const QString &) const override
+    {
+        return {true, QString()};
+    }
 };
 
 struct Run

@@ -36,8 +36,17 @@ public:
     virtual QString signatureSuffix() const = 0;
 
     // trustedSigner: the text of the setting trustSettingKey(); empty means
-    // nothing is trusted.
-    virtual Result verify(const QString &installerPath, const QString &trustedSigner) const = 0;
+    // nothing is trusted. The detached signature, where there is one, is read
+    // from signaturePath: a download checks its files under their temporary
+    // names, before either takes its own.
+    virtual Result verify(const QString &installerPath, const QString &signaturePath,
+                          const QString &trustedSigner) const = 0;
+    // The same with the signature beside the installer, at
+    // installerPath + signatureSuffix().
+    Result verify(const QString &installerPath, const QString &trustedSigner) const
+    {
+        return verify(installerPath, installerPath + signatureSuffix(), trustedSigner);
+    }
 
 private:
     friend class PlatformService<InstallerVerifier>;
@@ -48,6 +57,8 @@ private:
 class SystemInstallerVerifier : public InstallerVerifier
 {
 public:
+    using InstallerVerifier::verify;
     QString signatureSuffix() const override;
-    Result verify(const QString &installerPath, const QString &trustedSigner) const override;
+    Result verify(const QString &installerPath, const QString &signaturePath,
+                  const QString &trustedSigner) const override;
 };

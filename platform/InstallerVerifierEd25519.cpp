@@ -65,6 +65,7 @@ QString SystemInstallerVerifier::signatureSuffix() const
 }
 
 InstallerVerifier::Result SystemInstallerVerifier::verify(const QString &installerPath,
+                                                          const QString &signaturePath,
                                                           const QString &trustedSigner) const
 {
     Result result;
@@ -80,7 +81,7 @@ InstallerVerifier::Result SystemInstallerVerifier::verify(const QString &install
         return result;
     }
 
-    QFile signatureFile(installerPath + signatureSuffix());
+    QFile signatureFile(signaturePath);
     if (!signatureFile.open(QIODevice::ReadOnly)) {
         result.reason = text("The installer's signature could not be read.");
         return result;

@@ -49,8 +49,11 @@ QString SystemInstallerVerifier::signatureSuffix() const
 }
 
 InstallerVerifier::Result SystemInstallerVerifier::verify(const QString &installerPath,
+                                                          const QString &signaturePath,
                                                           const QString &trustedSigner) const
 {
+    // The signature is inside the installer.
+    Q_UNUSED(signaturePath)
     Result result;
     const QString publisher = trustedSigner.trimmed();
     if (publisher.isEmpty()) {

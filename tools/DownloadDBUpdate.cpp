@@ -7,7 +7,6 @@
 #include "MessageBoxes.h"
 #include "ProcessLauncher.h"
 #include "ProgramFolder.h"
-#include "SettingsFile.h"
 #include "TimeText.h"
 #include "TransferProgress.h"
 #include "UpdateSource.h"
@@ -19,7 +18,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -78,6 +76,12 @@ DownloadDBUpdate::DownloadDBUpdate(QWidget *parent)
     connect(download, &InstallerDownload::progress, this,
             &DownloadDBUpdate::updateDownloadProgress);
     connect(download, &InstallerDownload::ended, this, &DownloadDBUpdate::httpDownloadFinished);
+    // Closed while a transfer runs (Escape, or Finish before the end): the
+    // transfer is abandoned with the dialog, and nothing it fetched stays.
+    connect(this, &QDialog::finished, download, [this] {
+        if (download->isRunning())
+            download->discard(false);
+    });
 
     ui->tabWidget->setCurrentIndex(0);
     GetDevLogFromServer();
@@ -288,7 +292,8 @@ void DownloadDBUpdate::httpDownloadFinished(const InstallerDownload::End &end)
     }
 
     case Ending::SaveFailed: {
-        const QString fileName = QFileInfo(InstallerPath()).fileName();
+        const QString fileName =
+            end.file.isEmpty() ? QFileInfo(InstallerPath()).fileName() : end.file;
         MessageBoxes::Box box = updateBox(
             QString(), tr("Unable to save the file %1\n\nREASON: %2.").arg(fileName, end.reason),
             Qt::PlainText);
@@ -297,13 +302,15 @@ void DownloadDBUpdate::httpDownloadFinished(const InstallerDownload::End &end)
         return;
     }
 
+    case Ending::NotVerified:
+        // Refused now, with the reason, not after the user has agreed to
+        // install it; the download has removed it already.
+        refuseInstaller(end.reason);
+        stopTransfer(tr("The installer could not be verified"));
+        return;
+
     case Ending::Completed:
-        // Only a verified installer is offered; anything else is refused
-        // now, with the reason, not after the user has agreed to install it.
-        if (!verifyInstaller()) {
-            stopTransfer(tr("The installer could not be verified"));
-            return;
-        }
+        // Only a verified installer is ever put in place and offered.
         ui->statusLabel->setText(tr("Finished downloading ..."));
         ui->downloadButton->setEnabled(false);
         ui->button_Done->setEnabled(true);
@@ -344,27 +351,31 @@ void DownloadDBUpdate::on_button_Done_clicked()
 bool DownloadDBUpdate::verifyInstaller()
 {
     const QString installer = InstallerPath();
-    const InstallerVerifier &verifier = InstallerVerifier::instance();
-    const QString trusted =
-        SettingsFile::text(*SettingsFile::open(), InstallerVerifier::trustSettingKey());
-    const InstallerVerifier::Result verdict = verifier.verify(installer, trusted);
+    const QString suffix = InstallerVerifier::instance().signatureSuffix();
+    const InstallerVerifier::Result verdict =
+        InstallerDownload::check(installer, installer + suffix);
     if (verdict.trusted)
         return true;
     // Never left lying about for someone to start by hand.
     QFile::remove(installer);
-    if (!verifier.signatureSuffix().isEmpty())
-        QFile::remove(installer + verifier.signatureSuffix());
+    if (!suffix.isEmpty())
+        QFile::remove(installer + suffix);
     downloadComplete = false;
+    refuseInstaller(verdict.reason);
+    return false;
+}
+
+void DownloadDBUpdate::refuseInstaller(const QString &reason)
+{
     MessageBoxes::Box box(tr("Installer Not Verified"),
                           tr("The downloaded installer was not started, because it could not "
                              "be verified as the maker's.<br><br><b>REASON:</b> %1<br><br>"
                              "The file has been deleted.")
-                              .arg(verdict.reason.toHtmlEscaped()),
+                              .arg(reason.toHtmlEscaped()),
                           MessageBoxes::warningPicture(), PictureSize);
     box.windowIcon = MessageBoxes::warningPicture();
     box.textFormat = Qt::RichText;
     MessageBoxes::instance().warning(box);
-    return false;
 }
 
 void DownloadDBUpdate::startVerifiedInstaller()

@@ -62,6 +62,8 @@ private:
     // Whether the installer on disk verifies as the maker's; when it does
     // not, it is deleted with its signature and the user is told why.
     bool verifyInstaller();
+    // Tells the user that the downloaded installer was refused, and why.
+    void refuseInstaller(const QString &reason);
     void startVerifiedInstaller();
 
     Ui::DownloadDBUpdate *ui;

@@ -1,13 +1,16 @@
 #include "InstallerDownload.h"
 
 #include "NewFile.h"
+#include "SettingsFile.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <exception>
 
@@ -23,6 +26,11 @@ constexpr qint64 ReadBufferBytes = 1024 * 1024;
 QString partialPath(const QString &path)
 {
     return path + QStringLiteral(".partial");
+}
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
 }
 
 // "bytes first-last/total" (total may be "*", given back as -1).
@@ -45,6 +53,14 @@ InstallerDownload::InstallerDownload(const QString &installerPath, QObject *pare
     : QObject(parent), installerPath(installerPath)
 {
     qRegisterMetaType<InstallerDownload::End>();
+}
+
+InstallerVerifier::Result InstallerDownload::check(const QString &installer,
+                                                   const QString &signature)
+{
+    const QString trusted =
+        SettingsFile::text(*SettingsFile::open(), InstallerVerifier::trustSettingKey());
+    return InstallerVerifier::instance().verify(installer, signature, trusted);
 }
 
 InstallerDownload::~InstallerDownload()
@@ -277,7 +293,7 @@ void InstallerDownload::httpDownloadFinished()
         return;
     }
     if (!saveError.isEmpty()) {
-        end(Ending::SaveFailed, saveError);
+        end(Ending::SaveFailed, saveError, QUrl(), fileName(installerPath));
         return;
     }
     if (decided == Body::Restart) {
@@ -331,15 +347,9 @@ void InstallerDownload::httpDownloadFinished()
         end(Ending::Interrupted, tr("the connection ended before the whole installer arrived"));
         return;
     }
-    // Whole: only now does it take the installer's name.
-    QString placeError;
-    if (!NewFile::putInPlace(*installerFile, installerPath, &placeError)) {
-        end(Ending::SaveFailed, placeError);
-        return;
-    }
-    installerFile.reset();
+    // Whole, yet still under its temporary name until it verifies.
     if (signatureSuffix.isEmpty())
-        end(Ending::Completed);
+        finish(nullptr);
     else
         fetchSignature();
 }
@@ -370,30 +380,86 @@ void InstallerDownload::signatureFinished()
     QNetworkReply *reply = signatureReply;
     if (!reply)
         return;
-    if (signature.size() <= MaxSignatureBytes)
+    if (signature.size() <= MaxSignatureBytes && reply->isOpen())
         signature += reply->read(MaxSignatureBytes + 1 - signature.size());
-    const bool fetched =
-        reply->error() == QNetworkReply::NoError &&
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 &&
-        signature.size() <= MaxSignatureBytes;
+    const int signatureStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString missing; // why there is no signature; empty: it arrived
+    if (signature.size() > MaxSignatureBytes)
+        missing = tr("the server's answer is larger than any signature");
+    else if (reply->error() == QNetworkReply::OperationCanceledError)
+        missing = tr("the server sent nothing for %1 seconds").arg(qMax(1, stallTimeoutMs / 1000));
+    else if (reply->error() != QNetworkReply::NoError)
+        missing = reply->errorString();
+    else if (signatureStatus != 200)
+        missing = tr("the server answered with status %1").arg(signatureStatus);
     releaseReply(signatureReply);
     if (cancelling) {
+        signature.clear();
         end(Ending::Cancelled);
         return;
     }
-    // A missing signature is not this transfer's failure: the installer is
-    // complete, and the check before it starts refuses it with the reason.
-    // Made anew like the installer and put in place only when written whole:
-    // a link put at either name is never written through, and a signature
-    // that did not arrive or could not be written whole leaves nothing.
+    if (!missing.isEmpty()) {
+        // Nothing can resume from here: the installer goes at once.
+        signature.clear();
+        removeUnfinished();
+        end(Ending::NotVerified,
+            tr("The installer's signature could not be read from the server: %1.").arg(missing));
+        return;
+    }
+    // Made anew like the installer: a link put at its name is never written
+    // through, and a signature that could not be written whole (a full disk)
+    // leaves nothing.
     const QString path = installerPath + signatureSuffix;
     QFile file(partialPath(path));
-    const bool saved = fetched && NewFile::replace(file) &&
-                       file.write(signature) == signature.size() && NewFile::putInPlace(file, path);
-    file.close();
-    if (!saved)
-        QFile::remove(file.fileName());
+    const bool written = NewFile::replace(file) && NewFile::writeAll(file, signature);
     signature.clear();
+    if (!written) {
+        const QString reason = file.errorString();
+        file.close();
+        QFile::remove(file.fileName());
+        removeUnfinished();
+        end(Ending::SaveFailed, reason, QUrl(), fileName(path));
+        return;
+    }
+    finish(&file);
+}
+
+void InstallerDownload::finish(QFile *signatureFile)
+{
+    const QString signaturePartial = signatureFile ? signatureFile->fileName() : QString();
+    const auto dropSignature = [&] {
+        if (signatureFile) {
+            signatureFile->close();
+            QFile::remove(signaturePartial);
+        }
+    };
+    const InstallerVerifier::Result verdict = check(partialPath(installerPath), signaturePartial);
+    if (!verdict.trusted) {
+        dropSignature();
+        removeUnfinished();
+        end(Ending::NotVerified, verdict.reason);
+        return;
+    }
+    // The signature first: an installer under its name always has its own
+    // beside it, for the check before it starts.
+    const QString signaturePath = installerPath + signatureSuffix;
+    QString placeError;
+    if (signatureFile && !NewFile::putInPlace(*signatureFile, signaturePath, &placeError)) {
+        dropSignature();
+        removeUnfinished();
+        end(Ending::SaveFailed, placeError, QUrl(), fileName(signaturePath));
+        return;
+    }
+    if (signatureFile)
+        signatureFile->close();
+    if (!NewFile::putInPlace(*installerFile, installerPath, &placeError)) {
+        if (signatureFile)
+            QFile::remove(signaturePath);
+        removeUnfinished();
+        end(Ending::SaveFailed, placeError, QUrl(), fileName(installerPath));
+        return;
+    }
+    installerFile.reset();
     end(Ending::Completed);
 }
 
@@ -432,12 +498,14 @@ void InstallerDownload::emptyFile()
     installerFile->seek(0);
 }
 
-void InstallerDownload::end(Ending ending, const QString &reason, const QUrl &redirectTo)
+void InstallerDownload::end(Ending ending, const QString &reason, const QUrl &redirectTo,
+                            const QString &file)
 {
     cancelling = false;
     End outcome;
     outcome.ending = ending;
     outcome.reason = reason;
     outcome.redirectTo = redirectTo;
+    outcome.file = file;
     emit ended(outcome);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstallerVerifier.h"
+
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,8 +19,11 @@ class QFile;
 // decision and then calls resume(), followRedirect() or discard().
 //
 // Both are written under a temporary name beside their own (the name with
-// ".partial" added) and put in place only when whole: nothing that stopped
-// part-way ever lies under the installer's name or its signature's.
+// ".partial" added) and put in place only once the installer is whole and
+// verifies as the maker's: nothing that stopped part-way, and nothing not
+// verified, ever lies under the installer's name or its signature's. A
+// transfer that ends in any other way, or is abandoned with its owner,
+// removes its temporary files.
 //
 // The file is written as the data arrives, never held whole in memory, and
 // only from answers that carry the file: 200 (the whole file) and 206 (the
@@ -33,13 +38,14 @@ class InstallerDownload : public QObject
 public:
     enum class Ending
     {
-        Completed,       // the whole installer (and, when one is wanted, its signature) is on disk
+        Completed,       // the whole installer, verified, is in place (with its signature)
         Cancelled,       // cancel() ended it
         HostNotFound,    // the server's name could not be resolved
         Interrupted,     // any other failure: resume() or discard()
         Redirect,        // the server sends us elsewhere: followRedirect() or discard()
         RedirectRefused, // ... to an address we never follow
-        SaveFailed       // the file could not be written
+        SaveFailed,      // a file could not be written
+        NotVerified      // the installer is whole but not verified as the maker's: removed
     };
 
     struct End
@@ -47,6 +53,7 @@ public:
         Ending ending = Ending::Completed;
         QString reason;  // for the user: the network layer's or the file's error text
         QUrl redirectTo; // Redirect and RedirectRefused: the address in full
+        QString file;    // SaveFailed: the name of the file that could not be written
     };
 
     static constexpr int MaxRedirects = 5;
@@ -55,6 +62,11 @@ public:
 
     explicit InstallerDownload(const QString &installerPath, QObject *parent = nullptr);
     ~InstallerDownload() override;
+
+    // Whether the installer at installer, with its detached signature (where
+    // the system uses one) at signature, verifies as the maker's: the
+    // system's check against the signer that Settings.ini trusts.
+    static InstallerVerifier::Result check(const QString &installer, const QString &signature);
 
     // Where the signature is fetched from and stored: the installer's address
     // and path followed by this suffix. Empty (the default): no signature.
@@ -104,11 +116,16 @@ private:
     void decideBody();
     void fetchSignature();
     void signatureFinished();
+    // Verifies the whole installer (and the signature written beside it, in
+    // signature, when one is used) under their temporary names; puts both in
+    // place only when it verifies.
+    void finish(QFile *signature);
     void releaseReply(QPointer<QNetworkReply> &reply);
     void dropManager();
     void emptyFile();
     void removeUnfinished();
-    void end(Ending ending, const QString &reason = QString(), const QUrl &redirectTo = QUrl());
+    void end(Ending ending, const QString &reason = QString(), const QUrl &redirectTo = QUrl(),
+             const QString &file = QString());
 
     const QString installerPath;
     QString signatureSuffix;

@@ -5,6 +5,7 @@
 #include "FeedbackMessage.h"
 #include "MessageBoxes.h"
 
+#include <QFontMetrics>
 #include <QSysInfo>
 #include <QTcpSocket>
 #include <QTimer>
@@ -61,10 +62,10 @@ void feedback::ConnectToNetworkHost(QString hostname, int port)
                               QAbstractSocket::AnyIPProtocol);
     if (!connection->waitForConnected(connectWaitMs)) {
         delete connection;
-        ui->label_Status->setText(tr("Failed To Connect To OSD Servers"));
+        showStatus(tr("Failed To Connect To OSD Servers"));
         return;
     }
-    ui->label_Status->setText(tr("Connected - Sending Feedback..."));
+    showStatus(tr("Connected - Sending Feedback..."));
     connect(connection, &QTcpSocket::readyRead, this, &feedback::readNetworkSocketData);
     connect(connection, &QTcpSocket::disconnected, this, &feedback::DisconnectFromServer);
     // Started before the write: a reply may come while the write is waited
@@ -105,10 +106,7 @@ void feedback::DisconnectFromServer()
     // The server's hang-up ends its reply: what it sent is all of it.
     Exchange &exchange = exchanges[from];
     exchange.reply += from->read(MaxReplyBytes - exchange.reply.size());
-    if (exchange.reply.isEmpty())
-        endConnection(from);
-    else
-        showReply(from);
+    showReply(from);
 }
 
 void feedback::readReply(QTcpSocket *from)
@@ -129,7 +127,7 @@ void feedback::replyTimeUp(QTcpSocket *from)
         return;
     }
     endConnection(from);
-    ui->label_Status->setText(tr("OSD Servers Did Not Answer - Please Try Again Later"));
+    showNoAnswer();
 }
 
 void feedback::showReply(QTcpSocket *from)
@@ -140,18 +138,43 @@ void feedback::showReply(QTcpSocket *from)
     endConnection(from);
     using Kind = FeedbackMessage::Reply::Kind;
     if (reply.kind == Kind::Success) {
-        ui->label_Status->setText(tr("Feedback Upload Successful - Thank You"));
+        showStatus(tr("Feedback Upload Successful - Thank You"));
         ui->textEdit_Message->clear();
     } else if (reply.kind == Kind::Failure) {
         // The server's words are shown as they are, never read as markup.
-        ui->label_Status->setText(tr("Feedback Upload Failed : ") + reply.detail);
+        showStatus(tr("Feedback Upload Failed : ") + reply.detail);
         MessageBoxes::Box box(
             tr("Feedback Server"),
             tr("<b>Feedback Server Replied</b><br><br>%1").arg(reply.detail.toHtmlEscaped()),
             MessageBoxes::logo(), 128);
         box.textFormat = Qt::RichText;
         MessageBoxes::instance().information(box);
+    } else {
+        // The exchange is over (a hang-up, a NUL, a reply too long to be
+        // one) without a word the sender knows: the message was not taken.
+        showNoAnswer();
     }
+}
+
+void feedback::showNoAnswer()
+{
+    showStatus(tr("OSD Servers Did Not Answer - Please Try Again Later"));
+}
+
+void feedback::showStatus(const QString &text)
+{
+    // One line, no wider than the status line: a server's long refusal shows
+    // its start, not some stretch from its middle, nor lines that push it
+    // out of sight.
+    QString line = text;
+    for (QChar &c : line)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    QLabel *label = ui->label_Status;
+    label->ensurePolished();
+    label->setText(
+        label->fontMetrics().elidedText(line, Qt::ElideRight, label->contentsRect().width()));
 }
 
 void feedback::endConnection(QTcpSocket *connection)

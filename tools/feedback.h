@@ -57,6 +57,9 @@ private:
     void readReply(QTcpSocket *from);
     void replyTimeUp(QTcpSocket *from);
     void showReply(QTcpSocket *from);
+    void showNoAnswer();
+    // Puts text in label_Status, on one line, elided where it is too wide.
+    void showStatus(const QString &text);
     void endConnection(QTcpSocket *connection);
 
     Ui::feedback *ui;

@@ -111,6 +111,23 @@ private Q_SLOTS:
         QVERIFY(result.reason.contains("not an Ed25519 signature"));
     }
 
+    // A download checks its files under their temporary names: the
+    // signature is read from where it is said to lie, not from beside the
+    // installer.
+    void theSignatureIsReadFromWhereItIsSaidToLie()
+    {
+        const QByteArray program("MZ installer on its way");
+        QVERIFY(write(installer(), program));
+        QVERIFY(write(signature(), maker.signatureOf("another installer")));
+        const QString elsewhere = dir.filePath("signature.partial");
+        QVERIFY(write(elsewhere, maker.signatureOf(program)));
+        QVERIFY(verifier.verify(installer(), elsewhere, maker.publicKey()).trusted);
+        QFile::remove(elsewhere);
+        const auto result = verifier.verify(installer(), elsewhere, maker.publicKey());
+        QVERIFY(!result.trusted);
+        QVERIFY2(result.reason.contains("signature could not be read"), qPrintable(result.reason));
+    }
+
     void aKeyPastedOverSeveralLinesIsRead()
     {
         const QByteArray program("MZ small installer");

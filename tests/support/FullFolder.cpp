@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -21,20 +22,41 @@ namespace {
 QMutex mutex;
 QString full; // with a trailing "/"; empty: no folder is full
 bool refused = false;
+// Whether a folder is full: looked at first, without the lock, by every write
+// of the process (also those made before the values above exist).
+std::atomic<bool> active{false};
+
+// Whether a write of count bytes to fd is refused; the caller then sets errno.
+bool refuses(int fd, size_t count)
+{
+    if (!active.load())
+        return false;
+    QMutexLocker lock(&mutex);
+    if (full.isEmpty() || count == 0 || !openFilePath(fd).startsWith(full))
+        return false;
+    refused = true;
+    return true;
+}
 
 } // namespace
 
 extern "C" ssize_t pwrite64(int fd, const void *buffer, size_t count, off64_t offset)
 {
-    {
-        QMutexLocker lock(&mutex);
-        if (!full.isEmpty() && count > 0 && openFilePath(fd).startsWith(full)) {
-            refused = true;
-            errno = ENOSPC;
-            return -1;
-        }
+    if (refuses(fd, count)) {
+        errno = ENOSPC;
+        return -1;
     }
     return ssize_t(::syscall(SYS_pwrite64, fd, buffer, count, offset));
+}
+
+// What QFile writes with.
+extern "C" ssize_t write(int fd, const void *buffer, size_t count)
+{
+    if (refuses(fd, count)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ssize_t(::syscall(SYS_write, fd, buffer, count));
 }
 
 FullFolder::FullFolder(const QString &folder)
@@ -43,11 +65,13 @@ FullFolder::FullFolder(const QString &folder)
     // The system names an open file by its real path.
     full = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
     refused = false;
+    active = true;
 }
 
 FullFolder::~FullFolder()
 {
     QMutexLocker lock(&mutex);
+    active = false;
     full.clear();
 }
 

@@ -3,13 +3,14 @@
 #include <QString>
 
 // A folder whose disk is full, for as long as the object lives: every write
-// through pwrite64() into a file under it fails as the system fails it on a
-// full disk (ENOSPC), whoever makes it — the program's code or a library
-// such as SQLite. Other files are written as usual.
+// through write() or pwrite64() into a file under it fails as the system
+// fails it on a full disk (ENOSPC), whoever makes it — the program's code, a
+// QFile, or a library such as SQLite. Other files are written as usual.
 //
-// FullFolder.cpp is no library: it defines pwrite64() for the whole process,
-// so only the tests that list it among their sources get it, and they must
-// export it to the libraries loaded later (the target's ENABLE_EXPORTS).
+// FullFolder.cpp is no library: it defines write() and pwrite64() for the
+// whole process, so only the tests that list it among their sources get it,
+// and they must export them to the libraries loaded later (the target's
+// ENABLE_EXPORTS).
 class FullFolder
 {
 public:

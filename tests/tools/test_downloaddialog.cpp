@@ -3,6 +3,7 @@
 #include "ChildWidget.h"
 #include "FakeMessageBoxes.h"
 #include "FakeProcessLauncher.h"
+#include "FullFolder.h"
 #include "HttpServer.h"
 #include "InstallerDownload.h"
 #include "ProgramFolder.h"
@@ -375,16 +376,28 @@ private Q_SLOTS:
     {
         server->stallInBody(InstallerPath, installer);
         server->answer(InstallerPath + ".sig", maker.signatureOf(installer));
-        // Once the first answer has fallen silent, the server answers again.
+        // Once the first answer has fallen silent, the server answers again,
+        // slowly, as a busy machine may: with pauses longer than the short
+        // limit the first answer was given up at.
         connect(server.get(), &HttpServer::requestReceived, this, [&](const QByteArray &path) {
             if (path != InstallerPath.toUtf8())
                 return;
             QTimer::singleShot(0, server.get(), [&] {
-                server->answer(InstallerPath, installer, 200, "application/octet-stream");
+                server->trickle(InstallerPath, installer, 100 * 1024, 1000);
             });
         });
         DownloadDBUpdate dialog;
-        dialog.findChild<InstallerDownload *>()->setStallTimeout(500);
+        auto *download = dialog.findChild<InstallerDownload *>();
+        download->setStallTimeout(500);
+        // The short limit is for the first answer alone. While the question
+        // is up, it has been given up on: the resumed request waits as long
+        // as usual, and asks for what the file holds by then.
+        qint64 partialBytes = -1;
+        boxes->runEventsWhileShown([&] {
+            download->setStallTimeout(InstallerDownload::DefaultStallTimeoutMs);
+            partialBytes = installFolderBytes();
+            return true;
+        });
         boxes->answerNext(QMessageBox::Yes);
         button(dialog, "downloadButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Finished downloading ..."), Wait);
@@ -395,8 +408,9 @@ private Q_SLOTS:
                  qPrintable(boxes->last().text));
         const auto asked = requestsFor(InstallerPath);
         QCOMPARE(asked.size(), 2);
+        QVERIFY(partialBytes >= 0 && partialBytes <= installer.size() / 2);
         QCOMPARE(asked.at(1).headers.value("range"),
-                 "bytes=" + QByteArray::number(installer.size() / 2) + "-");
+                 "bytes=" + QByteArray::number(partialBytes) + "-");
         QCOMPARE(readAll(target()), installer);
     }
 
@@ -655,18 +669,28 @@ private Q_SLOTS:
     }
 
     // The signature is fetched after the installer: one that does not
-    // arrive whole leaves no signature beside the installer, neither part of
-    // its own nor one from an earlier download.
-    void aSignatureNotFetchedWholeLeavesNone_data()
+    // arrive whole, or cannot be written whole, leaves nothing: no part of
+    // it, no signature or installer from an earlier download, and no
+    // installer that was never verified.
+    void aSignatureNotFetchedWholeLeavesNothing_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("cut short") << "cut";
-        QTest::newRow("missing on the server (404)") << "missing";
-        QTest::newRow("larger than any signature") << "large";
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<QString>("because"); // part of the reason
+        const int notVerified = int(InstallerDownload::Ending::NotVerified);
+        QTest::newRow("cut short") << "cut" << notVerified << "signature could not be read";
+        QTest::newRow("missing on the server (404)") << "missing" << notVerified << "Not Found";
+        QTest::newRow("larger than any signature")
+            << "large" << notVerified << "larger than any signature";
+        QTest::newRow("the disk fills up before the signature is written")
+            << "full" << int(InstallerDownload::Ending::SaveFailed)
+            << QString::fromLocal8Bit(std::strerror(ENOSPC));
     }
-    void aSignatureNotFetchedWholeLeavesNone()
+    void aSignatureNotFetchedWholeLeavesNothing()
     {
         QFETCH(QString, answer);
+        QFETCH(int, ending);
+        QFETCH(QString, because);
         const QByteArray signature = maker.signatureOf(installer);
         server->answer(InstallerPath, installer, 200, "application/octet-stream");
         if (answer == "cut")
@@ -674,9 +698,17 @@ private Q_SLOTS:
         else if (answer == "large")
             server->answer(InstallerPath + ".sig",
                            QByteArray(InstallerDownload::MaxSignatureBytes + 1, 'x'));
+        else if (answer == "full")
+            server->answer(InstallerPath + ".sig", signature);
         QDir().mkpath(ProgramFolder::filePath("_Install"));
         writeFile(target(), "an installer downloaded earlier");
         writeFile(target() + ".sig", maker.signatureOf("an installer downloaded earlier"));
+        // The installer is all on disk once its signature is asked for.
+        std::unique_ptr<FullFolder> full;
+        connect(server.get(), &HttpServer::requestReceived, this, [&](const QByteArray &path) {
+            if (answer == "full" && path == (InstallerPath + ".sig").toUtf8())
+                full = std::make_unique<FullFolder>(ProgramFolder::filePath("_Install"));
+        });
 
         InstallerDownload download(target());
         download.setSignatureSuffix(".sig");
@@ -684,11 +716,78 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(download.start(server->url(InstallerPath), &error), qPrintable(error));
         QVERIFY(ended.wait(Wait));
-        QCOMPARE(ended.first().first().value<InstallerDownload::End>().ending,
-                 InstallerDownload::Ending::Completed);
+        const auto end = ended.first().first().value<InstallerDownload::End>();
+        QCOMPARE(int(end.ending), ending);
+        QVERIFY2(end.reason.contains(because), qPrintable(end.reason));
+        if (full) {
+            QVERIFY(full->refusedAWrite());
+            QCOMPARE(end.file, QString("Zelvan-Installer.exe.sig"));
+        }
+        full.reset();
         QCOMPARE(requestsFor(InstallerPath + ".sig").size(), 1);
-        QCOMPARE(readAll(target()), installer);
-        QCOMPARE(installFolderNames(), QStringList{"Zelvan-Installer.exe"});
+        QCOMPARE(installFolderNames(), QStringList());
+    }
+
+    // Until its signature has arrived and verifies, the whole installer lies
+    // only under a temporary name: whatever ends the download meanwhile
+    // (Escape, the program closing or killed, a signature that never comes)
+    // leaves no unverified installer under the name it is started from.
+    void anInstallerWaitingForItsSignatureIsNotInPlace_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("the program quits") << "quit";
+        QTest::newRow("the signature stalls") << "stall";
+    }
+    void anInstallerWaitingForItsSignatureIsNotInPlace()
+    {
+        QFETCH(QString, ending);
+        server->answer(InstallerPath, installer, 200, "application/octet-stream");
+        server->stall(InstallerPath + ".sig");
+        bool signatureAsked = false;
+        connect(server.get(), &HttpServer::requestReceived, this, [&](const QByteArray &path) {
+            if (path == (InstallerPath + ".sig").toUtf8())
+                signatureAsked = true;
+        });
+        auto dialog = std::make_unique<DownloadDBUpdate>();
+        auto *download = dialog->findChild<InstallerDownload *>();
+        if (ending == "stall") {
+            // The short limit for the signature alone, set once the whole
+            // installer has arrived: the installer may take as long as a
+            // busy machine needs.
+            connect(download, &InstallerDownload::progress, this,
+                    [this, download](qint64 received, qint64 total) {
+                        if (received == installer.size() && total == installer.size())
+                            download->setStallTimeout(500);
+                    });
+        }
+        dialog->show();
+        button(*dialog, "downloadButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(signatureAsked, Wait);
+        QCOMPARE(installFolderBytes(), qint64(installer.size()));
+        QVERIFY(!QFileInfo::exists(target()));
+        QVERIFY(!QFileInfo::exists(target() + ".sig"));
+
+        if (ending == "escape") {
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            QVERIFY(!dialog->isVisible());
+            QVERIFY(!download->isRunning());
+        } else if (ending == "quit") {
+            dialog.reset();
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(status(*dialog),
+                                      QString("The installer could not be verified"), Wait);
+            QCOMPARE(boxes->count(), 1);
+            QCOMPARE(boxes->last().title, QString("Installer Not Verified"));
+            QVERIFY2(boxes->last().text.contains("sent nothing"), qPrintable(boxes->last().text));
+            QVERIFY(button(*dialog, "downloadButton")->isEnabled());
+        }
+        QCOMPARE(installFolderNames(), QStringList());
+        if (dialog) {
+            // Finish has nothing to offer.
+            button(*dialog, "button_Done")->click();
+            QVERIFY(launcher->launched().isEmpty());
+        }
     }
 
     // Every download starts as a new file without permission to run, even

@@ -413,6 +413,66 @@ private Q_SLOTS:
         QCOMPARE(boxes->count(), 1);
     }
 
+    // A reply is a word and a short detail: what comes beyond its first
+    // MaxReplyBytes is never read, and once those are in the exchange ends
+    // at once, whether the server goes on sending, keeps the line open or
+    // hangs up; it never waits for the time limit (here far beyond the
+    // test's own). A refusal's detail shows its start, on one line of the
+    // status line's width.
+    void aLongReplyEndsTheExchangeAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("hangUp");
+        QTest::addColumn<QString>("shown"); // the start of the status line
+        QTest::addColumn<bool>("refused");
+        const QByteArray tenMegabytes(10 * 1024 * 1024, 'x');
+        const QString noAnswer = "OSD Servers Did Not Answer - Please Try Again Later";
+        QByteArray lines;
+        while (lines.size() < 2 * feedback::MaxReplyBytes)
+            lines += "a line\n";
+        QTest::newRow("4096 bytes of a word that never ends")
+            << QByteArray(int(feedback::MaxReplyBytes), 'H') << false << noAnswer << false;
+        QTest::newRow("10 MB of another word")
+            << "HELLO" + tenMegabytes << false << noAnswer << false;
+        QTest::newRow("10 MB of another word, then a hang-up")
+            << "HELLO" + tenMegabytes << true << noAnswer << false;
+        QTest::newRow("a refusal with 10 MB of detail")
+            << "ERR:" + tenMegabytes << false << "Feedback Upload Failed : xxxxxxxxxx" << true;
+        QTest::newRow("a refusal with a detail of many lines")
+            << "ERR:" + lines << false << "Feedback Upload Failed : a line a line a line" << true;
+    }
+    void aLongReplyEndsTheExchangeAtOnce()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, hangUp);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        server->reply = reply;
+        server->answer =
+            hangUp ? FeedbackServer::Answer::ReplyAndHangUp : FeedbackServer::Answer::Reply;
+        feedback dialog;
+        dialog.setWaits(3000, 3000, 200, 10 * 60 * 1000);
+        dialog.show();
+        message(dialog)->setPlainText("hello");
+        send(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(status(dialog).startsWith(shown), 60000);
+        QTRY_COMPARE(sockets(dialog), 0);
+        QCOMPARE(message(dialog)->toPlainText(), QString("hello"));
+
+        const QLabel *label = dialog.findChild<QLabel *>("label_Status");
+        const QString text = label->text();
+        QVERIFY2(!text.contains('\n'), qPrintable(text));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width(),
+                 qPrintable(text));
+        QCOMPARE(boxes->count(), refused ? 1 : 0);
+        if (refused) {
+            QVERIFY2(text.endsWith(QChar(0x2026)), qPrintable(text)); // elided
+            const QByteArray detail = reply.mid(4, int(feedback::MaxReplyBytes) - 4);
+            QCOMPARE(boxes->last().text, "<b>Feedback Server Replied</b><br><br>" +
+                                             QString::fromLatin1(detail).toHtmlEscaped());
+        }
+    }
+
     void anEmptyMessageIsNotSent()
     {
         feedback dialog;
@@ -443,15 +503,23 @@ private Q_SLOTS:
         QCOMPARE(boxes->count(), 0);
     }
 
+    // A server still silent leaves the dialog waiting for its reply; one
+    // that hung up without a word did not take the message. Either way the
+    // dialog stays usable and the message stays.
     void aSilentServerLeavesTheDialogUsable_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("never answers") << int(FeedbackServer::Answer::Silent);
-        QTest::newRow("hangs up without a word") << int(FeedbackServer::Answer::HangUp);
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("never answers")
+            << int(FeedbackServer::Answer::Silent) << "Connected - Sending Feedback...";
+        QTest::newRow("hangs up without a word")
+            << int(FeedbackServer::Answer::HangUp)
+            << "OSD Servers Did Not Answer - Please Try Again Later";
     }
     void aSilentServerLeavesTheDialogUsable()
     {
         QFETCH(int, answer);
+        QFETCH(QString, shown);
         server->answer = FeedbackServer::Answer(answer);
         feedback dialog;
         dialog.setWaits(500, 500, 200);
@@ -459,8 +527,7 @@ private Q_SLOTS:
         message(dialog)->setPlainText("anyone there?");
         send(dialog);
         QTRY_VERIFY(!server->received.isEmpty());
-        QTest::qWait(200);
-        QCOMPARE(status(dialog), QString("Connected - Sending Feedback..."));
+        QTRY_COMPARE(status(dialog), shown);
         QCOMPARE(message(dialog)->toPlainText(), QString("anyone there?"));
         QCOMPARE(boxes->count(), 0);
         // Sending again opens a second connection; closing works.
@@ -478,15 +545,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("answer"); // how the server answers
         QTest::addColumn<QString>("shown");
-        const QString waiting = "Connected - Sending Feedback...";
         const QString noAnswer = "OSD Servers Did Not Answer - Please Try Again Later";
         QTest::newRow("thanks") << "OK"
                                 << "Feedback Upload Successful - Thank You";
         QTest::newRow("refusal") << "ERR:full"
                                  << "Feedback Upload Failed : full";
         QTest::newRow("another word, not ended") << "HELLO" << noAnswer;
-        QTest::newRow("another word, ended") << "HELLO:" << waiting;
-        QTest::newRow("hangs up") << "hang up" << waiting;
+        QTest::newRow("another word, ended") << "HELLO:" << noAnswer;
+        QTest::newRow("another word, then a hang-up") << "HELLO, hang up" << noAnswer;
+        QTest::newRow("a NUL") << QString(QChar(0)) << noAnswer;
+        QTest::newRow("hangs up") << "hang up" << noAnswer;
         QTest::newRow("no server") << "closed port"
                                    << "Failed To Connect To OSD Servers";
         QTest::newRow("never answers") << "silent" << noAnswer;
@@ -501,6 +569,9 @@ private Q_SLOTS:
             pointAt(closedPort);
         } else if (answer == "hang up") {
             server->answer = FeedbackServer::Answer::HangUp;
+        } else if (answer == "HELLO, hang up") {
+            server->answer = FeedbackServer::Answer::ReplyAndHangUp;
+            server->reply = "HELLO";
         } else if (answer == "silent") {
             server->answer = FeedbackServer::Answer::Silent;
         } else {

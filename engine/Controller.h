@@ -86,7 +86,9 @@ private:
         QThread *thread = nullptr;
         // Lives on the thread; deleted after the thread has been joined.
         Interpreter *interpreter = nullptr;
-        quint64 number = 0; // numbers the runs, so a replaced run's report is known
+        // The run's number in the channel's state, so a replaced run's report
+        // is known.
+        quint64 number = 0;
     };
 
     void initChannel(Channel channel);

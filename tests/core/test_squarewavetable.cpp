@@ -191,14 +191,60 @@ private Q_SLOTS:
 };
 
 // Every allocation passes here, so the quitting process sees a thread that
-// works on after the table cache went.
-void *operator new(std::size_t size)
+// works on after the table cache went. What is allocated here is released
+// here, so every replaced form of new has its delete (a delete left to the
+// library would free with another allocator, which a checker such as the
+// address sanitizer refuses).
+namespace {
+void *allocate(std::size_t size) noexcept
 {
     if (cacheGone.load(std::memory_order_relaxed) && std::this_thread::get_id() != quittingThread)
         workAfterCacheGone = true;
-    if (void *memory = std::malloc(size == 0 ? 1 : size))
+    return std::malloc(size == 0 ? 1 : size);
+}
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    if (void *memory = allocate(size))
         return memory;
     throw std::bad_alloc();
+}
+void *operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    return allocate(size);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    return allocate(size);
+}
+void operator delete(void *memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void *memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void *memory, const std::nothrow_t &) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void *memory, const std::nothrow_t &) noexcept
+{
+    std::free(memory);
 }
 
 int main(int argc, char *argv[])

@@ -1,16 +1,23 @@
+#include "SoundThreadPriority.h"
 #include "SquareWaveTable.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <new>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,6 +36,18 @@ std::atomic<bool> cacheGone{false};
 std::atomic<bool> workAfterCacheGone{false};
 std::thread::id quittingThread;
 bool buildingAtExit = false;
+
+pid_t currentThread()
+{
+    return pid_t(syscall(SYS_gettid));
+}
+
+int niceOf(pid_t thread)
+{
+    errno = 0;
+    const int value = getpriority(PRIO_PROCESS, id_t(thread));
+    return errno == 0 ? value : 0;
+}
 
 int threadCount()
 {
@@ -160,6 +179,46 @@ private Q_SLOTS:
             QCOMPARE(SquareWaveTable::shared(harmonics)->harmonicCount(), harmonics); // 4 MB each
         QVERIFY(SquareWaveTable::shared(15) != first);
         QCOMPARE(first->points()[first->crestIndex()], crest);
+    }
+
+    // The tables asked for ahead are built on a thread of their own, raised
+    // as a thread that feeds the sound output is, whatever the priority of
+    // the thread that asked; no other thread is left raised, not the pool
+    // thread that asked either.
+    void tablesAheadAreBuiltOnARaisedThreadOfTheirOwn()
+    {
+        const int ordinary = niceOf(currentThread());
+        constexpr int Harmonics = 1500; // a table no other test asks for ahead
+        QVERIFY(!SquareWaveTable::ready(Harmonics));
+        QThreadPool::globalInstance()->start([] { SquareWaveTable::buildAhead(Harmonics); });
+        QTRY_VERIFY_WITH_TIMEOUT(SquareWaveTable::ready(Harmonics), 60000);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+
+        pid_t builder = 0;
+        QStringList raised;
+        const QStringList tasks =
+            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &task : tasks) {
+            QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            if (!comm.open(QIODevice::ReadOnly))
+                continue; // ended meanwhile
+            const QByteArray name = comm.readAll().trimmed();
+            const pid_t id = pid_t(task.toInt());
+            if (name == SquareWaveTable::BuilderThreadName)
+                builder = id;
+            else if (niceOf(id) != ordinary)
+                raised << QStringLiteral("%1 (%2) at nice %3")
+                              .arg(task, QString::fromUtf8(name))
+                              .arg(niceOf(id));
+        }
+        QVERIFY2(builder != 0, "no thread builds the tables");
+        QVERIFY2(raised.isEmpty(), qPrintable(raised.join(QStringLiteral(", "))));
+
+        // What the system grants a thread that feeds the sound output.
+        int granted = ordinary;
+        std::thread feeding([&granted] { granted = SoundThreadPriority::raiseCurrentThread(); });
+        feeding.join();
+        QCOMPARE(niceOf(builder), granted);
     }
 
     // Quitting while tables asked for ahead are being built waits for them

@@ -1,13 +1,17 @@
 #include "SquareWaveTable.h"
 #include "WideInteger.h"
 
+#include "SoundThreadPriority.h"
+
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThreadPool>
+#include <QThread>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <deque>
 #include <future>
 #include <list>
 #include <unordered_map>
@@ -77,11 +81,65 @@ Cache &cache()
     return instance;
 }
 
-// Builds tables asked for ahead on one thread, in the order asked.
-class TableBuilder : public QThreadPool
+// Builds the tables asked for ahead, one at a time in the order asked, on a
+// thread of its own, made with the first table asked for. A step whose table
+// is late waits for it on a raised feeding thread, so this thread raises
+// itself like the feeders as it starts. Its priority is set on purpose: not
+// inherited from whichever thread happened to make it (a pool thread made
+// again by a feeder would run raised for everyone after), and no thread that
+// runs others' work is left raised.
+class TableBuilder
 {
 public:
-    TableBuilder() { setMaxThreadCount(1); }
+    void add(int harmonicCount)
+    {
+        QMutexLocker lock(&mutex);
+        asked.push_back(harmonicCount);
+        if (!thread) {
+            thread.reset(QThread::create([this] { work(); }));
+            thread->setObjectName(QString::fromLatin1(SquareWaveTable::BuilderThreadName));
+            thread->start();
+        }
+        wake.wakeOne();
+    }
+
+    // At exit: what has not been begun is dropped; a table under way is
+    // finished first, as it would reach the cache gone otherwise.
+    ~TableBuilder()
+    {
+        {
+            QMutexLocker lock(&mutex);
+            quitting = true;
+            asked.clear();
+            wake.wakeOne();
+        }
+        if (thread)
+            thread->wait();
+    }
+
+private:
+    void work()
+    {
+        SoundThreadPriority::raiseCurrentThread();
+        QMutexLocker lock(&mutex);
+        for (;;) {
+            while (asked.empty() && !quitting)
+                wake.wait(&mutex);
+            if (quitting)
+                return;
+            const int harmonicCount = asked.front();
+            asked.pop_front();
+            lock.unlock();
+            SquareWaveTable::shared(harmonicCount);
+            lock.relock();
+        }
+    }
+
+    QMutex mutex;
+    QWaitCondition wake;
+    std::deque<int> asked;
+    bool quitting = false;
+    std::unique_ptr<QThread> thread;
 };
 
 } // namespace
@@ -193,5 +251,5 @@ void SquareWaveTable::buildAhead(int harmonicCount)
     // Made after the cache, so at exit it is ended first and waits for a
     // table still being built, which would otherwise reach a cache gone.
     static TableBuilder builder;
-    builder.start([harmonicCount] { shared(harmonicCount); });
+    builder.add(harmonicCount);
 }

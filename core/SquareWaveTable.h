@@ -31,7 +31,12 @@ public:
     // Starts building the shared table for harmonicCount in the background,
     // unless it is there or under way: a table for a low tone takes a tenth
     // of a second and more, which a step must not wait for when it begins.
+    // The tables are built on a thread of their own, raised as the threads
+    // that feed the sound output are (SoundThreadPriority), since a step
+    // whose table is late waits for it there.
     static void buildAhead(int harmonicCount);
+    // The name of the thread that builds the tables asked for ahead.
+    static constexpr char BuilderThreadName[] = "wave tables";
     // The shared table for harmonicCount is built and cached.
     static bool ready(int harmonicCount);
 

@@ -36,6 +36,42 @@ void ChannelState::restartClock()
     listTimeDone.store(0);
 }
 
+quint64 ChannelState::beginRun()
+{
+    QMutexLocker lock(&runMutex);
+    currentRun = ++lastRun;
+    stopRequested.store(false);
+    restartClock();
+    return currentRun;
+}
+
+void ChannelState::endRun(quint64 run)
+{
+    QMutexLocker lock(&runMutex);
+    if (currentRun == run)
+        currentRun = 0;
+}
+
+bool ChannelState::takeStopRequest(quint64 run)
+{
+    QMutexLocker lock(&runMutex);
+    return run != currentRun || stopRequested.exchange(false);
+}
+
+void ChannelState::publishStep(quint64 run, const QString &text, qint32 runTime, qint64 doneBefore)
+{
+    QMutexLocker lock(&runMutex);
+    if (run == currentRun)
+        publishStep(text, runTime, doneBefore);
+}
+
+void ChannelState::publishProgress(quint64 run, qint32 runTime, qint64 playedMs, qint64 doneBefore)
+{
+    QMutexLocker lock(&runMutex);
+    if (run == currentRun)
+        publishProgress(runTime, playedMs, doneBefore);
+}
+
 ChannelState &channelState(Channel channel)
 {
     // Function-local, so the references below may be bound during static

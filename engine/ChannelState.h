@@ -63,6 +63,35 @@ struct ChannelState
     void publishProgress(qint32 runTime, qint64 playedMs, qint64 doneBefore);
     // A new run begins: nothing of the list played yet.
     void restartClock();
+
+    // The runs of the channel are numbered, and the values above belong to
+    // the current one alone. A run that was replaced but whose thread could
+    // not be ended (it is left behind, stuck in the sound system) may wake
+    // at any time later: through these it neither takes a Stop raised for
+    // the run after it nor shows its step's time on the channel's countdown.
+    //
+    // Set-up (GUI thread): run `run` becomes the channel's current run, with
+    // the stop request cleared and nothing of the list played; returns its
+    // number (never 0).
+    quint64 beginRun();
+    // The channel's run `run` is over: nothing of it may publish any more.
+    void endRun(quint64 run);
+    // Worker side, for run `run`: whether it must end, because the user's
+    // Stop was raised (taken, so it acts once) or because it is no longer the
+    // channel's current run (then the request is left to that run).
+    bool takeStopRequest(quint64 run);
+    // Worker side, for run `run`: publishStep and publishProgress, left out
+    // when `run` is no longer the channel's current run.
+    void publishStep(quint64 run, const QString &text, qint32 runTime, qint64 doneBefore);
+    void publishProgress(quint64 run, qint32 runTime, qint64 playedMs, qint64 doneBefore);
+
+private:
+    // Held while a run is made current or ended, and while a run checks that
+    // it is current and writes, so no write of a replaced run lands after
+    // the next run's set-up.
+    QMutex runMutex;
+    quint64 currentRun = 0; // 0: none
+    quint64 lastRun = 0;
 };
 
 // The state of one channel; lives as long as the program.

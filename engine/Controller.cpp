@@ -110,14 +110,14 @@ void Controller::initChannel(Channel channel)
 {
     endLiveRun(channel);
     ChannelState &state = channelState(channel);
-    // A stop raised while the channel was idle must not end the new run.
-    state.stopRequested.store(false);
-    state.restartClock();
+    // Clears the stop request too: a stop raised while the channel was idle
+    // must not end the new run.
+    const quint64 number = state.beginRun();
 
     Run &current = run(channel);
     current.thread = new QThread;
-    current.interpreter = new Interpreter(state.steps);
-    const quint64 number = ++current.number;
+    current.interpreter = new Interpreter(state.steps, number);
+    current.number = number;
 
     const ChannelMembers &own = membersOf(channel);
     const InterpreterMembers &its = interpreterMembers(channel);
@@ -153,6 +153,8 @@ void Controller::endLiveRun(Channel channel)
     disconnect(current.interpreter, nullptr, this, nullptr);
     letPlayOut(channel, current);
     joinAndForget(current);
+    // A run left behind touches nothing of the channel when it wakes.
+    channelState(channel).endRun(current.number);
 }
 
 // A run still playing is stopped as the user's Stop stops it, and given the

@@ -23,9 +23,12 @@ class QThread;
 // ControllerSideAFinished is emitted once for every run that played at least
 // one step, after "A Finished" is logged and before the run's worker thread
 // is joined. A run that could not play (no sound output, or the output failed
-// while playing) emits ControllerSideAFailed with the reason instead. A channel has at most one
-// live run: initChannelA ends the earlier run first (its report is dropped), and so does the
-// destructor, so no worker thread outlives the controller.
+// while playing) emits ControllerSideAFailed with the reason instead. The controller drives at
+// most one run of a channel: initChannelA ends the earlier run first (its report is dropped), and
+// so does the destructor. A run's thread that has not ended 3 s after it was told to (stuck in
+// the sound system) is not waited for longer, which would freeze the window: it is left behind,
+// cut off from the controller and from the channel's state, ends its run if it ever wakes, and
+// may outlive the controller; its thread and interpreter are then never freed.
 class Controller : public QObject
 {
     Q_OBJECT
@@ -86,7 +89,9 @@ private:
         QThread *thread = nullptr;
         // Lives on the thread; deleted after the thread has been joined.
         Interpreter *interpreter = nullptr;
-        quint64 number = 0; // numbers the runs, so a replaced run's report is known
+        // The run's number in the channel's state, so a replaced run's report
+        // is known.
+        quint64 number = 0;
     };
 
     void initChannel(Channel channel);

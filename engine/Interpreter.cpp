@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <utility>
 
-Interpreter::Interpreter(const QStringList &steps) : stepList(steps) {}
+Interpreter::Interpreter(const QStringList &steps, quint64 run) : stepList(steps), runNumber(run) {}
 
 Interpreter::~Interpreter()
 {
@@ -24,11 +24,12 @@ SoundSystem *&Interpreter::sound(Channel channel)
     return channel == Channel::A ? soundA : soundB;
 }
 
-// Tests and clears the stop request in one exchange.
+// A run asked to end through its thread takes nothing of the channel: it may
+// be one left behind, and the channel's stop request another run's.
 bool Interpreter::stopAsked(Channel channel) const
 {
-    const bool requested = channelState(channel).stopRequested.exchange(false);
-    return requested || QThread::currentThread()->isInterruptionRequested();
+    return QThread::currentThread()->isInterruptionRequested() ||
+           channelState(channel).takeStopRequest(runNumber);
 }
 
 void Interpreter::run(Channel channel)
@@ -54,7 +55,8 @@ void Interpreter::run(Channel channel)
     bool result = false;
     for (int index = 0; index < stepList.size(); ++index) {
         const SequenceEntry step = SequenceEntry::parse(stepList.at(index));
-        state.publishStep(SequenceEntry::frequencyText(step.frequency), step.runTime, doneBefore);
+        state.publishStep(runNumber, SequenceEntry::frequencyText(step.frequency), step.runTime,
+                          doneBefore);
         if (stopAsked(channel))
             break;
 
@@ -72,8 +74,8 @@ void Interpreter::run(Channel channel)
                 this, [this, channel] { stop(channel); }, Qt::QueuedConnection);
         }
         const qint32 runTime = step.runTime;
-        stepSound->followProgress([&state, runTime, doneBefore](qint64 playedMs) {
-            state.publishProgress(runTime, playedMs, doneBefore);
+        stepSound->followProgress([&state, run = runNumber, runTime, doneBefore](qint64 playedMs) {
+            state.publishProgress(run, runTime, playedMs, doneBefore);
         });
         qDebug() << "Exec::playSound";
         stepSound->playSound(side, step.frequency, step.runTime, state.volume.load());

@@ -32,7 +32,8 @@ class Interpreter : public QObject
 {
     Q_OBJECT
 public:
-    explicit Interpreter(const QStringList &steps);
+    // `run`: the run's number in its channel's state (ChannelState::beginRun).
+    Interpreter(const QStringList &steps, quint64 run);
     ~Interpreter() override;
 
     // Starts making the waves of `steps` in the background (a list about to
@@ -88,4 +89,5 @@ private:
 
     Lane lanes[2];
     std::atomic<bool> playing{false};
+    const quint64 runNumber;
 };

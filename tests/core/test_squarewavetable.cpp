@@ -1,16 +1,23 @@
+#include "SoundThreadPriority.h"
 #include "SquareWaveTable.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <new>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,6 +36,18 @@ std::atomic<bool> cacheGone{false};
 std::atomic<bool> workAfterCacheGone{false};
 std::thread::id quittingThread;
 bool buildingAtExit = false;
+
+pid_t currentThread()
+{
+    return pid_t(syscall(SYS_gettid));
+}
+
+int niceOf(pid_t thread)
+{
+    errno = 0;
+    const int value = getpriority(PRIO_PROCESS, id_t(thread));
+    return errno == 0 ? value : 0;
+}
 
 int threadCount()
 {
@@ -162,6 +181,46 @@ private Q_SLOTS:
         QCOMPARE(first->points()[first->crestIndex()], crest);
     }
 
+    // The tables asked for ahead are built on a thread of their own, raised
+    // as a thread that feeds the sound output is, whatever the priority of
+    // the thread that asked; no other thread is left raised, not the pool
+    // thread that asked either.
+    void tablesAheadAreBuiltOnARaisedThreadOfTheirOwn()
+    {
+        const int ordinary = niceOf(currentThread());
+        constexpr int Harmonics = 1500; // a table no other test asks for ahead
+        QVERIFY(!SquareWaveTable::ready(Harmonics));
+        QThreadPool::globalInstance()->start([] { SquareWaveTable::buildAhead(Harmonics); });
+        QTRY_VERIFY_WITH_TIMEOUT(SquareWaveTable::ready(Harmonics), 60000);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+
+        pid_t builder = 0;
+        QStringList raised;
+        const QStringList tasks =
+            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &task : tasks) {
+            QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            if (!comm.open(QIODevice::ReadOnly))
+                continue; // ended meanwhile
+            const QByteArray name = comm.readAll().trimmed();
+            const pid_t id = pid_t(task.toInt());
+            if (name == SquareWaveTable::BuilderThreadName)
+                builder = id;
+            else if (niceOf(id) != ordinary)
+                raised << QStringLiteral("%1 (%2) at nice %3")
+                              .arg(task, QString::fromUtf8(name))
+                              .arg(niceOf(id));
+        }
+        QVERIFY2(builder != 0, "no thread builds the tables");
+        QVERIFY2(raised.isEmpty(), qPrintable(raised.join(QStringLiteral(", "))));
+
+        // What the system grants a thread that feeds the sound output.
+        int granted = ordinary;
+        std::thread feeding([&granted] { granted = SoundThreadPriority::raiseCurrentThread(); });
+        feeding.join();
+        QCOMPARE(niceOf(builder), granted);
+    }
+
     // Quitting while tables asked for ahead are being built waits for them
     // before the table cache is destroyed: a table finished later would be
     // put into a cache already gone (a crash at exit, now and then).
@@ -191,14 +250,60 @@ private Q_SLOTS:
 };
 
 // Every allocation passes here, so the quitting process sees a thread that
-// works on after the table cache went.
-void *operator new(std::size_t size)
+// works on after the table cache went. What is allocated here is released
+// here, so every replaced form of new has its delete (a delete left to the
+// library would free with another allocator, which a checker such as the
+// address sanitizer refuses).
+namespace {
+void *allocate(std::size_t size) noexcept
 {
     if (cacheGone.load(std::memory_order_relaxed) && std::this_thread::get_id() != quittingThread)
         workAfterCacheGone = true;
-    if (void *memory = std::malloc(size == 0 ? 1 : size))
+    return std::malloc(size == 0 ? 1 : size);
+}
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    if (void *memory = allocate(size))
         return memory;
     throw std::bad_alloc();
+}
+void *operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    return allocate(size);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    return allocate(size);
+}
+void operator delete(void *memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void *memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void *memory, const std::nothrow_t &) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void *memory, const std::nothrow_t &) noexcept
+{
+    std::free(memory);
 }
 
 int main(int argc, char *argv[])

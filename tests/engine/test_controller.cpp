@@ -447,6 +447,56 @@ private Q_SLOTS:
         delete thread;
     }
 
+    // A replaced run whose thread was left behind (stuck, here in a queued
+    // call) wakes while the next run plays, just as the user presses Stop:
+    // it must neither take that Stop nor show its own step's time on the
+    // channel's countdown.
+    void aRunLeftBehindTouchesNothingOfItsChannel()
+    {
+        LogCapture log;
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        c.start(controller, {"440:60000"});
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
+        QThread *oldThread = controller.threadA();
+        Interpreter *oldInterpreter = controller.interpreterA();
+        QSemaphore entered;
+        auto held = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(
+            oldInterpreter,
+            [&entered, held] {
+                entered.release();
+                held->acquire();
+            },
+            Qt::QueuedConnection);
+        QVERIFY(entered.tryAcquire(1, 10000));
+
+        c.start(controller, {"450:20000", "460:2000"});
+        QCOMPARE(log.count("A channel's run did not end within 3000 ms; its thread is left behind"),
+                 1);
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 2, 10000);
+
+        // Stop: the request is raised, the old run wakes and ends, then the
+        // command is sent.
+        c.state().stopRequested = true;
+        held->release();
+        QVERIFY(oldThread->wait(30000));
+        QVERIFY2(c.state().frequencyTimeLeft.load() <= 20000,
+                 qPrintable(QString::number(c.state().frequencyTimeLeft.load())));
+        QVERIFY2(c.state().listTimeDone.load() <= 20000,
+                 qPrintable(QString::number(c.state().listTimeDone.load())));
+        emit(controller.*c.stopSound)();
+
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        // The Stop ended the new run: its next step did not play.
+        QCOMPARE(log.count("Exec::playSound"), 2);
+        QCOMPARE(c.state().frequencyText.get(), QStringLiteral("450 Hz"));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.threadA(), 10000);
+        delete oldInterpreter;
+        delete oldThread;
+    }
+
     void wavesAreMadeBeforeTheirStepsBegin()
     {
         constexpr int Rate = 44100;

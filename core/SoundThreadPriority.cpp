@@ -1,12 +1,8 @@
 #include "SoundThreadPriority.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QString>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <mutex>
 
@@ -17,10 +13,6 @@
 namespace SoundThreadPriority {
 
 namespace {
-
-// The name the sound client library gives the thread that runs its event
-// loop.
-const QByteArray ClientLibraryThread = QByteArrayLiteral("threaded-ml");
 
 int niceOf(pid_t thread)
 {
@@ -56,24 +48,6 @@ int raise(pid_t thread)
     return now;
 }
 
-// The sound client library starts its thread with the first audio output, and
-// once; it is raised the first time a feeding thread finds it.
-void raiseClientLibraryThread()
-{
-    static std::atomic<bool> done{false};
-    if (done)
-        return;
-    const QStringList tasks =
-        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &task : tasks) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == ClientLibraryThread) {
-            raise(pid_t(task.toInt()));
-            done = true;
-        }
-    }
-}
-
 } // namespace
 
 int raiseCurrentThread()
@@ -81,7 +55,6 @@ int raiseCurrentThread()
     const pid_t self = pid_t(syscall(SYS_gettid));
     const int before = niceOf(self);
     const int granted = raise(self);
-    raiseClientLibraryThread();
     static std::once_flag logged;
     std::call_once(logged, [before, granted] {
         if (granted < before)

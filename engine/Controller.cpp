@@ -4,6 +4,7 @@
 #include "Interpreter.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace {
@@ -33,9 +34,9 @@ const InterpreterMembers &interpreterMembers(Channel channel)
     return channels[static_cast<int>(channel)];
 }
 
-// How long a run being replaced may take to fade out and play out its
-// output; then it is ended outright.
-constexpr unsigned long ReplacedRunLimitMs = ChannelOutput::PlayOutLimitMs + 300;
+// How much longer than its output's play-out limit a run being replaced may
+// take to fade out and play out; then it is ended outright.
+constexpr qint64 ReplacedRunGraceMs = 300;
 
 // How long the end of a run's thread is waited for once it has been told to
 // end. A step ends within milliseconds of that; a thread still running then
@@ -116,6 +117,9 @@ void Controller::initChannel(Channel channel)
 
     Run &current = run(channel);
     current.thread = new QThread;
+    // The name the system shows for the thread.
+    current.thread->setObjectName(channel == Channel::A ? QStringLiteral("Channel A")
+                                                        : QStringLiteral("Channel B"));
     current.interpreter = new Interpreter(state.steps, number);
     current.number = number;
 
@@ -173,7 +177,13 @@ void Controller::letPlayOut(Channel channel, Run &current)
     if (!interpreter->isPlaying())
         return;
     QMetaObject::invokeMethod(interpreter, its.stop, Qt::QueuedConnection);
-    thread->wait(ReplacedRunLimitMs);
+    // The output tells its limit as the stop reaches it: longer where the
+    // sound server granted a longer buffer than the one asked for.
+    QElapsedTimer waited;
+    waited.start();
+    while (!thread->wait(50) &&
+           waited.elapsed() < interpreter->playOutLimitMs() + ReplacedRunGraceMs) {
+    }
 }
 
 void Controller::finalize(Channel channel, bool result)

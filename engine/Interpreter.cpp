@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <utility>
 
-Interpreter::Interpreter(const QStringList &steps, quint64 run) : stepList(steps), runNumber(run) {}
+Interpreter::Interpreter(const QStringList &steps, quint64 run)
+    : stepList(steps), outputLimitMs(ChannelOutput::PlayOutLimitMs), runNumber(run)
+{
+}
 
 Interpreter::~Interpreter()
 {
@@ -50,6 +53,7 @@ void Interpreter::run(Channel channel)
     prepareWave(0, rate);
     const int side = channel == Channel::A ? LeftOnly : RightOnly;
     ChannelOutput output;
+    runOutput = &output;
     qint64 doneBefore = 0; // run times of the steps already played
     QString failure;
     bool result = false;
@@ -98,6 +102,7 @@ void Interpreter::run(Channel channel)
     // The last step's frames are still in the output: let them be heard.
     if (failure.isEmpty())
         output.finish();
+    runOutput = nullptr;
     own = Lane();
     playing = false;
     if (!failure.isEmpty()) {
@@ -145,6 +150,8 @@ void Interpreter::resume(Channel channel)
 
 void Interpreter::stop(Channel channel)
 {
+    if (runOutput)
+        outputLimitMs = runOutput->playOutLimitMs();
     if (SoundSystem *playing = sound(channel))
         playing->StopSound();
     else if (lane(channel).running)

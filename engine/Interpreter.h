@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+class ChannelOutput;
 class SoundSystem;
 
 // Plays one run of one channel: walks its own copy of the step list on the
@@ -42,6 +43,9 @@ public:
 
     // doWork is walking the list (any thread may ask).
     bool isPlaying() const { return playing.load(); }
+    // The longest the run's output may take to play what it holds, as the
+    // output told when the last stop reached it (any thread may ask).
+    int playOutLimitMs() const { return outputLimitMs.load(); }
 
     SoundSystem *soundA = nullptr; // the step now playing on channel A, or null
     SoundSystem *soundB = nullptr;
@@ -89,5 +93,7 @@ private:
 
     Lane lanes[2];
     std::atomic<bool> playing{false};
+    ChannelOutput *runOutput = nullptr; // the output of the run under way
+    std::atomic<int> outputLimitMs;
     const quint64 runNumber;
 };

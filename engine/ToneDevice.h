@@ -116,8 +116,8 @@ private:
     qint64 pauseMark = 0;    // where the pause under way began
     qint64 stopFadeLeft = 0; // frames of the stop's fade still to come
     qint64 stopFadeTotal = 0;
-    bool endedInRead = false;  // the read under way gave the step's last frame
-    bool fadedInRead = false;  // the read under way gave a pause's last frame
-    bool inRise = false;       // the level is on the slow rise of a step or a resume
+    bool endedInRead = false; // the read under way gave the step's last frame
+    bool fadedInRead = false; // the read under way gave a pause's last frame
+    bool inRise = false;      // the level is on the slow rise of a step or a resume
     GainEnvelope envelope;
 };

@@ -675,6 +675,8 @@ private Q_SLOTS:
         QTest::newRow("a last step of 1000 ms, 2000 ms granted") << "last" << 2000;
         QTest::newRow("a last step of 1000 ms, 3000 ms granted") << "last" << 3000;
         QTest::newRow("a stop, 3000 ms granted") << "stop" << 3000;
+        QTest::newRow("a stop and a new start, 5000 ms granted") << "restart" << 5000;
+        QTest::newRow("the controller destroyed, 5000 ms granted") << "destroy" << 5000;
         QTest::newRow("a pause and a resume, 3000 ms granted") << "resume" << 3000;
     }
     void endsAreHeardWholeOnASinkThatRewinds()

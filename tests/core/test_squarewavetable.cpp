@@ -1,23 +1,18 @@
-#include "SoundThreadPriority.h"
+#include "ProcessThreads.h"
 #include "SquareWaveTable.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <new>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -36,18 +31,6 @@ std::atomic<bool> cacheGone{false};
 std::atomic<bool> workAfterCacheGone{false};
 std::thread::id quittingThread;
 bool buildingAtExit = false;
-
-pid_t currentThread()
-{
-    return pid_t(syscall(SYS_gettid));
-}
-
-int niceOf(pid_t thread)
-{
-    errno = 0;
-    const int value = getpriority(PRIO_PROCESS, id_t(thread));
-    return errno == 0 ? value : 0;
-}
 
 int threadCount()
 {
@@ -187,7 +170,7 @@ private Q_SLOTS:
     // thread that asked either.
     void tablesAheadAreBuiltOnARaisedThreadOfTheirOwn()
     {
-        const int ordinary = niceOf(currentThread());
+        const int ordinary = ProcessThreads::niceOf(ProcessThreads::current());
         constexpr int Harmonics = 1500; // a table no other test asks for ahead
         QVERIFY(!SquareWaveTable::ready(Harmonics));
         QThreadPool::globalInstance()->start([] { SquareWaveTable::buildAhead(Harmonics); });
@@ -196,29 +179,19 @@ private Q_SLOTS:
 
         pid_t builder = 0;
         QStringList raised;
-        const QStringList tasks =
-            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString &task : tasks) {
-            QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-            if (!comm.open(QIODevice::ReadOnly))
-                continue; // ended meanwhile
-            const QByteArray name = comm.readAll().trimmed();
-            const pid_t id = pid_t(task.toInt());
-            if (name == SquareWaveTable::BuilderThreadName)
-                builder = id;
-            else if (niceOf(id) != ordinary)
+        for (const ProcessThreads::Thread &thread : ProcessThreads::list()) {
+            if (thread.name == QLatin1String(SquareWaveTable::BuilderThreadName))
+                builder = thread.id;
+            else if (thread.nice != ordinary)
                 raised << QStringLiteral("%1 (%2) at nice %3")
-                              .arg(task, QString::fromUtf8(name))
-                              .arg(niceOf(id));
+                              .arg(thread.id)
+                              .arg(thread.name)
+                              .arg(thread.nice);
         }
         QVERIFY2(builder != 0, "no thread builds the tables");
         QVERIFY2(raised.isEmpty(), qPrintable(raised.join(QStringLiteral(", "))));
 
-        // What the system grants a thread that feeds the sound output.
-        int granted = ordinary;
-        std::thread feeding([&granted] { granted = SoundThreadPriority::raiseCurrentThread(); });
-        feeding.join();
-        QCOMPARE(niceOf(builder), granted);
+        QCOMPARE(ProcessThreads::niceOf(builder), ProcessThreads::grantedToSoundThreads());
     }
 
     // Quitting while tables asked for ahead are being built waits for them

@@ -3,6 +3,7 @@
 #include "Controller.h"
 #include "Interpreter.h"
 #include "LogCapture.h"
+#include "ProcessThreads.h"
 #include "TempHome.h"
 #include "ToneRule.h"
 
@@ -517,6 +518,43 @@ private Q_SLOTS:
         QCOMPARE(c.state().frequencyText.get(), QStringLiteral("440 Hz"));
         c.stop(controller);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    }
+
+    // While both channels play, every thread that makes or carries their
+    // tones runs raised: each channel's feeding thread, the client thread of
+    // each channel's own connection to the sound server (one apiece, so one
+    // channel's stall never holds up the other), and the wave builder.
+    void theSoundThreadsRunRaised()
+    {
+        Controller controller;
+        const ChannelUnderTest &a = ChannelUnderTest::of(Channel::A);
+        const ChannelUnderTest &b = ChannelUnderTest::of(Channel::B);
+        a.start(controller, {"441:20000"});
+        b.start(controller, {"882:20000"});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            a.state().listTimeDone.load() >= 500 && b.state().listTimeDone.load() >= 500, 15000);
+        const QVector<ProcessThreads::Thread> threads = ProcessThreads::list();
+        a.stop(controller);
+        b.stop(controller);
+
+        const int granted = ProcessThreads::grantedToSoundThreads();
+        QMap<QString, int> counts;
+        QStringList wrong;
+        for (const ProcessThreads::Thread &thread : threads) {
+            ++counts[thread.name];
+            const bool sound = thread.name == QLatin1String("tone-output") ||
+                               thread.name == QLatin1String("Channel A") ||
+                               thread.name == QLatin1String("Channel B") ||
+                               thread.name == QLatin1String("wave tables");
+            if (sound && thread.nice != granted)
+                wrong << QStringLiteral("%1 at nice %2").arg(thread.name).arg(thread.nice);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+        QCOMPARE(counts.value(QStringLiteral("tone-output")), 2);
+        QCOMPARE(counts.value(QStringLiteral("Channel A")), 1);
+        QCOMPARE(counts.value(QStringLiteral("Channel B")), 1);
+        QCOMPARE(counts.value(QStringLiteral("wave tables")), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.threadA() && !controller.threadB(), 10000);
     }
 };
 

@@ -17,8 +17,10 @@
 #include <functional>
 #include <thread>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -276,6 +278,46 @@ private Q_SLOTS:
         QCOMPARE(told.size(), 1);
         QVERIFY2(told[0].startsWith(QStringLiteral("Sound threads run at nice %1").arg(granted[0])),
                  qPrintable(told[0]));
+    }
+
+    // A user who is not root may lower a nice value only as far as their
+    // limit (RLIMIT_NICE) allows: a feeding thread gets that far and says so,
+    // and with no room at all keeps what it has. Tried in a child process
+    // that becomes such a user, with a limit down to nice -5 where the
+    // system lets root give one (it needs the right to raise limits).
+    void aUserWhoIsNotRootIsRaisedAsFarAsTheirLimitAllows()
+    {
+        if (geteuid() != 0)
+            QSKIP("making a child an unprivileged user needs root");
+        int pipeEnds[2];
+        QVERIFY(pipe(pipeEnds) == 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const rlimit wanted{25, 25};
+            setrlimit(RLIMIT_NICE, &wanted);
+            rlimit limit{};
+            getrlimit(RLIMIT_NICE, &limit);
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(1);
+            const int before = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+            const int granted = SoundThreadPriority::raiseCurrentThread();
+            const int found = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+            const int told[4] = {int(limit.rlim_cur), before, granted, found};
+            _exit(write(pipeEnds[1], told, sizeof told) == sizeof told ? 0 : 2);
+        }
+        close(pipeEnds[1]);
+        int told[4] = {};
+        const bool read = ::read(pipeEnds[0], told, sizeof told) == sizeof told;
+        close(pipeEnds[0]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(read);
+        const int limit = told[0], before = told[1], granted = told[2], found = told[3];
+        const int lowest = std::max(SoundThreadPriority::Wanted, 20 - limit);
+        QCOMPARE(granted, found);
+        QCOMPARE(granted, std::min(before, lowest));
     }
 
     void aStepWithoutFramesEndsAtOnce()

@@ -48,7 +48,15 @@ bool AudioRecorder::stop()
 {
     // What was played last is still on its way through the sink.
     QThread::msleep(400);
-    ::kill(pid_t(parecord.processId()), SIGINT); // parecord completes the header on SIGINT
+    // A recorder that has ended already (its server went) has no process to
+    // signal: the id 0 would signal every process of the test's group.
+    const qint64 recording = parecord.processId();
+    if (parecord.state() != QProcess::Running || recording <= 0) {
+        error = QStringLiteral("parecord ended before the recording was stopped: ") +
+                QString::fromLocal8Bit(parecord.readAllStandardError());
+        return false;
+    }
+    ::kill(pid_t(recording), SIGINT); // parecord completes the header on SIGINT
     if (!parecord.waitForFinished(10000)) {
         error = QStringLiteral("parecord did not end");
         return false;

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 constexpr int StartLimitMs = 20000;
@@ -99,8 +100,19 @@ bool PrivateSoundServer::start()
 
 void PrivateSoundServer::stop()
 {
-    if (server.state() == QProcess::NotRunning)
+    if (server.state() == QProcess::NotRunning) {
+        // It ended before the test did: what it said is the only clue.
+        if (current == this) {
+            QFile log(dir.filePath(QStringLiteral("pulse.log")));
+            log.open(QIODevice::ReadOnly);
+            std::fprintf(stderr, "The test's sound server ended early (exit %d, %s):\n%s\n",
+                         server.exitCode(),
+                         server.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
+                         log.readAll().right(8000).constData());
+            current = nullptr;
+        }
         return;
+    }
     ::kill(pid_t(server.processId()), SIGCONT); // a frozen server could not end
     server.terminate();
     if (!server.waitForFinished(5000)) {

@@ -47,8 +47,9 @@ public:
     void useSampleRate(int rate) { runRate = rate; }
     // Before playSound: told how far the step has played, in milliseconds,
     // as the output reads its frames (the channel's clock). It runs ahead of
-    // what is heard by what the output and the sound server hold: up to
-    // ChannelOutput::BufferMs and the sink's latency.
+    // what is heard by what the output and the sound server hold: the buffer
+    // the server granted (ChannelOutput::BufferMs when it granted what was
+    // asked) and the output's latency.
     void followProgress(std::function<void(qint64)> progress) { onProgress = std::move(progress); }
 
     // After playSound: a sound system with an output of its own lets it play

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -43,16 +44,54 @@ void logWay(Way way, const QString &why = QString())
                                   "): tones play through Qt's audio output";
 }
 
+// A way to the outputs: the server's, or Qt's where no server answers. Null
+// with *reason when a server is there but does not answer: Qt's own client of
+// it would hang as well.
+std::shared_ptr<SoundBackEnd> connectNow(QString *reason)
+{
+    PulseBackEnd::Connection outcome;
+    QString why;
+    std::shared_ptr<SoundBackEnd> server = PulseBackEnd::connect(&outcome, &why);
+    if (server) {
+        logWay(Way::Server);
+        return server;
+    }
+    if (outcome == PulseBackEnd::Connection::NoAnswer) {
+        *reason = why;
+        return nullptr;
+    }
+    logWay(Way::Qt, why);
+    return std::make_shared<QtAudioBackEnd>();
+}
+
+// The connections kept for the channels' lines, each used by one run at a
+// time and kept for the next, so that the server is not told of a client
+// going away and coming back at every Start. Made again when unusable; a
+// way through Qt is not kept, so a server that starts later is found.
+std::shared_ptr<SoundBackEnd> keptConnection(int line, QString *reason)
+{
+    static std::mutex guards[ChannelOutput::LineCount];
+    static std::shared_ptr<SoundBackEnd> kept[ChannelOutput::LineCount];
+    const std::lock_guard<std::mutex> guard(guards[line]);
+    if (kept[line] && kept[line]->usable())
+        return kept[line];
+    kept[line].reset();
+    std::shared_ptr<SoundBackEnd> way = connectNow(reason);
+    if (std::dynamic_pointer_cast<PulseBackEnd>(way))
+        kept[line] = way;
+    return way;
+}
+
 } // namespace
 
-ChannelOutput::ChannelOutput()
+ChannelOutput::ChannelOutput(int line) : line(line)
 {
     feeder.setTimerType(Qt::PreciseTimer);
     feeder.setInterval(FeedMs);
     connect(&feeder, &QTimer::timeout, this, &ChannelOutput::feed);
 }
 
-ChannelOutput::ChannelOutput(std::unique_ptr<SoundBackEnd> way) : ChannelOutput()
+ChannelOutput::ChannelOutput(std::shared_ptr<SoundBackEnd> way) : ChannelOutput(NoLine)
 {
     backEnd = std::move(way);
 }
@@ -96,23 +135,8 @@ bool ChannelOutput::haveBackEnd()
     if (backEnd && backEnd->usable())
         return true;
     stream.reset();
-    backEnd.reset();
-    PulseBackEnd::Connection outcome;
-    QString why;
-    backEnd = PulseBackEnd::connect(&outcome, &why);
-    if (backEnd) {
-        logWay(Way::Server);
-        return true;
-    }
-    // A server that is there but does not answer would hang Qt's own client
-    // of it as well.
-    if (outcome == PulseBackEnd::Connection::NoAnswer) {
-        reason = why;
-        return false;
-    }
-    backEnd = std::make_unique<QtAudioBackEnd>();
-    logWay(Way::Qt, why);
-    return true;
+    backEnd = line >= 0 && line < LineCount ? keptConnection(line, &reason) : connectNow(&reason);
+    return backEnd != nullptr;
 }
 
 bool ChannelOutput::openStream()

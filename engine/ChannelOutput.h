@@ -18,9 +18,10 @@ class ToneDevice;
 // continuous stream; it is reopened only when the sample rate changes, and
 // after a pause.
 //
-// Its stream plays on a connection of the run's own to the sound server
-// (PulseBackEnd), so one channel's output trouble never reaches the other;
-// where no server answers, on Qt's audio output. The log says which.
+// Its stream plays on a connection of the channel's own to the sound server
+// (PulseBackEnd), kept from run to run as a player that stays open keeps
+// its own, so one channel's output trouble never reaches the other; where no
+// server answers, on Qt's audio output. The log says which.
 //
 // Every FeedMs, and at once when a step begins, the stream is topped up with
 // everything it has room for, as a plain player does: after a stall one
@@ -60,10 +61,17 @@ public:
     // buffer asked for, an output latency as long, and the grace.
     static constexpr int PlayOutLimitMs = 2 * BufferMs + PlayOutGraceMs;
 
-    ChannelOutput();
-    // Plays through `way` to the outputs instead of connecting to the sound
-    // server when the first stream opens (a test's stand-in streams).
-    explicit ChannelOutput(std::unique_ptr<SoundBackEnd> way);
+    // The lines to the sound server kept for the channels (Channel A and B);
+    // an output on no line has a connection of its own.
+    static constexpr int LineCount = 2;
+    static constexpr int NoLine = -1;
+
+    // Its streams play on the connection kept for `line` (made when the
+    // first stream opens, or made again when the server went), or on one of
+    // its own.
+    explicit ChannelOutput(int line = NoLine);
+    // Plays through `way` to the outputs instead (a test's stand-in streams).
+    explicit ChannelOutput(std::shared_ptr<SoundBackEnd> way);
     ~ChannelOutput() override;
 
     // Open and playing at `sampleRate` (16-bit stereo). False when no sound
@@ -132,7 +140,8 @@ private:
     // `limitMs` have passed, and not once the thread is being ended.
     void waitForPlayOut(int limitMs);
 
-    std::unique_ptr<SoundBackEnd> backEnd;
+    const int line;
+    std::shared_ptr<SoundBackEnd> backEnd;
     std::unique_ptr<OutputStream> stream;
     QTimer feeder;
     int rate = 0;

@@ -52,7 +52,7 @@ void Interpreter::run(Channel channel)
     const int rate = EngineSampleRate.load();
     prepareWave(0, rate);
     const int side = channel == Channel::A ? LeftOnly : RightOnly;
-    ChannelOutput output;
+    ChannelOutput output(static_cast<int>(channel));
     runOutput = &output;
     qint64 doneBefore = 0; // run times of the steps already played
     QString failure;

@@ -125,7 +125,7 @@ private Q_SLOTS:
     void init()
     {
         streams = std::make_shared<Streams>();
-        output = std::make_unique<ChannelOutput>(std::make_unique<StandInBackEnd>(streams));
+        output = std::make_unique<ChannelOutput>(std::make_shared<StandInBackEnd>(streams));
     }
     void cleanup() { output.reset(); }
 

@@ -12,6 +12,19 @@ namespace {
 
 constexpr int ChannelCount = 2;
 
+// The sound goes to the server over the connection's socket, not in blocks of
+// shared memory: a PulseAudio server hands such blocks on to whoever records
+// the output, and aborts when the client they came from leaves while they
+// are still handed on (seen with PulseAudio 16). Two channels' tones are a
+// few hundred kilobytes a second, nothing to copy. The client library reads
+// the setting when it makes its first block, so it is set as the program
+// loads, before any thread runs; a value the user set is kept.
+const bool soundBlocksNotShared = [] {
+    if (!qEnvironmentVariableIsSet("PULSE_MEMPOOL_DISABLE"))
+        qputenv("PULSE_MEMPOOL_DISABLE", "1");
+    return true;
+}();
+
 // Holds the client thread's lock for a scope: the thread then handles no
 // event, and our calls and its callbacks never run at once. Given back on
 // every path out.

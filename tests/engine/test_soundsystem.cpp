@@ -1,6 +1,7 @@
 #include "AudioTestMain.h"
 #include "ChannelOutput.h"
 #include "LogCapture.h"
+#include "ProcessThreads.h"
 #include "SoundSystem.h"
 #include "SoundThreadPriority.h"
 #include "TempHome.h"
@@ -19,7 +20,6 @@
 
 #include <grp.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,10 +257,10 @@ private Q_SLOTS:
         QVector<int> granted(2), found(2), before(2);
         for (int i = 0; i < 2; ++i) {
             std::thread feeding([&, i] {
-                const id_t self = id_t(syscall(SYS_gettid));
-                before[i] = getpriority(PRIO_PROCESS, self);
+                const pid_t self = ProcessThreads::current();
+                before[i] = ProcessThreads::niceOf(self);
                 granted[i] = SoundThreadPriority::raiseCurrentThread();
-                found[i] = getpriority(PRIO_PROCESS, self);
+                found[i] = ProcessThreads::niceOf(self);
             });
             feeding.join();
         }
@@ -273,7 +273,7 @@ private Q_SLOTS:
         if (geteuid() == 0)
             QCOMPARE(granted[0], SoundThreadPriority::Wanted);
         // Only the thread that asked: this one keeps its priority.
-        QCOMPARE(getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))), before[0]);
+        QCOMPARE(ProcessThreads::niceOf(ProcessThreads::current()), before[0]);
         const QStringList told = log.messages().filter(QStringLiteral("Sound threads run at nice"));
         QCOMPARE(told.size(), 1);
         QVERIFY2(told[0].startsWith(QStringLiteral("Sound threads run at nice %1").arg(granted[0])),
@@ -300,9 +300,10 @@ private Q_SLOTS:
             getrlimit(RLIMIT_NICE, &limit);
             if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
                 _exit(1);
-            const int before = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+            const pid_t self = ProcessThreads::current();
+            const int before = ProcessThreads::niceOf(self);
             const int granted = SoundThreadPriority::raiseCurrentThread();
-            const int found = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+            const int found = ProcessThreads::niceOf(self);
             const int told[4] = {int(limit.rlim_cur), before, granted, found};
             _exit(write(pipeEnds[1], told, sizeof told) == sizeof told ? 0 : 2);
         }

@@ -402,9 +402,8 @@ bool writeThrough(const QString &target, const std::function<bool(QIODevice &dev
     // is incomplete. From here on the name is only ever renamed or
     // removed: whatever someone puts there is never opened.
     QFile part;
-    if (!createUnique(part,
-                      info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                          QStringLiteral(".XXXXXX.part")))
+    if (!createUnique(part, info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                QStringLiteral(".XXXXXX.part")))
         return fail(QStringLiteral("No temporary file could be made beside %1: %2")
                         .arg(target, part.errorString()));
     const QString name = part.fileName();

@@ -82,8 +82,7 @@ bool print(QIODevice &out, int resolution, const QString &html, const Observer &
     return print(out, resolution, QStringList{html}, observer);
 }
 
-bool print(QIODevice &out, int resolution, const QStringList &htmlParts,
-           const Observer &observer)
+bool print(QIODevice &out, int resolution, const QStringList &htmlParts, const Observer &observer)
 {
     const auto stopping = [&observer] {
         return observer.stopRequested && observer.stopRequested();

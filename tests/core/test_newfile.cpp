@@ -2,6 +2,7 @@
 #include "FullFolder.h"
 #include "NewFile.h"
 #include "SyncLog.h"
+#include "TemporaryNamePlant.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -428,12 +429,11 @@ private Q_SLOTS:
             [&](QIODevice &device) {
                 ++calls;
                 // Private while it is incomplete.
-                const QStringList parts = QDir(dir.path()).entryList({".DOZU.pdf.*.part"},
-                                                                     QDir::Files | QDir::Hidden);
-                if (parts.size() != 1 ||
-                    QFile::permissions(dir.filePath(parts.first())) !=
-                        (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                         QFileDevice::WriteUser))
+                const QStringList parts =
+                    QDir(dir.path()).entryList({".DOZU.pdf.*.part"}, QDir::Files | QDir::Hidden);
+                if (parts.size() != 1 || QFile::permissions(dir.filePath(parts.first())) !=
+                                             (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadUser | QFileDevice::WriteUser))
                     return false;
                 return writes && device.write("new") == 3;
             },
@@ -491,16 +491,9 @@ private Q_SLOTS:
         QVERIFY(write(notes, "someone's notes"));
         QString partial;
         const auto plant = [&] {
-            const QStringList parts = QDir(dir.path()).entryList(
-                {".Complete_Schedule.pdf.*.part"}, QDir::Files | QDir::Hidden | QDir::System);
-            if (parts.size() != 1)
-                return false;
-            partial = dir.filePath(parts.first());
-            if (!QFile::remove(partial))
-                return false;
-            if (planted == "link")
-                return QFile::link(notes, partial);
-            return ::mkfifo(QFile::encodeName(partial).constData(), 0600) == 0;
+            partial = TemporaryNamePlant::replace(dir.path(), ".Complete_Schedule.pdf.*.part",
+                                                  planted == "link" ? notes : QString());
+            return !partial.isEmpty();
         };
         QString error;
         const bool done = NewFile::writeThrough(

@@ -708,6 +708,10 @@ private Q_SLOTS:
         QTest::newRow("the disk fills up before the signature is written")
             << "full" << int(InstallerDownload::Ending::SaveFailed)
             << QString::fromLocal8Bit(std::strerror(ENOSPC));
+        // The signature is put in place first; it goes again with the installer.
+        QTest::newRow("the installer cannot take its name (a folder lies there)")
+            << "folder" << int(InstallerDownload::Ending::SaveFailed)
+            << QString::fromLocal8Bit(std::strerror(EISDIR));
     }
     void aSignatureNotFetchedWholeLeavesNothing()
     {
@@ -721,10 +725,13 @@ private Q_SLOTS:
         else if (answer == "large")
             server->answer(InstallerPath + ".sig",
                            QByteArray(InstallerDownload::MaxSignatureBytes + 1, 'x'));
-        else if (answer == "full")
+        else if (answer == "full" || answer == "folder")
             server->answer(InstallerPath + ".sig", signature);
         QDir().mkpath(ProgramFolder::filePath("_Install"));
-        writeFile(target(), "an installer downloaded earlier");
+        if (answer == "folder")
+            QVERIFY(QDir().mkpath(target()));
+        else
+            writeFile(target(), "an installer downloaded earlier");
         writeFile(target() + ".sig", maker.signatureOf("an installer downloaded earlier"));
         // The installer is all on disk once its signature is asked for.
         std::unique_ptr<FullFolder> full;
@@ -746,6 +753,8 @@ private Q_SLOTS:
             QVERIFY(full->refusedAWrite());
             QCOMPARE(end.file, QString("Zelvan-Installer.exe.sig"));
         }
+        if (answer == "folder")
+            QCOMPARE(end.file, QString("Zelvan-Installer.exe"));
         full.reset();
         QCOMPARE(requestsFor(InstallerPath + ".sig").size(), 1);
         QCOMPARE(installFolderNames(), QStringList());

@@ -169,7 +169,12 @@ bool ChannelOutput::openStream()
         leaveJointStart();
         return false;
     }
-    heldFor = std::move(startsWith);
+    // A stream that plays already (Qt's output cannot hold one) must not
+    // wait for the other channel: it would run dry meanwhile.
+    if (stream->isHeld())
+        heldFor = std::move(startsWith);
+    else
+        leaveJointStart();
     deviceName = stream->device();
     finishing = false;
     pending.clear();

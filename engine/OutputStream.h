@@ -38,6 +38,8 @@ public:
     // from now on; one that plays already is left as it is. May be called
     // from another thread while the one that opened it waits.
     virtual void start() {}
+    // Opened held and not started yet.
+    virtual bool isHeld() const { return false; }
 };
 
 // The reasons an output gives, as the channel's failure report shows them

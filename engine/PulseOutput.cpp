@@ -186,6 +186,12 @@ public:
             pa_operation_unref(uncorking);
     }
 
+    bool isHeld() const override
+    {
+        Locked locked(loop);
+        return held;
+    }
+
     QString device() const override
     {
         Locked locked(loop);

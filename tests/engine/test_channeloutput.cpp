@@ -29,6 +29,7 @@ struct Streams
     // The stream opened last: opened held, and whether it plays. A held
     // stream, as a server's, has room for one buffer and takes no more
     // until it plays.
+    bool canHold = true; // a way that cannot gives a stream that plays at once
     bool openedHeld = false;
     std::atomic<bool> started{false};
     std::atomic<bool> anyWritten{false};
@@ -63,6 +64,7 @@ public:
     }
     qint64 framesHeard() override { return streams->heard; }
     int lagMs() override { return 2 * BufferMs; }
+    bool isHeld() const override { return !streams->started; }
     QString failure() const override { return OutputTexts::stoppedWorking(device()); }
     QString device() const override { return QStringLiteral("stand-in"); }
 
@@ -81,7 +83,7 @@ public:
     }
     std::unique_ptr<OutputStream> openHeld(const QString &, int, QString *) override
     {
-        return opened(true);
+        return opened(streams->canHold);
     }
     bool usable() const override { return true; }
 
@@ -218,11 +220,14 @@ private Q_SLOTS:
         QTest::newRow("the other channel is ready") << "arrives";
         QTest::newRow("the other channel's output failed") << "withdraws";
         QTest::newRow("the other channel does not come") << "never comes";
+        QTest::newRow("the output cannot hold its stream") << "arrives, cannot hold";
     }
     void aFirstStreamStartsWithTheOtherChannels()
     {
         QFETCH(QString, other);
+        const bool canHold = !other.endsWith("cannot hold");
         const bool together = other != "none";
+        streams->canHold = canHold;
         auto joint = std::make_shared<JointStart>(2);
         if (together)
             output->startTogether(joint);
@@ -233,7 +238,7 @@ private Q_SLOTS:
             while (!streams->anyWritten)
                 QThread::yieldCurrentThread();
             startedBeforeTheOther = streams->started.load();
-            if (other == "arrives")
+            if (other.startsWith("arrives"))
                 joint->arrive([&otherStarted] { otherStarted = true; });
             else if (other == "withdraws")
                 joint->withdraw();
@@ -243,12 +248,14 @@ private Q_SLOTS:
         QVERIFY(theOther->wait(10000));
 
         QCOMPARE(streams->written.size(), 1);
-        QCOMPARE(streams->openedHeld, together);
+        const bool held = together && canHold;
+        QCOMPARE(streams->openedHeld, held);
         QVERIFY(streams->started);
-        QCOMPARE(startedBeforeTheOther.load(), !together);
-        QCOMPARE(otherStarted.load(), other == "arrives");
+        QCOMPARE(startedBeforeTheOther.load(), !held);
+        // The other channel is not kept waiting by a stream that plays already.
+        QCOMPARE(otherStarted.load(), other.startsWith("arrives"));
         // Started full: the server would hold back a stream given less.
-        if (together)
+        if (held)
             QCOMPARE(streams->writtenWhenStarted, streams->room);
         // Once started, the output plays on as any other.
         const qint64 before = streams->written[0].size();

@@ -38,12 +38,18 @@ public:
 
     std::unique_ptr<OutputStream> open(const QString &device, int sampleRate,
                                        QString *reason) override;
+    std::unique_ptr<OutputStream> openHeld(const QString &device, int sampleRate,
+                                           QString *reason) override;
     bool usable() const override;
 
 private:
     PulseBackEnd() = default;
     // The server has an output of that name (locked).
     bool hasSink(const QByteArray &name);
+    // A stream opened corked when `held`: the server plays nothing of it
+    // until it is uncorked.
+    std::unique_ptr<OutputStream> openStream(const QString &device, int sampleRate, QString *reason,
+                                             bool held);
 
     pa_threaded_mainloop *loop = nullptr;
     pa_context *context = nullptr;

@@ -229,6 +229,7 @@ private slots:
     void finishedCheckingMedicalDBUpdate(const VersionCheck::Outcome &outcome);
 
 private:
+    void quitOnceRunsEnded();
     void showPageFromNavigation(MainPages::Page page, bool exportEnabled);
     // Start-up checks of the two databases. A client database that is there
     // but cannot be used gets the fatal message (naming it and what is wrong)

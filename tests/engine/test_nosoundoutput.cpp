@@ -76,6 +76,7 @@ private Q_SLOTS:
         QCOMPARE(log.count("Recieved Hard Stop"), 1);
         // The run is finalised without a finished report.
         QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), ReportTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(controller.idle(), ReportTimeoutMs);
         QVERIFY(!(controller.*c.interpreter)());
         QVERIFY(!thread);
         QVERIFY(!interpreter);

@@ -152,6 +152,7 @@ private Q_SLOTS:
                  (QStringList{"Exec::playSound", "Return::playSound", "Exec::playSound",
                               "Return::playSound", "Exec::playSound", "Return::playSound",
                               c.finishedLog}));
+        QTRY_VERIFY_WITH_TIMEOUT(controller.idle(), 10000);
         QVERIFY(!thread);
         QVERIFY(!(controller.*c.thread)());
         QTest::qWait(100);
@@ -255,6 +256,7 @@ private Q_SLOTS:
         c.stop(controller);
         c.start(controller, {"880:600"});
         // The old run was ended and joined before the new one began.
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 2, 10000);
         QVERIFY(!oldThread);
 
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
@@ -445,21 +447,40 @@ private Q_SLOTS:
         QVERIFY(endsWithItsFade(heard, step.end));
     }
 
-    // A Start soon after a Stop lets the old tone fade out before the new
-    // run begins: the old run's output still held what was about to be
-    // heard.
+    // A Start soon after a Stop, or one that replaces a playing run, lets
+    // the old tone fade out before the new run begins: the old run's output
+    // still held what was about to be heard. Also when the server granted a
+    // buffer far longer than the one asked for: the new run's first sound
+    // comes after the old run's last, never over it.
+    void aStartRightAfterAStopLetsTheOldToneFade_data()
+    {
+        QTest::addColumn<bool>("stoppedFirst");
+        QTest::addColumn<int>("grantedMs"); // 0: the buffer asked for
+        QTest::newRow("stopped just before") << true << 0;
+        QTest::newRow("still playing") << false << 0;
+        QTest::newRow("stopped just before, 3000 ms granted") << true << 3000;
+        QTest::newRow("still playing, 3000 ms granted") << false << 3000;
+    }
     void aStartRightAfterAStopLetsTheOldToneFade()
     {
+        QFETCH(bool, stoppedFirst);
+        QFETCH(int, grantedMs);
         const ChannelUnderTest &c = ChannelUnderTest::of(Channel::B);
         LogCapture log;
         AudioRecorder recorder;
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        // For the program's streams only: the recorder has started.
+        if (grantedMs > 0)
+            qputenv("PULSE_LATENCY_MSEC", QByteArray::number(grantedMs));
+        const auto asked = qScopeGuard([] { qunsetenv("PULSE_LATENCY_MSEC"); });
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
         c.start(controller, {"441:4000"});
         QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2200; }, 10000));
-        c.stop(controller);
-        QTest::qWait(50);
+        if (stoppedFirst) {
+            c.stop(controller);
+            QTest::qWait(50);
+        }
         c.start(controller, {"882:600"});
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));

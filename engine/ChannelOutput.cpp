@@ -19,8 +19,8 @@
 namespace {
 
 // The frames after a stream's last frame of sound that must have been
-// played too before the sound counts as heard: the stream's clock is
-// reckoned from the server's last report and the time it took to arrive.
+// played too before the sound counts as heard: a little room for an output
+// whose latency the server reckons a little short.
 constexpr int HeardMarginMs = 10;
 
 enum class Way

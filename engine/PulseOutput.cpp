@@ -149,9 +149,9 @@ public:
     {
         Locked locked(loop);
         askForTiming();
-        pa_usec_t played = 0;
-        if (ready() && pa_stream_get_time(stream, &played) == 0)
-            heard = std::max(heard, qint64(played * spec.rate / PA_USEC_PER_SEC));
+        const pa_timing_info *timing = ready() ? pa_stream_get_timing_info(stream) : nullptr;
+        if (timing)
+            heard = std::max(heard, PulseBackEnd::framesPlayed(*timing, spec));
         return heard;
     }
 
@@ -202,6 +202,21 @@ private:
 };
 
 } // namespace
+
+qint64 PulseBackEnd::framesPlayed(const pa_timing_info &timing, const pa_sample_spec &spec)
+{
+    // The report's transport time is how long its request waited for the
+    // answer, not sound played since: on a loaded machine it is long, and
+    // adding it (as the library's own stream time does) counts as heard
+    // what the output has yet to play.
+    if (timing.read_index_corrupt || timing.read_index <= 0)
+        return 0;
+    const qint64 read = timing.read_index / qint64(pa_frame_size(&spec));
+    // Rounded up: what the output still holds is never counted as played.
+    const qint64 held =
+        qint64((timing.sink_usec * spec.rate + PA_USEC_PER_SEC - 1) / PA_USEC_PER_SEC);
+    return std::max<qint64>(0, read - held);
+}
 
 std::unique_ptr<PulseBackEnd> PulseBackEnd::connect(Connection *outcome, QString *reason)
 {

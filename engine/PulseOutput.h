@@ -7,7 +7,9 @@
 #include <memory>
 
 struct pa_context;
+struct pa_sample_spec;
 struct pa_threaded_mainloop;
+struct pa_timing_info;
 
 // The tone output on the PulseAudio client library itself (PipeWire's
 // PulseAudio service answers it too): a connection of the channel's own, with
@@ -29,6 +31,12 @@ public:
         NoServer, // nothing answers: there is no server to play on
         NoAnswer  // a server is there, but it did not answer in time
     };
+
+    // The frames of a playback stream its output has played by the time of
+    // the timing report: what the server has read of the stream less what
+    // the output still holds. Never ahead of what was played, however late
+    // the report arrived.
+    static qint64 framesPlayed(const pa_timing_info &timing, const pa_sample_spec &spec);
 
     // Connects to the server; null with *outcome and *reason when it fails.
     static std::unique_ptr<PulseBackEnd> connect(Connection *outcome, QString *reason);

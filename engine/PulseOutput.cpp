@@ -45,14 +45,18 @@ void wake(pa_threaded_mainloop *loop)
     pa_threaded_mainloop_signal(loop, 0);
 }
 
-// Waits, holding the lock, until done() or limitMs have passed: the client
-// thread wakes the wait at every change it is told of, and an alarm on its
-// loop wakes it at the limit. Returns done().
+// Waits, holding the lock, until done() or `answerBy`: the client thread
+// wakes the wait at every change it is told of, and an alarm on its loop
+// wakes it at the deadline. Returns done().
 template <class Done>
-bool waitLocked(pa_threaded_mainloop *loop, pa_context *context, int limitMs, Done done)
+bool waitLocked(pa_threaded_mainloop *loop, pa_context *context, const QDeadlineTimer &answerBy,
+                Done done)
 {
     if (done())
         return true;
+    const qint64 limitMs = answerBy.remainingTime();
+    if (limitMs <= 0)
+        return false;
     struct Alarm
     {
         pa_threaded_mainloop *loop;
@@ -73,6 +77,14 @@ bool waitLocked(pa_threaded_mainloop *loop, pa_context *context, int limitMs, Do
         pa_threaded_mainloop_wait(loop);
     pa_threaded_mainloop_get_api(loop)->time_free(event);
     return done();
+}
+
+// Why a connection that was made no longer works: the server went away, or
+// stopped answering.
+QString lostReason(pa_context *context)
+{
+    return pa_context_errno(context) == PA_ERR_TIMEOUT ? OutputTexts::noAnswer()
+                                                       : OutputTexts::serverGone();
 }
 
 // Called on the client thread. Once connected, the thread through which the
@@ -170,7 +182,14 @@ public:
         return int(lag / PA_USEC_PER_MSEC);
     }
 
-    QString failure() const override { return OutputTexts::stoppedWorking(device()); }
+    QString failure() const override
+    {
+        Locked locked(loop);
+        pa_context *context = pa_stream_get_context(stream);
+        if (pa_context_get_state(context) != PA_CONTEXT_READY)
+            return lostReason(context);
+        return OutputTexts::stoppedWorking(name);
+    }
 
     QString device() const override
     {
@@ -218,7 +237,8 @@ qint64 PulseBackEnd::framesPlayed(const pa_timing_info &timing, const pa_sample_
     return std::max<qint64>(0, read - held);
 }
 
-std::unique_ptr<PulseBackEnd> PulseBackEnd::connect(Connection *outcome, QString *reason)
+std::unique_ptr<PulseBackEnd> PulseBackEnd::connect(const QDeadlineTimer &answerBy,
+                                                    Connection *outcome, QString *reason)
 {
     std::unique_ptr<PulseBackEnd> backEnd(new PulseBackEnd);
     *outcome = Connection::NoServer;
@@ -241,7 +261,7 @@ std::unique_ptr<PulseBackEnd> PulseBackEnd::connect(Connection *outcome, QString
         *reason = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
         return nullptr;
     }
-    waitLocked(backEnd->loop, context, AnswerLimitMs, [context] {
+    waitLocked(backEnd->loop, context, answerBy, [context] {
         const pa_context_state_t state = pa_context_get_state(context);
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
     });
@@ -280,7 +300,7 @@ bool PulseBackEnd::usable() const
     return pa_context_get_state(context) == PA_CONTEXT_READY;
 }
 
-bool PulseBackEnd::hasSink(const QByteArray &name)
+PulseBackEnd::Sink PulseBackEnd::findSink(const QByteArray &name, const QDeadlineTimer &answerBy)
 {
     struct Query
     {
@@ -301,27 +321,35 @@ bool PulseBackEnd::hasSink(const QByteArray &name)
         },
         &query);
     if (!asking)
-        return false;
-    waitLocked(loop, context, AnswerLimitMs, [&query] { return query.done; });
+        return Sink::Missing;
+    waitLocked(loop, context, answerBy, [&query] { return query.done; });
     // Not answered in time: the answer must not reach the query once gone.
     if (pa_operation_get_state(asking) == PA_OPERATION_RUNNING)
         pa_operation_cancel(asking);
     pa_operation_unref(asking);
-    return query.found;
+    if (query.found)
+        return Sink::Found;
+    return query.done ? Sink::Missing : Sink::NoAnswer;
 }
 
 std::unique_ptr<OutputStream> PulseBackEnd::open(const QString &device, int sampleRate,
-                                                 QString *reason)
+                                                 const QDeadlineTimer &answerBy, QString *reason)
 {
     Locked locked(loop);
     if (pa_context_get_state(context) != PA_CONTEXT_READY) {
-        *reason = OutputTexts::stoppedWorking(device);
+        *reason = lostReason(context);
         return nullptr;
     }
     // The run's own output while the server has it, else the server's
     // default output now.
     const QByteArray own = device.toUtf8();
-    const bool onOwn = !own.isEmpty() && hasSink(own);
+    const Sink sink = own.isEmpty() ? Sink::Missing : findSink(own, answerBy);
+    if (sink == Sink::NoAnswer) {
+        *reason = pa_context_get_state(context) == PA_CONTEXT_READY ? OutputTexts::noAnswer()
+                                                                    : lostReason(context);
+        return nullptr;
+    }
+    const bool onOwn = sink == Sink::Found;
     const QString target = onOwn ? device : QStringLiteral("default");
     const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(std::max(sampleRate, 0)), ChannelCount};
     if (!pa_sample_spec_valid(&spec)) {
@@ -349,7 +377,7 @@ std::unique_ptr<OutputStream> PulseBackEnd::open(const QString &device, int samp
     bool connected = pa_stream_connect_playback(stream, onOwn ? own.constData() : nullptr, &asked,
                                                 flags, nullptr, nullptr) == 0;
     if (connected)
-        waitLocked(loop, context, AnswerLimitMs, [stream] {
+        waitLocked(loop, context, answerBy, [stream] {
             const pa_stream_state_t state = pa_stream_get_state(stream);
             return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
         });
@@ -358,7 +386,9 @@ std::unique_ptr<OutputStream> PulseBackEnd::open(const QString &device, int samp
         return std::make_unique<PulseStream>(loop, stream, spec);
 
     const int error = pa_context_errno(context);
-    if (connected && PA_STREAM_IS_GOOD(state))
+    if (pa_context_get_state(context) != PA_CONTEXT_READY)
+        *reason = lostReason(context);
+    else if (connected && PA_STREAM_IS_GOOD(state))
         *reason = OutputTexts::noAnswer();
     else if (error == PA_ERR_NOENTITY)
         *reason = OutputTexts::noDevice();

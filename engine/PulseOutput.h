@@ -22,7 +22,8 @@ struct pa_timing_info;
 class PulseBackEnd : public SoundBackEnd
 {
 public:
-    // The longest the program waits for the server to answer.
+    // The longest the program waits for the server to answer: to connect,
+    // and to open a stream, a reconnection before it included.
     static constexpr int AnswerLimitMs = 2000;
 
     enum class Connection
@@ -38,20 +39,29 @@ public:
     // the report arrived.
     static qint64 framesPlayed(const pa_timing_info &timing, const pa_sample_spec &spec);
 
-    // Connects to the server; null with *outcome and *reason when it fails.
-    static std::unique_ptr<PulseBackEnd> connect(Connection *outcome, QString *reason);
+    // Connects to the server by `answerBy`; null with *outcome and *reason
+    // when it fails.
+    static std::unique_ptr<PulseBackEnd> connect(const QDeadlineTimer &answerBy,
+                                                 Connection *outcome, QString *reason);
     ~PulseBackEnd() override;
     PulseBackEnd(const PulseBackEnd &) = delete;
     PulseBackEnd &operator=(const PulseBackEnd &) = delete;
 
     std::unique_ptr<OutputStream> open(const QString &device, int sampleRate,
-                                       QString *reason) override;
+                                       const QDeadlineTimer &answerBy, QString *reason) override;
     bool usable() const override;
 
 private:
+    enum class Sink
+    {
+        Found,
+        Missing,
+        NoAnswer
+    };
+
     PulseBackEnd() = default;
-    // The server has an output of that name (locked).
-    bool hasSink(const QByteArray &name);
+    // Whether the server has an output of that name (locked).
+    Sink findSink(const QByteArray &name, const QDeadlineTimer &answerBy);
 
     pa_threaded_mainloop *loop = nullptr;
     pa_context *context = nullptr;

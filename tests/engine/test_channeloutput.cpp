@@ -81,7 +81,8 @@ class StandInBackEnd : public SoundBackEnd
 {
 public:
     explicit StandInBackEnd(std::shared_ptr<Streams> streams) : streams(std::move(streams)) {}
-    std::unique_ptr<OutputStream> open(const QString &, int, QString *) override
+    std::unique_ptr<OutputStream> open(const QString &, int, const QDeadlineTimer &,
+                                       QString *) override
     {
         streams->written.append(QByteArray());
         streams->playedWhenClosed.append(-1);

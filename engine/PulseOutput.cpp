@@ -113,8 +113,9 @@ QString deviceOf(pa_stream *stream)
 class PulseStream : public OutputStream
 {
 public:
-    PulseStream(pa_threaded_mainloop *loop, pa_stream *stream, const pa_sample_spec &spec)
-        : loop(loop), stream(stream), spec(spec), name(deviceOf(stream))
+    PulseStream(pa_threaded_mainloop *loop, pa_context *context, pa_stream *stream,
+                const pa_sample_spec &spec)
+        : loop(loop), context(context), stream(stream), spec(spec), name(deviceOf(stream))
     {
         // A stream moved to another output (its own went and the server
         // rescued it) plays on there: that is the run's output now.
@@ -185,7 +186,6 @@ public:
     QString failure() const override
     {
         Locked locked(loop);
-        pa_context *context = pa_stream_get_context(stream);
         if (pa_context_get_state(context) != PA_CONTEXT_READY)
             return lostReason(context);
         return OutputTexts::stoppedWorking(name);
@@ -213,6 +213,7 @@ private:
     }
 
     pa_threaded_mainloop *loop;
+    pa_context *context; // the connection's, which outlives the stream; a failed stream forgets it
     pa_stream *stream;
     const pa_sample_spec spec;
     QString name; // the output it plays on; written by the client thread under the lock
@@ -383,7 +384,7 @@ std::unique_ptr<OutputStream> PulseBackEnd::open(const QString &device, int samp
         });
     const pa_stream_state_t state = pa_stream_get_state(stream);
     if (connected && state == PA_STREAM_READY)
-        return std::make_unique<PulseStream>(loop, stream, spec);
+        return std::make_unique<PulseStream>(loop, context, stream, spec);
 
     const int error = pa_context_errno(context);
     if (pa_context_get_state(context) != PA_CONTEXT_READY)

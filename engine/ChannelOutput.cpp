@@ -210,7 +210,7 @@ void ChannelOutput::resume()
 void ChannelOutput::streamFailed()
 {
     lost = stream->failure();
-    qWarning().noquote() << "The sound output failed while playing:" << stream->device();
+    qWarning().noquote() << "The sound output failed while playing:" << lost;
     closeStream();
     emit stateChanged(QAudio::StoppedState);
 }

@@ -15,8 +15,9 @@ struct pa_timing_info;
 // PulseAudio service answers it too): a connection of the channel's own, with
 // its own client thread, as a plain player has, so that one output's stall or
 // failure never reaches the other channel. Every call checks its result and
-// gives the client thread's lock back on every path; every wait on the server
-// is bounded by AnswerLimitMs, so a server that hangs never hangs the channel.
+// gives the client thread's lock back on every path; the waits on the server
+// to connect, or to open a stream, are bounded together by AnswerLimitMs, so
+// a server that hangs never hangs the channel.
 // What was heard comes from the stream's own timing (what the output has
 // played, its latency taken into account), never from a guess.
 class PulseBackEnd : public SoundBackEnd

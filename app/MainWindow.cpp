@@ -829,7 +829,7 @@ void MainWindow::ExportToPDF(QString Info, QString FileName)
     ui->Button_ExportToPDF->hide();
 }
 
-void MainWindow::finishedPrinting(bool printed)
+void MainWindow::finishedPrinting(bool printed, const QString &reason)
 {
     disconnect(pdfExporter.get(), &ExportToPDFClass::Finished, this, &MainWindow::finishedPrinting);
     disconnect(this, &MainWindow::StopPrinting, pdfExporter.get(), &ExportToPDFClass::StopWork);
@@ -837,10 +837,11 @@ void MainWindow::finishedPrinting(bool printed)
         DesktopOpener::instance().openForUser(ExportToPDFClass::outputPath(LibraryPdfFile),
                                               tr("The DOZU document"), this);
     } else if (!printStopAsked) {
-        // The exporter removed what it had written: nothing is there to open.
+        // Nothing new is there to open; an earlier DOZU.pdf stays as it was.
         MessageBoxes::Box box(QString(),
                               tr("Exporting DOZU to PDF failed...\n\nZelvan could not write the "
-                                 "file DOZU.pdf in the folder Exported Documents."),
+                                 "file DOZU.pdf in the folder Exported Documents.\n\nREASON: %1")
+                                  .arg(reason),
                               MessageBoxes::warningPicture(), 64);
         box.textFormat = Qt::PlainText;
         MessageBoxes::instance().warning(box);

@@ -78,7 +78,7 @@ public slots:
 
     // The background print of the library PDF and its end.
     void ExportToPDF(QString Info, QString FileName);
-    void finishedPrinting(bool printed);
+    void finishedPrinting(bool printed, const QString &reason);
 
     // Today's snapshot of the client database, and the clean-up of snapshots
     // older than SnapshotDays.

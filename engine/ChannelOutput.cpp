@@ -1,5 +1,6 @@
 #include "ChannelOutput.h"
 
+#include "JointStart.h"
 #include "PulseOutput.h"
 #include "QtAudioOutput.h"
 #include "SoundThreadPriority.h"
@@ -105,7 +106,23 @@ ChannelOutput::ChannelOutput(std::shared_ptr<SoundBackEnd> way) : ChannelOutput(
 ChannelOutput::~ChannelOutput()
 {
     close();
+    leaveJointStart();
     backEnd.reset();
+}
+
+void ChannelOutput::startTogether(std::shared_ptr<JointStart> joint)
+{
+    leaveJointStart();
+    startsWith = std::move(joint);
+}
+
+void ChannelOutput::leaveJointStart()
+{
+    for (std::shared_ptr<JointStart> *joint : {&startsWith, &heldFor}) {
+        if (*joint)
+            (*joint)->withdraw();
+        joint->reset();
+    }
 }
 
 bool ChannelOutput::prepare(int sampleRate)
@@ -149,13 +166,25 @@ bool ChannelOutput::haveBackEnd(const QDeadlineTimer &answerBy)
 bool ChannelOutput::openStream()
 {
     // One answer limit for the whole opening, a reconnection included: the
-    // channel is held no longer than that by a server that hangs.
+    // channel is held no longer than that by a server that hangs. The other
+    // channel does not wait for an output that cannot play.
     const QDeadlineTimer answerBy(PulseBackEnd::AnswerLimitMs);
-    if (!haveBackEnd(answerBy))
+    if (!haveBackEnd(answerBy)) {
+        leaveJointStart();
         return false;
-    stream = backEnd->open(deviceName, rate, answerBy, &reason);
-    if (!stream)
+    }
+    stream = startsWith ? backEnd->openHeld(deviceName, rate, answerBy, &reason)
+                        : backEnd->open(deviceName, rate, answerBy, &reason);
+    if (!stream) {
+        leaveJointStart();
         return false;
+    }
+    // A stream that plays already (Qt's output cannot hold one) must not
+    // wait for the other channel: it would run dry meanwhile.
+    if (stream->isHeld())
+        heldFor = std::move(startsWith);
+    else
+        leaveJointStart();
     deviceName = stream->device();
     finishing = false;
     pending.clear();
@@ -170,6 +199,10 @@ bool ChannelOutput::openStream()
 void ChannelOutput::closeStream()
 {
     feeder.stop();
+    if (heldFor) {
+        heldFor->withdraw();
+        heldFor.reset();
+    }
     if (stream)
         deviceName = stream->device(); // where it plays now, if it was moved
     stream.reset();
@@ -266,7 +299,28 @@ void ChannelOutput::feed()
             return;
         }
     }
+    if (heldFor) {
+        startWhenFull();
+        if (!stream)
+            return;
+    }
     notePlayOut();
+}
+
+// A sound server starts a stream only once it holds a whole buffer: started
+// with less, the stream would begin when its next feed completes it, not
+// with the other channel's. Once the sound is over for now, silence fills it.
+void ChannelOutput::startWhenFull()
+{
+    const qint64 room = roomInStream();
+    if (room < 0) {
+        streamFailed();
+        return;
+    }
+    if (room >= ToneRule::BytesPerFrame && !soundOverForNow())
+        return;
+    OutputStream *held = stream.get();
+    std::exchange(heldFor, nullptr)->arrive([held] { held->start(); });
 }
 
 qint64 ChannelOutput::writePending(qint64 frames)

@@ -36,6 +36,12 @@ public:
     virtual QString failure() const = 0;
     // The name of the output it plays on.
     virtual QString device() const = 0;
+    // A stream opened held (SoundBackEnd::openHeld) plays what it was given
+    // from now on; one that plays already is left as it is. May be called
+    // from another thread while the one that opened it waits.
+    virtual void start() {}
+    // Opened held and not started yet.
+    virtual bool isHeld() const { return false; }
 };
 
 // The reasons an output gives, as the channel's failure report shows them
@@ -61,6 +67,14 @@ public:
     // *reason when no stream can be had, or none was had by `answerBy`.
     virtual std::unique_ptr<OutputStream> open(const QString &device, int sampleRate,
                                                const QDeadlineTimer &answerBy, QString *reason) = 0;
+    // As open(), but the stream plays nothing until its start(): it can be
+    // filled first and started together with another channel's. A way that
+    // cannot hold a stream gives one that plays at once.
+    virtual std::unique_ptr<OutputStream> openHeld(const QString &device, int sampleRate,
+                                                   const QDeadlineTimer &answerBy, QString *reason)
+    {
+        return open(device, sampleRate, answerBy, reason);
+    }
     // False once the way has broken (the server went): a new one is needed.
     virtual bool usable() const = 0;
 };

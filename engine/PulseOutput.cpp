@@ -114,8 +114,9 @@ class PulseStream : public OutputStream
 {
 public:
     PulseStream(pa_threaded_mainloop *loop, pa_context *context, pa_stream *stream,
-                const pa_sample_spec &spec)
-        : loop(loop), context(context), stream(stream), spec(spec), name(deviceOf(stream))
+                const pa_sample_spec &spec, bool held)
+        : loop(loop), context(context), stream(stream), spec(spec), name(deviceOf(stream)),
+          held(held)
     {
         // A stream moved to another output (its own went and the server
         // rescued it) plays on there: that is the run's output now.
@@ -191,6 +192,25 @@ public:
         return OutputTexts::stoppedWorking(name);
     }
 
+    // The server is told without waiting for its answer: the start of the
+    // other channel's stream follows at once. A stream that can no longer be
+    // told has failed, and room() says so.
+    void start() override
+    {
+        Locked locked(loop);
+        if (!held || !ready())
+            return;
+        held = false;
+        if (pa_operation *uncorking = pa_stream_cork(stream, 0, nullptr, nullptr))
+            pa_operation_unref(uncorking);
+    }
+
+    bool isHeld() const override
+    {
+        Locked locked(loop);
+        return held;
+    }
+
     QString device() const override
     {
         Locked locked(loop);
@@ -219,6 +239,7 @@ private:
     QString name; // the output it plays on; written by the client thread under the lock
     pa_operation *timing = nullptr;
     qint64 heard = 0;
+    bool held; // opened corked and not started yet
 };
 
 } // namespace
@@ -336,6 +357,20 @@ PulseBackEnd::Sink PulseBackEnd::findSink(const QByteArray &name, const QDeadlin
 std::unique_ptr<OutputStream> PulseBackEnd::open(const QString &device, int sampleRate,
                                                  const QDeadlineTimer &answerBy, QString *reason)
 {
+    return openStream(device, sampleRate, answerBy, reason, false);
+}
+
+std::unique_ptr<OutputStream> PulseBackEnd::openHeld(const QString &device, int sampleRate,
+                                                     const QDeadlineTimer &answerBy,
+                                                     QString *reason)
+{
+    return openStream(device, sampleRate, answerBy, reason, true);
+}
+
+std::unique_ptr<OutputStream> PulseBackEnd::openStream(const QString &device, int sampleRate,
+                                                       const QDeadlineTimer &answerBy,
+                                                       QString *reason, bool held)
+{
     Locked locked(loop);
     if (pa_context_get_state(context) != PA_CONTEXT_READY) {
         *reason = lostReason(context);
@@ -374,7 +409,8 @@ std::unique_ptr<OutputStream> PulseBackEnd::open(const QString &device, int samp
     asked.fragsize = uint32_t(-1);
     // The buffer asked for is the whole latency, the output's own included,
     // as a plain player asks for its latency.
-    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
+                                         (held ? PA_STREAM_START_CORKED : 0));
     bool connected = pa_stream_connect_playback(stream, onOwn ? own.constData() : nullptr, &asked,
                                                 flags, nullptr, nullptr) == 0;
     if (connected)
@@ -384,7 +420,7 @@ std::unique_ptr<OutputStream> PulseBackEnd::open(const QString &device, int samp
         });
     const pa_stream_state_t state = pa_stream_get_state(stream);
     if (connected && state == PA_STREAM_READY)
-        return std::make_unique<PulseStream>(loop, context, stream, spec);
+        return std::make_unique<PulseStream>(loop, context, stream, spec, held);
 
     const int error = pa_context_errno(context);
     if (pa_context_get_state(context) != PA_CONTEXT_READY)

@@ -50,6 +50,9 @@ public:
 
     std::unique_ptr<OutputStream> open(const QString &device, int sampleRate,
                                        const QDeadlineTimer &answerBy, QString *reason) override;
+    std::unique_ptr<OutputStream> openHeld(const QString &device, int sampleRate,
+                                           const QDeadlineTimer &answerBy,
+                                           QString *reason) override;
     bool usable() const override;
 
 private:
@@ -63,6 +66,11 @@ private:
     PulseBackEnd() = default;
     // Whether the server has an output of that name (locked).
     Sink findSink(const QByteArray &name, const QDeadlineTimer &answerBy);
+    // A stream opened corked when `held`: the server plays nothing of it
+    // until it is uncorked.
+    std::unique_ptr<OutputStream> openStream(const QString &device, int sampleRate,
+                                             const QDeadlineTimer &answerBy, QString *reason,
+                                             bool held);
 
     pa_threaded_mainloop *loop = nullptr;
     pa_context *context = nullptr;

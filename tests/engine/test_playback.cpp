@@ -4,6 +4,7 @@
 #include "Controller.h"
 #include "GainEnvelope.h"
 #include "Interpreter.h"
+#include "JointStart.h"
 #include "LogCapture.h"
 #include "SoundServerControl.h"
 #include "SoundSystem.h"
@@ -184,6 +185,55 @@ private Q_SLOTS:
         QVERIFY(left[0].begin < right[0].end && right[0].begin < left[0].end);
         QCOMPARE(log.count("A Finished"), 1);
         QCOMPARE(log.count("B Finished"), 1);
+    }
+
+    // Channels begun by one command are heard from the same moment, though
+    // each opens a connection and a stream of its own in its own time, also
+    // when one of them must first let its replaced run play out.
+    void channelsBegunTogetherSoundTogether_data()
+    {
+        QTest::addColumn<bool>("replacingB");
+        QTest::newRow("both idle") << false;
+        QTest::newRow("B's run replaced as they begin") << true;
+    }
+    void channelsBegunTogetherSoundTogether()
+    {
+        QFETCH(bool, replacingB);
+        const ChannelUnderTest &a = ChannelUnderTest::of(Channel::A);
+        const ChannelUnderTest &b = ChannelUnderTest::of(Channel::B);
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controllerA;
+        Controller controllerB;
+        QSignalSpy finishedA(&controllerA, a.finished);
+        QSignalSpy finishedB(&controllerB, b.finished);
+        if (replacingB) {
+            b.start(controllerB, {"441:30000"});
+            QVERIFY(QTest::qWaitFor([&b] { return b.state().listTimeDone.load() >= 1000; }, 10000));
+            b.stop(controllerB);
+        }
+        const auto joint = std::make_shared<JointStart>(2);
+        a.state().startNextRunWith(joint);
+        b.state().startNextRunWith(joint);
+        a.start(controllerA, {"660:1000"});
+        b.start(controllerB, {"1320:1000"});
+        QTRY_COMPARE_WITH_TIMEOUT(finishedA.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finishedB.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const auto onset = [](const QVector<qint16> &samples, double pitch) {
+            for (const Stretch &tone : ToneAnalysis::tones(samples, Rate, 441)) {
+                if (near(tone.pitch, pitch))
+                    return tone.begin;
+            }
+            return qint64(-1);
+        };
+        const qint64 onsetA = onset(recorder.left(), 660);
+        const qint64 onsetB = onset(recorder.right(), 1320);
+        QVERIFY2(onsetA >= 0 && onsetB >= 0, qPrintable(describe(pitches(recorder.left())) + " / " +
+                                                        describe(pitches(recorder.right()))));
+        QVERIFY2(std::abs(ms(onsetB - onsetA)) <= 10,
+                 qPrintable(QStringLiteral("B begins %1 ms after A").arg(ms(onsetB - onsetA))));
     }
 
     // Stop, then Start at once while the old worker is still in its step.

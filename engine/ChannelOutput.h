@@ -4,6 +4,7 @@
 
 #include <QAudio>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -131,8 +132,9 @@ protected:
     QString reason;
 
 private:
-    // A usable way to the sound outputs, connected now if need be.
-    bool haveBackEnd();
+    // A usable way to the sound outputs, connected now (by `answerBy`) if
+    // need be.
+    bool haveBackEnd(const QDeadlineTimer &answerBy);
     // A new, empty stream at the run's rate, on the device there is now.
     bool openStream();
     void closeStream();

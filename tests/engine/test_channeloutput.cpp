@@ -1,6 +1,7 @@
 #include "ChannelOutput.h"
 #include "JointStart.h"
 #include "OutputStream.h"
+#include "PulseOutput.h"
 #include "TempHome.h"
 #include "ToneDevice.h"
 #include "ToneRule.h"
@@ -12,6 +13,10 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+
+#include <pulse/def.h>
+#include <pulse/sample.h>
+#include <pulse/timeval.h>
 
 namespace {
 
@@ -26,6 +31,16 @@ struct Streams
     qint64 room = 100 * FramesPerMs * ToneRule::BytesPerFrame; // each feed
     qint64 takesAtMost = -1;                                   // bytes of a write; −1 all
     qint64 heard = 0;                                          // frames the open one has heard
+    // When set, what the open stream has heard is read from a sound server's
+    // timing report instead: the output has played `played` frames, holds
+    // `outputLatencyMs` more, and the report took `transportMs` to arrive.
+    bool reported = false;
+    qint64 played = 0;
+    int outputLatencyMs = 0;
+    int transportMs = 0;
+    // Per stream: the frames its output had played when it was closed (an
+    // output that rewinds drops the rest), −1 while it is open.
+    QVector<qint64> playedWhenClosed;
     // The stream opened last: opened held, and whether it plays. A held
     // stream, as a server's, has room for one buffer and takes no more
     // until it plays.
@@ -43,6 +58,7 @@ public:
         : streams(std::move(streams)), index(index)
     {
     }
+    ~StandInStream() override { streams->playedWhenClosed[index] = streams->played; }
     qint64 room() const override
     {
         return streams->started
@@ -62,7 +78,18 @@ public:
         if (!streams->started.exchange(true))
             streams->writtenWhenStarted = streams->written[index].size();
     }
-    qint64 framesHeard() override { return streams->heard; }
+    qint64 framesHeard() override
+    {
+        if (!streams->reported)
+            return streams->heard;
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(Rate), 2};
+        pa_timing_info report{};
+        report.sink_usec = pa_usec_t(streams->outputLatencyMs) * PA_USEC_PER_MSEC;
+        report.transport_usec = pa_usec_t(streams->transportMs) * PA_USEC_PER_MSEC;
+        report.read_index =
+            (streams->played + streams->outputLatencyMs * FramesPerMs) * ToneRule::BytesPerFrame;
+        return PulseBackEnd::framesPlayed(report, spec);
+    }
     int lagMs() override { return 2 * BufferMs; }
     bool isHeld() const override { return !streams->started; }
     QString failure() const override { return OutputTexts::stoppedWorking(device()); }
@@ -77,11 +104,13 @@ class StandInBackEnd : public SoundBackEnd
 {
 public:
     explicit StandInBackEnd(std::shared_ptr<Streams> streams) : streams(std::move(streams)) {}
-    std::unique_ptr<OutputStream> open(const QString &, int, QString *) override
+    std::unique_ptr<OutputStream> open(const QString &, int, const QDeadlineTimer &,
+                                       QString *) override
     {
         return opened(false);
     }
-    std::unique_ptr<OutputStream> openHeld(const QString &, int, QString *) override
+    std::unique_ptr<OutputStream> openHeld(const QString &, int, const QDeadlineTimer &,
+                                           QString *) override
     {
         return opened(streams->canHold);
     }
@@ -91,6 +120,7 @@ private:
     std::unique_ptr<OutputStream> opened(bool held)
     {
         streams->written.append(QByteArray());
+        streams->playedWhenClosed.append(-1);
         streams->openedHeld = held;
         streams->started = !held;
         return std::make_unique<StandInStream>(streams, streams->written.size() - 1);
@@ -204,6 +234,45 @@ private Q_SLOTS:
         streams->heard = soundEnd + 20 * FramesPerMs;
         QTRY_VERIFY(output->drained());
         QCOMPARE(playedOut.count(), 1);
+    }
+
+    // A pause's fade is played whole before its stream is closed however long
+    // the sound server's timing reports take to arrive (a loaded machine):
+    // the time a report was under way is not sound the output has played.
+    void theEndIsHeardWholeHoweverLateTheTimingReportArrives_data()
+    {
+        QTest::addColumn<int>("transportMs");
+        QTest::addColumn<int>("outputLatencyMs");
+        QTest::newRow("prompt report") << 0 << 0;
+        QTest::newRow("prompt report, output latency") << 0 << 50;
+        QTest::newRow("report 100 ms late") << 100 << 0;
+        QTest::newRow("report 120 ms late, output latency") << 120 << 30;
+        QTest::newRow("report 400 ms late, output latency") << 400 << 80;
+    }
+    void theEndIsHeardWholeHoweverLateTheTimingReportArrives()
+    {
+        QFETCH(int, transportMs);
+        QFETCH(int, outputLatencyMs);
+        streams->reported = true;
+        streams->transportMs = transportMs;
+        streams->outputLatencyMs = outputLatencyMs;
+        startStep(2000);
+        feedThroughThePausesFade();
+        const qint64 soundEnd = soundIn(streams->written[0]);
+        QVERIFY(soundEnd > 0);
+        // The output plays on a few milliseconds at a time; the pause closes
+        // the stream as soon as its sound counts as heard.
+        for (qint64 played = 0; played < 20 * Rate && !output->drained();
+             played += 5 * FramesPerMs) {
+            streams->played = played;
+            output->feed();
+        }
+        QVERIFY(output->drained());
+        output->suspend();
+        const qint64 cut = soundEnd - streams->playedWhenClosed[0];
+        QVERIFY2(cut <= 0, qPrintable(QStringLiteral("closed %1 ms before the last frame of its "
+                                                     "sound was played")
+                                          .arg(double(cut) / FramesPerMs)));
     }
 
     // A stream opened after a pause begins with the step's rise: nothing the

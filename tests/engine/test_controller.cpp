@@ -598,6 +598,51 @@ private Q_SLOTS:
         }
     }
 
+    // A replaced run left behind in the middle of its list (held as its
+    // second step begins, a third to come) wakes while the channel's new run
+    // is paused: nothing of it shows on the channel's countdown, neither its
+    // step nor how far it has played.
+    void aRunLeftBehindMidListPublishesNothing()
+    {
+        LogCapture log;
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
+        Controller controller;
+        QSemaphore entered;
+        auto held = std::make_shared<QSemaphore>();
+        const auto hold = [&entered, held] {
+            entered.release();
+            held->acquire();
+        };
+        log.onFirst("Return::playSound", [&log, hold] { log.onFirst("Exec::playSound", hold); });
+        c.start(controller, {"440:300", "445:60000", "447:1000"});
+        QVERIFY(entered.tryAcquire(1, 10000));
+        QThread *oldThread = controller.threadA();
+        Interpreter *oldInterpreter = controller.interpreterA();
+
+        c.start(controller, {"450:20000"});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.count("A channel's run did not end within 3000 ms; its thread is left behind"), 1,
+            15000);
+        QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 500; }, 10000));
+        emit(controller.*c.pauseSound)();
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
+        const QString text = c.state().frequencyText.get();
+        const qint32 left = c.state().frequencyTimeLeft.load();
+        const qint64 done = c.state().listTimeDone.load();
+
+        held->release();
+        QVERIFY(oldThread->wait(30000));
+        QCOMPARE(c.state().frequencyText.get(), text);
+        QCOMPARE(c.state().frequencyTimeLeft.load(), left);
+        QCOMPARE(c.state().listTimeDone.load(), done);
+        QCOMPARE(text, QStringLiteral("450 Hz"));
+
+        c.stop(controller);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.threadA(), 10000);
+        delete oldInterpreter;
+        delete oldThread;
+    }
+
     void wavesAreMadeBeforeTheirStepsBegin()
     {
         constexpr int Rate = 44100;

@@ -110,10 +110,11 @@ ChannelOutput::~ChannelOutput()
     backEnd.reset();
 }
 
-void ChannelOutput::startTogether(std::shared_ptr<JointStart> joint)
+void ChannelOutput::startTogether(std::shared_ptr<JointStart> joint, std::function<bool()> stopped)
 {
     leaveJointStart();
     startsWith = std::move(joint);
+    stoppedWhileHeld = std::move(stopped);
 }
 
 void ChannelOutput::leaveJointStart()
@@ -320,7 +321,7 @@ void ChannelOutput::startWhenFull()
     if (room >= ToneRule::BytesPerFrame && !soundOverForNow())
         return;
     OutputStream *held = stream.get();
-    std::exchange(heldFor, nullptr)->arrive([held] { held->start(); });
+    std::exchange(heldFor, nullptr)->arrive([held] { held->start(); }, stoppedWhileHeld);
 }
 
 qint64 ChannelOutput::writePending(qint64 frames)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class JointStart;
@@ -82,8 +83,9 @@ public:
     ~ChannelOutput() override;
 
     // Before the first prepare(): the run's first stream starts when the
-    // other channels begun with `joint` are ready to start too.
-    void startTogether(std::shared_ptr<JointStart> joint);
+    // other channels begun with `joint` are ready to start too, or at once
+    // when `stopped` says the run was told to stop meanwhile.
+    void startTogether(std::shared_ptr<JointStart> joint, std::function<bool()> stopped = {});
 
     // Open and playing at `sampleRate` (16-bit stereo). False when no sound
     // output can be had; failure() then says why, naming the device.
@@ -161,6 +163,7 @@ private:
     std::unique_ptr<OutputStream> stream;
     std::shared_ptr<JointStart> startsWith; // for the first stream, until it opens
     std::shared_ptr<JointStart> heldFor;    // the open stream waits for it to start
+    std::function<bool()> stoppedWhileHeld;
     QTimer feeder;
     int rate = 0;
     QString deviceName; // the device the run plays on

@@ -43,7 +43,7 @@ quint64 ChannelState::beginRun()
     QMutexLocker lock(&runMutex);
     currentRun = ++lastRun;
     if (currentRunJoint)
-        currentRunJoint->withdraw();
+        currentRunJoint->withdrawBeforeBeginning();
     currentRunJoint = std::move(nextRunJoint);
     nextRunJoint.reset();
     stopRequested.store(false);
@@ -58,9 +58,15 @@ void ChannelState::endRun(quint64 run)
         currentRun = 0;
         // A run ended before it took its joint start: not waited for.
         if (currentRunJoint)
-            currentRunJoint->withdraw();
+            currentRunJoint->withdrawBeforeBeginning();
         currentRunJoint.reset();
     }
+}
+
+bool ChannelState::stopPending(quint64 run)
+{
+    QMutexLocker lock(&runMutex);
+    return run != currentRun || stopRequested.load();
 }
 
 bool ChannelState::takeStopRequest(quint64 run)
@@ -96,6 +102,8 @@ std::shared_ptr<JointStart> ChannelState::takeJointStart(quint64 run)
         return nullptr;
     std::shared_ptr<JointStart> joint = std::move(currentRunJoint);
     currentRunJoint.reset();
+    if (joint)
+        joint->begin();
     return joint;
 }
 

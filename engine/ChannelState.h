@@ -83,6 +83,8 @@ struct ChannelState
     // Stop was raised (taken, so it acts once) or because it is no longer the
     // channel's current run (then the request is left to that run).
     bool takeStopRequest(quint64 run);
+    // The same, asked without taking the request.
+    bool stopPending(quint64 run);
     // Worker side, for run `run`: publishStep and publishProgress, left out
     // when `run` is no longer the channel's current run.
     void publishStep(quint64 run, const QString &text, qint32 runTime, qint64 doneBefore);
@@ -93,7 +95,8 @@ struct ChannelState
     // with the others begun with `joint`.
     void startNextRunWith(std::shared_ptr<JointStart> joint);
     // Worker side, for run `run`: the joint start it was begun with, taken
-    // (null for a run begun alone, or no longer the current one).
+    // as the run begins (null for a run begun alone, or no longer the
+    // current one).
     std::shared_ptr<JointStart> takeJointStart(quint64 run);
 
 private:

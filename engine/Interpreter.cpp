@@ -53,7 +53,9 @@ void Interpreter::run(Channel channel)
     prepareWave(0, rate);
     const int side = channel == Channel::A ? LeftOnly : RightOnly;
     ChannelOutput output(static_cast<int>(channel));
-    output.startTogether(state.takeJointStart(runNumber));
+    output.startTogether(state.takeJointStart(runNumber), [&state, number = runNumber] {
+        return QThread::currentThread()->isInterruptionRequested() || state.stopPending(number);
+    });
     runOutput = &output;
     qint64 doneBefore = 0; // run times of the steps already played
     QString failure;

@@ -1,26 +1,55 @@
 #include "JointStart.h"
 
-#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 #include <algorithm>
 
-JointStart::JointStart(int channels) : missing(std::max(channels, 1)) {}
+namespace {
+// How often a waiting channel asks whether it was told to stop.
+constexpr qint64 StopCheckMs = 50;
+} // namespace
 
-void JointStart::arrive(const std::function<void()> &start)
+JointStart::JointStart(int channels) : missing(std::max(channels, 1)), notBegun(missing) {}
+
+void JointStart::begin()
+{
+    QMutexLocker lock(&mutex);
+    if (notBegun > 0)
+        --notBegun;
+    sinceLastBegin.start();
+    changed.wakeAll();
+}
+
+void JointStart::arrive(const std::function<void()> &start, const std::function<bool()> &stopped)
 {
     QMutexLocker lock(&mutex);
     if (!released && --missing > 0) {
         auto own = waiting.insert(waiting.end(), Waiting{&start});
-        QDeadlineTimer limit(LimitMs, Qt::PreciseTimer);
-        while (!own->started && !released && startedAll.wait(&mutex, limit)) {
+        bool waitedItsLimit = false;
+        while (!own->started && !released) {
+            if (stopped && stopped())
+                break;
+            qint64 sliceMs = StopCheckMs;
+            // The limit runs once every channel has begun: until then one
+            // is still playing out the run it replaced.
+            if (notBegun == 0) {
+                const qint64 left = LimitMs - sinceLastBegin.elapsed();
+                if (left <= 0) {
+                    waitedItsLimit = true;
+                    break;
+                }
+                sliceMs = std::min(sliceMs, left);
+            }
+            changed.wait(&mutex, static_cast<unsigned long>(sliceMs));
         }
         const bool started = own->started;
         waiting.erase(own);
         if (started)
             return;
-        // The others are not waited for any longer, nor is anyone after this.
-        release();
+        // The others are not waited for any longer, nor is anyone after
+        // this; a channel told to stop leaves the others to wait on.
+        if (waitedItsLimit)
+            release();
     } else {
         release();
     }
@@ -34,6 +63,18 @@ void JointStart::withdraw()
     QMutexLocker lock(&mutex);
     if (!released && --missing <= 0)
         release();
+    changed.wakeAll();
+}
+
+void JointStart::withdrawBeforeBeginning()
+{
+    QMutexLocker lock(&mutex);
+    if (notBegun > 0)
+        --notBegun;
+    sinceLastBegin.start();
+    if (!released && --missing <= 0)
+        release();
+    changed.wakeAll();
 }
 
 void JointStart::release()
@@ -45,5 +86,5 @@ void JointStart::release()
             other.started = true;
         }
     }
-    startedAll.wakeAll();
+    changed.wakeAll();
 }

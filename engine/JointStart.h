@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QWaitCondition>
 
@@ -13,11 +14,14 @@
 // last to arrive starts every held stream at once, one right after the other
 // from its own thread, and the sound server begins them together.
 //
-// Never waited for without end: a channel whose output failed, or whose run
-// ended before it opened one, withdraws and is not waited for; one that has
-// not arrived LimitMs after another arrived (its server is slow to answer)
-// is not waited for any longer, and every channel arriving after that starts
-// at once.
+// A channel whose new run waits for the run it replaced to play out has not
+// begun yet: the others wait for it to begin (the controller bounds how long
+// a replaced run may take). Never waited for without end otherwise: a channel
+// whose output failed, or whose run ended before it opened one, withdraws and
+// is not waited for; one that has not arrived LimitMs after the last channel
+// began (its server is slow to answer) is not waited for any longer, and
+// every channel arriving after that starts at once. A channel told to stop
+// while it waits starts on its own, so that the stop is heard.
 class JointStart
 {
 public:
@@ -29,12 +33,18 @@ public:
     JointStart(const JointStart &) = delete;
     JointStart &operator=(const JointStart &) = delete;
 
+    // A channel's run has begun on its thread (any run it replaced is over).
+    void begin();
     // A channel's output is ready to sound: returns once `start` has been
     // called, by this thread or by the last channel to arrive (then while
-    // this one waits, so what `start` uses stays there).
-    void arrive(const std::function<void()> &start);
-    // A channel that will not arrive.
+    // this one waits, so what `start` uses stays there). While it waits,
+    // `stopped` is asked now and then; once it says so, this channel starts
+    // at once and the others go on waiting for the rest.
+    void arrive(const std::function<void()> &start, const std::function<bool()> &stopped = {});
+    // A channel that has begun and will not arrive.
     void withdraw();
+    // A channel that will neither begin nor arrive (its run ended first).
+    void withdrawBeforeBeginning();
 
 private:
     struct Waiting
@@ -48,8 +58,10 @@ private:
     void release();
 
     QMutex mutex;
-    QWaitCondition startedAll;
-    int missing;
+    QWaitCondition changed;
+    int missing;  // not arrived nor withdrawn
+    int notBegun; // not begun nor withdrawn before beginning
+    QElapsedTimer sinceLastBegin;
     bool released = false;
     std::list<Waiting> waiting;
 };

@@ -290,6 +290,10 @@ private Q_SLOTS:
         QTest::newRow("the other channel's output failed") << "withdraws";
         QTest::newRow("the other channel does not come") << "never comes";
         QTest::newRow("the output cannot hold its stream") << "arrives, cannot hold";
+        // Its run waits for the one it replaced to play out, longer than a
+        // server is given to answer.
+        QTest::newRow("the other channel begins late") << "begins late, arrives";
+        QTest::newRow("told to stop while the other has not begun") << "stops this one";
     }
     void aFirstStreamStartsWithTheOtherChannels()
     {
@@ -298,16 +302,26 @@ private Q_SLOTS:
         const bool together = other != "none";
         streams->canHold = canHold;
         auto joint = std::make_shared<JointStart>(2);
-        if (together)
-            output->startTogether(joint);
+        std::atomic<bool> stopped{false};
+        if (together) {
+            joint->begin();
+            output->startTogether(joint, [&stopped] { return stopped.load(); });
+        }
         // The other channel acts once this one's stream has been written to.
         std::atomic<bool> startedBeforeTheOther{false};
         std::atomic<bool> otherStarted{false};
         std::unique_ptr<QThread> theOther(QThread::create([&] {
             while (!streams->anyWritten)
                 QThread::yieldCurrentThread();
+            if (other.startsWith("begins late"))
+                QThread::msleep(JointStart::LimitMs + 500);
             startedBeforeTheOther = streams->started.load();
-            if (other.startsWith("arrives"))
+            if (other == "stops this one") {
+                stopped = true;
+                return;
+            }
+            joint->begin();
+            if (other.contains("arrives"))
                 joint->arrive([&otherStarted] { otherStarted = true; });
             else if (other == "withdraws")
                 joint->withdraw();
@@ -322,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(streams->started);
         QCOMPARE(startedBeforeTheOther.load(), !held);
         // The other channel is not kept waiting by a stream that plays already.
-        QCOMPARE(otherStarted.load(), other.startsWith("arrives"));
+        QCOMPARE(otherStarted.load(), other.contains("arrives"));
         // Started full: the server would hold back a stream given less.
         if (held)
             QCOMPARE(streams->writtenWhenStarted, streams->room);

@@ -2,6 +2,7 @@
 #include "ChannelUnderTest.h"
 #include "Controller.h"
 #include "Interpreter.h"
+#include "JointStart.h"
 #include "LogCapture.h"
 #include "ProcessThreads.h"
 #include "TempHome.h"
@@ -641,6 +642,50 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!controller.threadA(), 10000);
         delete oldInterpreter;
         delete oldThread;
+    }
+
+    // Start Both while B's old run is stuck: A, ready first, waits for B's
+    // new run to begin, but a Stop of A meanwhile is not kept waiting with
+    // it: A starts on its own and ends, long before B's old run is given up.
+    void aChannelWaitingToStartWithTheOtherTakesItsStop()
+    {
+        const QString leftBehind =
+            QStringLiteral("A channel's run did not end within 3000 ms; its thread is left behind");
+        LogCapture log;
+        const ChannelUnderTest &a = ChannelUnderTest::of(Channel::A);
+        const ChannelUnderTest &b = ChannelUnderTest::of(Channel::B);
+        Controller controllerA;
+        Controller controllerB;
+        QSignalSpy finishedA(&controllerA, a.finished);
+        b.start(controllerB, {"441:60000"});
+        QVERIFY(QTest::qWaitFor([&b] { return b.state().listTimeDone.load() >= 500; }, 10000));
+        QThread *oldThread = controllerB.threadB();
+        Interpreter *oldInterpreter = controllerB.interpreterB();
+        QSemaphore entered;
+        auto held = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(
+            oldInterpreter,
+            [&entered, held] {
+                entered.release();
+                held->acquire();
+            },
+            Qt::QueuedConnection);
+        QVERIFY(entered.tryAcquire(1, 10000));
+        const auto letGo = qScopeGuard([held] { held->release(); });
+
+        const auto joint = std::make_shared<JointStart>(2);
+        a.state().startNextRunWith(joint);
+        b.state().startNextRunWith(joint);
+        a.start(controllerA, {"660:60000"});
+        b.start(controllerB, {"1320:1000"});
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 2, 10000);
+        a.stop(controllerA);
+        QTRY_COMPARE_WITH_TIMEOUT(finishedA.count(), 1, 30000);
+        QCOMPARE(log.count(leftBehind), 0);
+
+        held->release();
+        QVERIFY(oldThread->wait(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(controllerB.idle(), 30000);
     }
 
     void wavesAreMadeBeforeTheirStepsBegin()

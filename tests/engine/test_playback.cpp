@@ -194,12 +194,18 @@ private Q_SLOTS:
     void channelsBegunTogetherSoundTogether_data()
     {
         QTest::addColumn<bool>("replacingB");
-        QTest::newRow("both idle") << false;
-        QTest::newRow("B's run replaced as they begin") << true;
+        // How long a buffer the replaced run's output was granted; 0: the
+        // one asked for.
+        QTest::addColumn<int>("grantedMs");
+        QTest::newRow("both idle") << false << 0;
+        QTest::newRow("B's run replaced as they begin") << true << 0;
+        // B's old run plays out for longer than a server is given to answer.
+        QTest::newRow("B's run replaced, 3000 ms granted") << true << 3000;
     }
     void channelsBegunTogetherSoundTogether()
     {
         QFETCH(bool, replacingB);
+        QFETCH(int, grantedMs);
         const ChannelUnderTest &a = ChannelUnderTest::of(Channel::A);
         const ChannelUnderTest &b = ChannelUnderTest::of(Channel::B);
         AudioRecorder recorder;
@@ -209,6 +215,10 @@ private Q_SLOTS:
         QSignalSpy finishedA(&controllerA, a.finished);
         QSignalSpy finishedB(&controllerB, b.finished);
         if (replacingB) {
+            // For the replaced run's stream alone.
+            if (grantedMs > 0)
+                qputenv("PULSE_LATENCY_MSEC", QByteArray::number(grantedMs));
+            const auto asked = qScopeGuard([] { qunsetenv("PULSE_LATENCY_MSEC"); });
             b.start(controllerB, {"441:30000"});
             QVERIFY(QTest::qWaitFor([&b] { return b.state().listTimeDone.load() >= 1000; }, 10000));
             b.stop(controllerB);

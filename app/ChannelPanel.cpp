@@ -24,10 +24,10 @@ QString skipped(int count)
 
 ChannelPanel::ChannelPanel(const Widgets &w)
     : placeholder(w.placeholder), avatar(w.avatar), name(w.name), therapyName(w.therapyName),
-      shownTitle(ElidedLabel::on(w.therapyName)), therapyRunTime(w.therapyRunTime),
-      frequencyRunTime(w.frequencyRunTime), currentFrequency(w.currentFrequency),
-      overRange(w.overRange), underRange(w.underRange), duplicates(w.duplicates),
-      progress(w.progress), start(w.start),
+      shownName(ElidedLabel::on(w.name)), shownTitle(ElidedLabel::on(w.therapyName)),
+      therapyRunTime(w.therapyRunTime), frequencyRunTime(w.frequencyRunTime),
+      currentFrequency(w.currentFrequency), overRange(w.overRange), underRange(w.underRange),
+      duplicates(w.duplicates), progress(w.progress), start(w.start),
       stop(w.stop), scratch{{w.scratch[0], w.scratch[1], w.scratch[2], w.scratch[3], w.scratch[4],
                              w.scratch[5]}}
 {
@@ -40,7 +40,7 @@ ChannelPanel::ChannelPanel(const Widgets &w)
 void ChannelPanel::showEmpty()
 {
     avatar->setPixmap(QPixmap(placeholder));
-    name->setText(windowText("Load"));
+    showClientName(windowText("Load"));
     showTitle(windowText("Therapy"));
     therapyRunTime->setText(ZeroTime);
     frequencyRunTime->setText(ZeroTime);
@@ -53,12 +53,12 @@ void ChannelPanel::showEmpty()
 
 void ChannelPanel::showClientName(const QString &text)
 {
-    name->setText(text);
+    shownName->setText(text);
 }
 
 QString ChannelPanel::clientName() const
 {
-    return name->text();
+    return shownName->text();
 }
 
 void ChannelPanel::showTitle(const QString &title)
@@ -151,15 +151,22 @@ ChannelPanel::SixTexts ChannelPanel::panelTexts() const
     return {{name, therapyName, therapyRunTime, overRange, underRange, duplicates}};
 }
 
+ElidedLabel *ChannelPanel::elidedText(int index) const
+{
+    return index == NameText ? shownName : index == TitleText ? shownTitle : nullptr;
+}
+
 QString ChannelPanel::panelText(int index) const
 {
-    return index == TitleText ? title() : panelTexts().labels[index]->text();
+    if (const ElidedLabel *elided = elidedText(index))
+        return elided->text();
+    return panelTexts().labels[index]->text();
 }
 
 void ChannelPanel::showPanelText(int index, const QString &text)
 {
-    if (index == TitleText)
-        showTitle(text);
+    if (ElidedLabel *elided = elidedText(index))
+        elided->setText(text);
     else
         panelTexts().labels[index]->setText(text);
 }

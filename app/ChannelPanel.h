@@ -48,6 +48,8 @@ public:
     // picture, "Load", "Therapy", zero times and counts, no progress.
     void showEmpty();
 
+    // The client's name on one line, cut as the title is; clientName() gives
+    // it whole.
     void showClientName(const QString &name);
     QString clientName() const;
     // The queue's title on one line, cut where the panel is too narrow for
@@ -101,9 +103,12 @@ private:
     {
         QLabel *labels[6];
     };
+    static constexpr int NameText = 0;
     static constexpr int TitleText = 1;
     SixTexts panelTexts() const;
-    // One of the six texts of the panel; the title whole.
+    // The name's and the title's cutters; null for the other texts.
+    ElidedLabel *elidedText(int index) const;
+    // One of the six texts of the panel; the name and the title whole.
     QString panelText(int index) const;
     void showPanelText(int index, const QString &text);
 
@@ -111,6 +116,7 @@ private:
     QLabel *avatar;
     QLabel *name;
     QLabel *therapyName;
+    ElidedLabel *shownName;  // on name
     ElidedLabel *shownTitle; // on therapyName
     QLabel *therapyRunTime;
     QLabel *frequencyRunTime;

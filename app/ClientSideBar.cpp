@@ -1,5 +1,7 @@
 #include "ClientSideBar.h"
 
+#include "ElidedLabel.h"
+
 #include <QLabel>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -17,6 +19,8 @@ ClientSideBar::ClientSideBar(const Widgets &widgets) : widgets(widgets)
     // Stored texts, possibly from an imported register: never markup.
     for (QLabel *label : {widgets.name, widgets.contactNo, widgets.notes})
         label->setTextFormat(Qt::PlainText);
+    // A long name is cut on its one line, never wider than the side bar.
+    ElidedLabel::on(widgets.name);
 }
 
 void ClientSideBar::show(const ClientRecord &client)
@@ -28,7 +32,7 @@ void ClientSideBar::show(const ClientRecord &client)
     widgets.photo->setPixmap(photo);
     widgets.photo->setScaledContents(true);
     widgets.photo->show();
-    widgets.name->setText(client.displayName());
+    ElidedLabel::on(widgets.name)->setText(client.displayName());
     widgets.contactNo->setText(client.ContactNo);
     widgets.notes->setText(client.Information);
 }

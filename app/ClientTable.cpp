@@ -1,5 +1,6 @@
 #include "ClientTable.h"
 
+#include "ElidedLabel.h"
 #include "TableSearch.h"
 #include "WindowText.h"
 
@@ -268,11 +269,11 @@ QWidget *ClientTable::twoLabelCell(const QString &upper, const QString &lower)
     auto *layout = new QVBoxLayout(cell);
     for (const QString &text : {upper, lower}) {
         auto *label = new QLabel;
-        // Stored texts, possibly from an imported register: never markup.
-        label->setTextFormat(Qt::PlainText);
-        label->setText(text);
         label->setObjectName(QStringLiteral("TableLabel"));
         label->setStyleSheet(QLatin1String(LabelStyle));
+        // Stored texts, possibly from an imported register: never markup,
+        // cut on one line to the column's width, whole as the tool tip.
+        ElidedLabel::on(label)->setText(text);
         layout->addWidget(label);
     }
     return cell;

@@ -1,8 +1,100 @@
 #include "MessageBoxes.h"
 
+#include <QCoreApplication>
+#include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QPixmap>
+#include <QScreen>
+#include <QStyle>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QWindow>
+
+namespace {
+
+// A message box that never outgrows its screen. The toolkit's box grows with
+// its text: a long text makes it taller than the screen (its button out of
+// reach), and a long word wider. Such a text is shown instead in a read-only
+// text view that wraps it, anywhere within a word where it must, and
+// scrolls; short texts keep the toolkit's own label.
+class ScreenBoundMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        keepWithinScreen();
+    }
+
+    bool event(QEvent *event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        // The toolkit sizes the box anew on every layout request.
+        if (event->type() == QEvent::LayoutRequest && isVisible())
+            keepWithinScreen();
+        return handled;
+    }
+
+private:
+    void keepWithinScreen()
+    {
+        if (scrolling)
+            return;
+        const QScreen *shownOn = screen();
+        if (!shownOn)
+            return;
+        // Room for the window's frame, which the window system may not have
+        // told yet: a tenth of the screen.
+        const QRect available = shownOn->availableGeometry();
+        const int maxWidth = available.width() * 9 / 10;
+        const int maxHeight = available.height() * 9 / 10;
+        if (width() <= maxWidth && height() <= maxHeight)
+            return;
+        auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        auto *grid = qobject_cast<QGridLayout *>(layout());
+        const int index = grid && label ? grid->indexOf(label) : -1;
+        if (index < 0)
+            return;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+
+        scrolling = new QTextEdit(this);
+        scrolling->setObjectName(QStringLiteral("scrollingText"));
+        scrolling->setReadOnly(true);
+        scrolling->setFrameShape(QFrame::NoFrame);
+        scrolling->viewport()->setAutoFillBackground(false);
+        scrolling->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scrolling->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        scrolling->setFont(label->font());
+        if (label->textFormat() == Qt::RichText)
+            scrolling->setHtml(label->text());
+        else
+            scrolling->setPlainText(label->text());
+        // As wide as the label, and a scroll bar more where the screen has
+        // room for it.
+        const int textWidth =
+            label->width() +
+            qMin(scrolling->style()->pixelMetric(QStyle::PM_ScrollBarExtent), maxWidth - width());
+        const int textHeight = label->height() - qMax(0, height() - maxHeight);
+        scrolling->setFixedSize(qMax(textWidth, 1), qMax(textHeight, 1));
+        label->hide();
+        grid->addWidget(scrolling, row, column, rowSpan, columnSpan);
+        scrolling->show();
+        // The box is sized anew for the view (through the layout request),
+        // then placed again as a new box would be.
+        grid->activate();
+        QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+        adjustPosition(parentWidget());
+    }
+
+    QTextEdit *scrolling = nullptr;
+};
+
+} // namespace
 
 void MessageBoxes::information(Box box)
 {
@@ -41,7 +133,7 @@ MessageBoxes &MessageBoxes::system()
 std::unique_ptr<QMessageBox> SystemMessageBoxes::buildBox(const Box &box)
 {
     // Without a parent the box is application-modal and centred on the screen.
-    auto messageBox = std::make_unique<QMessageBox>(box.parent);
+    auto messageBox = std::make_unique<ScreenBoundMessageBox>(box.parent);
     messageBox->setWindowTitle(box.title);
     Qt::TextFormat format = box.textFormat;
     if (format == Qt::AutoText)

@@ -12,7 +12,8 @@
 // carries markup, a window icon (the product logo unless the caller names a
 // warning picture), a picture from the resource bundle scaled to an icon's
 // size, and a title when one is given. Questions offer Yes and No; every other
-// box has the single OK button.
+// box has the single OK button. A box stays within its screen: a text too long
+// for it wraps and scrolls.
 //
 // Usage:
 //   MessageBoxes::Box box{tr("Confirm Exit"), tr("<b>Are you sure ...<br>"),

@@ -1,6 +1,7 @@
 #include "ChannelDeskFixture.h"
 #include "ChannelTestData.h"
 #include "Controller.h"
+#include "ElidedTextChecks.h"
 #include "FakeMessageBoxes.h"
 #include "MainPages.h"
 #include "SettingsFile.h"
@@ -11,7 +12,6 @@
 
 #include <QLayout>
 #include <QSignalSpy>
-#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -29,17 +29,9 @@ const char *const UnbrokenTitle =
 const char *const WordyTitle = "Morning calibration Morning calibration Morning calibration "
                                "Morning calibration Morning calibration tone";
 const char *const MarkupTitle = "<b>Loud</b> &lt;tone&gt;";
-
-// The text a label's tool tip shows: a rich text read as the tool tip reads it.
-QString shownToolTip(const QLabel *label)
-{
-    const QString tip = label->toolTip();
-    if (!Qt::mightBeRichText(tip))
-        return tip;
-    QTextDocument document;
-    document.setHtml(tip);
-    return document.toPlainText();
-}
+// A client's name of 54 characters, as the client form takes it.
+const char *const LongFirstName = "Maximiliane-Friederike-Theodor";
+const char *const LongLastName = "Oberhauser-Wittgenstein";
 
 // Lays the window out as the event loop does after a change of the widget:
 // each layout from the widget's up to the window's, the inner first, as each
@@ -82,16 +74,32 @@ class TestChannelDesk : public QObject
         Len, // a long title without blanks
         Wes, // a long title with blanks
         Max, // a title with markup
+        Nat, // a long name
         Clients
+    };
+
+    // How the panel comes to show the text.
+    enum Route
+    {
+        LoadedOnTheControlPage,
+        LoadedOnTheClientsPage, // then the control page opened
+        NarrowedAfterLoading,   // the window made narrower once the text is shown
+        WidenedAfterLoading,
     };
 
     void addClients(DeskUnderTest &t)
     {
-        const char *names[][3] = {{"Ann", "Archer", "Morning"}, {"Bob", "Baker", "Evening"},
-                                  {"Cy", "Cole", "None"},       {"<i>Dee</i>", "Dent", ""},
-                                  {"Eve", "Empty", "Nothing"},  {"Tia", "Three", "Short"},
-                                  {"Lou", "Low", "Deep"},       {"Len", "Long", UnbrokenTitle},
-                                  {"Wes", "Wide", WordyTitle},  {"Max", "Mark", MarkupTitle}};
+        const char *names[][3] = {{"Ann", "Archer", "Morning"},
+                                  {"Bob", "Baker", "Evening"},
+                                  {"Cy", "Cole", "None"},
+                                  {"<i>Dee</i>", "Dent", ""},
+                                  {"Eve", "Empty", "Nothing"},
+                                  {"Tia", "Three", "Short"},
+                                  {"Lou", "Low", "Deep"},
+                                  {"Len", "Long", UnbrokenTitle},
+                                  {"Wes", "Wide", WordyTitle},
+                                  {"Max", "Mark", MarkupTitle},
+                                  {LongFirstName, LongLastName, "Morning"}};
         for (int i = 0; i < Clients; ++i)
             t.addClientRow(clientIds.at(i), names[i][0], names[i][1], names[i][2]);
     }
@@ -120,6 +128,7 @@ private Q_SLOTS:
             {"Len", "Long", UnbrokenTitle, ChannelTestData::photo(Qt::magenta), {gamma}},
             {"Wes", "Wide", WordyTitle, QImage(), {gamma}},
             {"Max", "Mark", MarkupTitle, QImage(), {gamma}},
+            {LongFirstName, LongLastName, "Morning", QImage(), {gamma}},
         });
     }
 
@@ -804,65 +813,105 @@ private Q_SLOTS:
         QCOMPARE(t.ui().horizontalSlider_Volume_B->value(), 99);
     }
 
-    // ---- A long queue title ----------------------------------------------
+    // ---- A long queue title or client name -------------------------------
 
-    void aLongTitleIsCutAndLeavesThePanelsWidths_data()
+    void aLongTitleOrNameIsCutAndLeavesThePanelsWidths_data()
     {
         QTest::addColumn<int>("channel");
         QTest::addColumn<int>("client");
+        QTest::addColumn<bool>("title"); // else the client's name
         QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("route");
         for (const char *name : {"A", "B"}) {
             const int channel = int(*name == 'A' ? Channel::A : Channel::B);
-            QTest::addRow("%s, 66 characters without blanks", name) << channel << int(Len) << true;
-            QTest::addRow("%s, 104 characters with blanks", name) << channel << int(Wes) << true;
-            QTest::addRow("%s, markup", name) << channel << int(Max) << false;
+            const struct
+            {
+                const char *text;
+                int client;
+                bool title;
+                bool cut;
+                Route route;
+            } rows[] = {
+                {"title, 66 characters without blanks", Len, true, true, LoadedOnTheControlPage},
+                {"title, 104 characters with blanks", Wes, true, true, LoadedOnTheControlPage},
+                {"title, markup", Max, true, false, LoadedOnTheControlPage},
+                {"name, 54 characters", Nat, false, true, LoadedOnTheControlPage},
+                {"name, short", Ann, false, false, LoadedOnTheControlPage},
+                {"title, loaded on the clients page", Len, true, true, LoadedOnTheClientsPage},
+                {"name, loaded on the clients page", Nat, false, true, LoadedOnTheClientsPage},
+                {"title, window narrowed", Wes, true, true, NarrowedAfterLoading},
+                {"title, window widened", Wes, true, true, WidenedAfterLoading},
+                {"name, window narrowed", Nat, false, true, NarrowedAfterLoading},
+                {"name, window widened", Nat, false, true, WidenedAfterLoading},
+            };
+            for (const auto &row : rows)
+                QTest::addRow("%s, %s", name, row.text)
+                    << channel << row.client << row.title << row.cut << int(row.route);
         }
     }
-    void aLongTitleIsCutAndLeavesThePanelsWidths()
+    void aLongTitleOrNameIsCutAndLeavesThePanelsWidths()
     {
         QFETCH(int, channel);
         QFETCH(int, client);
+        QFETCH(bool, title);
         QFETCH(bool, cut);
+        QFETCH(int, route);
         const Channel c = channelFrom(channel);
         const Channel otherChannel = c == Channel::A ? Channel::B : Channel::A;
-        const QString title = QString::fromLatin1(client == Len   ? UnbrokenTitle
-                                                  : client == Wes ? WordyTitle
-                                                                  : MarkupTitle);
+        const QString whole = title           ? QString::fromLatin1(client == Len   ? UnbrokenTitle
+                                                                    : client == Wes ? WordyTitle
+                                                                                    : MarkupTitle)
+                              : client == Nat ? QString("%1 %2").arg(LongFirstName, LongLastName)
+                                              : QString("Ann Archer");
         DeskUnderTest t;
         addClients(t);
         Ui::MainWindow &ui = t.ui();
-        auto titleLabel = [&ui](Channel of) {
-            return of == Channel::A ? ui.label_TherapyName_A : ui.label_TherapyName_B;
+        auto textLabel = [&ui, title](Channel of) {
+            if (title)
+                return of == Channel::A ? ui.label_TherapyName_A : ui.label_TherapyName_B;
+            return of == Channel::A ? ui.label_TherapyClientName_A : ui.label_TherapyClientName_B;
         };
+        const QSize finalSize(1440, 900);
+        const QSize loadedAt = route == NarrowedAfterLoading  ? QSize(1800, 900)
+                               : route == WidenedAfterLoading ? QSize(1200, 900)
+                                                              : finalSize;
+        // The panels' widths in the window's final size, before anything is
+        // loaded.
         ui.MainStackWidget->setCurrentIndex(MainPages::ControlPage);
-        t.form.host.resize(1440, 900);
+        t.form.host.resize(finalSize);
         t.form.host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&t.form.host));
-        layOutAround(titleLabel(c));
+        layOutAround(textLabel(c));
         const int widthA = ui.widget_CHA->width();
         const int widthB = ui.widget_CHB->width();
-        const int titleHeight = titleLabel(c)->height();
+        const int lineHeight = textLabel(c)->height();
 
-        // Loaded, and passed on whole by a swap into the other panel.
+        t.form.host.resize(loadedAt);
+        layOutAround(textLabel(c));
+        if (route == LoadedOnTheClientsPage)
+            ui.MainStackWidget->setCurrentIndex(MainPages::ClientsPage);
         t.load(c, client);
+        const QString shownWhenLoaded = textLabel(c)->text();
+        if (route == LoadedOnTheClientsPage)
+            ui.MainStackWidget->setCurrentIndex(MainPages::ControlPage);
+        t.form.host.resize(finalSize);
+
+        // Shown, and passed on whole by a swap into the other panel.
         for (const Channel shownOn : {c, otherChannel}) {
             if (shownOn != c)
                 t.desk.swap();
-            layOutAround(titleLabel(shownOn));
+            layOutAround(textLabel(shownOn));
             QCOMPARE(ui.widget_CHA->width(), widthA);
             QCOMPARE(ui.widget_CHB->width(), widthB);
-            const QLabel *label = titleLabel(shownOn);
-            QCOMPARE(label->height(), titleHeight); // one line
-            QCOMPARE(shownToolTip(label), title);
+            const QLabel *label = textLabel(shownOn);
+            QCOMPARE(label->height(), lineHeight); // one line
+            const QString fault = ElidedTextChecks::cutFault(label, whole, cut);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
             const QString shown = label->text();
-            QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
-                     qPrintable(shown));
-            if (cut) {
-                QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
-                QVERIFY2(shown.size() > 1 && title.startsWith(shown.chopped(1)), qPrintable(shown));
-            } else {
-                QCOMPARE(shown, title);
-            }
+            // Cut anew for the wider panel: more of the text shows.
+            if (route == WidenedAfterLoading && shownOn == c)
+                QVERIFY2(shown.size() > shownWhenLoaded.size(),
+                         qPrintable(shown + " / " + shownWhenLoaded));
         }
     }
 

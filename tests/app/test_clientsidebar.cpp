@@ -1,5 +1,6 @@
 #include "AppointmentDate.h"
 #include "ChildWidget.h"
+#include "ElidedTextChecks.h"
 #include "FakeClock.h"
 #include "MainWindow.h"
 #include "RedPixels.h"
@@ -101,6 +102,51 @@ private Q_SLOTS:
             QVERIFY2(!paintsRed(*shown), label);
             QCOMPARE(shown->textFormat(), Qt::PlainText);
         }
+    }
+
+    // A long name is cut with "…" on its line, whole as the tool tip; the side
+    // bar keeps its width.
+    void aLongNameIsCutAndLeavesTheSideBarsWidth_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("54 characters") << "Maximiliane-Friederike-Theodor"
+                                       << "Oberhauser-Wittgenstein" << true;
+        QTest::newRow("54 characters, many blanks") << "Maximiliane Friederike Theodor"
+                                                    << "Oberhauser Wittgenstein" << true;
+        QTest::newRow("short") << "Anna"
+                               << "Kay" << false;
+    }
+    void aLongNameIsCutAndLeavesTheSideBarsWidth()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(bool, cut);
+        WindowEnvironment environment;
+        environment.writeDefaultSettingsWith({}); // not maximised: the side bar shows at 1440
+        QVERIFY(ViewData::createClientDatabase());
+        QVERIFY(ViewData::addClient(1, client("Anna", "Kay", "555-1", "Notes")));
+        QVERIFY(ViewData::addClient(2, client(first, last, "555-2", "Notes")));
+        MainWindow window;
+        window.resize(1440, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        child<QWidget>(window, "MainStackWidget")->setProperty("currentIndex", 0);
+        auto *sideBar = child<QWidget>(window, "widget_UserSideBar");
+        auto *name = child<QLabel>(window, "client_label_Name");
+        QTRY_VERIFY(name->isVisible());
+        const int sideBarWidth = sideBar->width();
+        const int lineHeight = name->height();
+
+        child<QTableWidget>(window, "tableClients")->selectRow(1);
+        const QString whole = first + " " + last;
+        QTRY_VERIFY2(ElidedTextChecks::cutFault(name, whole, cut).isEmpty(),
+                     qPrintable(ElidedTextChecks::cutFault(name, whole, cut)));
+        QCOMPARE(sideBar->width(), sideBarWidth);
+        QCOMPARE(name->height(), lineHeight);
+        const QRect inSideBar(name->mapTo(sideBar, QPoint(0, 0)), name->size());
+        QVERIFY(sideBar->rect().contains(inSideBar));
     }
 
     void aClientDeletedElsewhereEmptiesTheSideBar()

@@ -1,5 +1,6 @@
 #include "ChildWidget.h"
 #include "ClientTable.h"
+#include "ElidedTextChecks.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "RedPixels.h"
@@ -49,7 +50,7 @@ private:
         QStringList texts;
         if (QWidget *cell = t->cellWidget(row, column)) {
             for (const QLabel *label : cell->findChildren<QLabel *>())
-                texts << label->text();
+                texts << ElidedTextChecks::wholeText(label);
         }
         return texts;
     }
@@ -663,6 +664,51 @@ private Q_SLOTS:
         QCOMPARE(
             window.findChild<ClientTable *>()->currentClient().value_or(ClientRecord()).FirstName,
             QString("Anna"));
+    }
+
+    // A long name is cut with "…" within its column, whole as the tool tip.
+    void aLongNameIsCutWithinItsColumn_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<bool>("firstCut");
+        QTest::addColumn<bool>("lastCut");
+        QTest::newRow("last name of 30 characters")
+            << "Anna"
+            << "Oberhauser-Wittgenstein-Kowals" << false << true;
+        QTest::newRow("last name of 30 characters with blanks")
+            << "Anna"
+            << "von Oberhauser Wittgenstein Ko" << false << true;
+        QTest::newRow("first name of 30 characters") << "Bartholomew-Maximilian-Fredrik"
+                                                     << "Kay" << true << false;
+        QTest::newRow("short names") << "Anna"
+                                     << "Kay" << false << false;
+    }
+    void aLongNameIsCutWithinItsColumn()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(bool, firstCut);
+        QFETCH(bool, lastCut);
+        WindowEnvironment environment;
+        QVERIFY(ViewData::createClientDatabase());
+        QVERIFY(ViewData::addClient(1, ViewData::named(first, last)));
+        MainWindow window;
+        QVERIFY(showClientsPage(window));
+        QTableWidget *t = table(window);
+        QWidget *cell = t->cellWidget(0, ClientTable::NameColumn);
+        QVERIFY(cell);
+        const QList<QLabel *> labels = cell->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 2);
+        const QString wholes[] = {first, last};
+        const bool cuts[] = {firstCut, lastCut};
+        for (int i = 0; i < 2; ++i) {
+            const QLabel *label = labels.at(i);
+            QTRY_VERIFY2(ElidedTextChecks::cutFault(label, wholes[i], cuts[i]).isEmpty(),
+                         qPrintable(ElidedTextChecks::cutFault(label, wholes[i], cuts[i])));
+            QVERIFY2(cell->rect().contains(label->geometry()), qPrintable(wholes[i]));
+        }
+        QVERIFY(cell->width() <= t->columnWidth(ClientTable::NameColumn));
     }
 
     // Names and other stored texts are shown as typed: an imported register

@@ -67,6 +67,60 @@ private Q_SLOTS:
                      qPrintable(q.value(0).toString()));
     }
 
+    // The guide names the controls by the texts the window shows, says where
+    // they are, and claims nothing the program does not do.
+    void userGuideTellsWhatTheProgramDoes_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("present");
+        const char *const named[] = {
+            "The buttons Add Client, Edit Client and Delete Client are along the top of the "
+            "clients page",
+            "The Edit Therapy button in each row of the client list opens that client's therapy "
+            "queue",
+            "A row cannot be moved within the queue",
+            "a library therapy in the folder Therapy Export",
+            "that client is skipped",
+            "double-click it in the scheduler's list of the day: it is removed at once, without "
+            "a question",
+            "An appointment cannot be moved: delete it and add it again",
+            "Right-click a client in the scheduler's client list to print that client's schedule",
+            "Prevent Windows from entering sleep or hibernation state",
+            "_Install",
+            "Right-click a therapy in the library list",
+            "asks the computer's sound server to hold 0.4 seconds of sound",
+            "by about half of it on an output that can take back sound it holds",
+        };
+        for (const char *phrase : named)
+            QTest::addRow("says: %s", phrase) << QString::fromUtf8(phrase) << true;
+        const char *const untrue[] = {
+            "arrange them",       "in a folder named after the client. The sound",
+            "adds them to yours", "whether the computer and the display are kept awake",
+            "with one click",     "heard after about 0.4 seconds",
+        };
+        for (const char *phrase : untrue)
+            QTest::addRow("never says: %s", phrase) << QString::fromUtf8(phrase) << false;
+    }
+    void userGuideTellsWhatTheProgramDoes()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(bool, present);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext is not installed");
+        QProcess text;
+        text.start("pdftotext", {"Documentation.pdf", "-"});
+        QVERIFY(text.waitForFinished(30000));
+        // The words as they read, whatever the lines and pages they are set on:
+        // without the page numbers between two pages.
+        QStringList lines;
+        static const QRegularExpression pageNumber("^\\s*\\d+\\s*$");
+        for (const QString &line : QString::fromUtf8(text.readAllStandardOutput()).split('\n'))
+            if (!pageNumber.match(line).hasMatch())
+                lines << line;
+        const QString content = lines.join(' ').simplified();
+        QCOMPARE(content.contains(phrase), present);
+    }
+
     void userGuideIsAReadablePdf()
     {
         QFile pdf("Documentation.pdf");

@@ -5,7 +5,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -178,6 +183,75 @@ private Q_SLOTS:
         SystemMessageBoxes boxes;
         QCOMPARE(boxes.question({"Confirm Delete Action", "Are you sure ?"}, QMessageBox::No), yes);
         QCOMPARE(seenTitle, QString("Confirm Delete Action"));
+    }
+
+    // A long text, as a server's refusal may bring, keeps the box within the
+    // screen: the text wraps, and scrolls where it is taller than the screen
+    // allows; none of it is cut off.
+    void aLongTextKeepsTheBoxWithinTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("format");
+        const QString words = QString("refused ").repeated(512).trimmed();
+        const QString unbroken = QString("x").repeated(3000);
+        const QString heading = "<b>Feedback Server Replied</b><br><br>%1";
+        QTest::newRow("4 KB with blanks, rich") << heading.arg(words) << int(Qt::RichText);
+        QTest::newRow("3000 characters without blanks, rich")
+            << heading.arg(unbroken) << int(Qt::RichText);
+        QTest::newRow("4 KB with blanks, plain") << words << int(Qt::PlainText);
+        QTest::newRow("3000 characters without blanks, plain") << unbroken << int(Qt::PlainText);
+        QTest::newRow("200 lines, plain") << QString("line\n").repeated(200) << int(Qt::PlainText);
+        QTest::newRow("short") << QString("Nothing Yet") << int(Qt::PlainText);
+    }
+    void aLongTextKeepsTheBoxWithinTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, format);
+        MessageBoxes::Box box("Feedback Server", text, MessageBoxes::logo(), 128);
+        box.textFormat = Qt::TextFormat(format);
+        auto built = SystemMessageBoxes::buildBox(box);
+        built->show();
+        QVERIFY(QTest::qWaitForWindowExposed(built.get()));
+        const QRect screen = built->screen()->availableGeometry();
+        QVERIFY2(screen.contains(built->frameGeometry()),
+                 qPrintable(QString("%1x%2 on %3x%4")
+                                .arg(built->frameGeometry().width())
+                                .arg(built->frameGeometry().height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+
+        // The text is whole: in the box's label, as tall as the text needs
+        // at its width, or in a view that wraps it to its width and scrolls.
+        QWidget *holder = nullptr;
+        if (auto *view = built->findChild<QTextEdit *>()) {
+            QVERIFY(view->isVisible());
+            QTextDocument document;
+            if (format == Qt::RichText)
+                document.setHtml(text);
+            else
+                document.setPlainText(text);
+            QCOMPARE(view->toPlainText(), document.toPlainText());
+            QVERIFY(view->document()->idealWidth() <= view->viewport()->width());
+            QVERIFY(view->verticalScrollBar()->maximum() > 0);
+            holder = view;
+        } else {
+            for (QLabel *label : built->findChildren<QLabel *>())
+                if (label->isVisible() && label->text() == text)
+                    holder = label;
+            QVERIFY(holder);
+            QVERIFY2(holder->height() >= holder->heightForWidth(holder->width()),
+                     qPrintable(QString("%1 < %2")
+                                    .arg(holder->height())
+                                    .arg(holder->heightForWidth(holder->width()))));
+        }
+        const QRect inBox(holder->mapTo(built.get(), QPoint(0, 0)), holder->size());
+        QVERIFY2(built->rect().contains(inBox), qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                                               .arg(inBox.x())
+                                                               .arg(inBox.y())
+                                                               .arg(inBox.width())
+                                                               .arg(inBox.height())
+                                                               .arg(built->width())
+                                                               .arg(built->height())));
     }
 
     // What callers rely on: only Yes counts as agreement.

@@ -473,6 +473,37 @@ private Q_SLOTS:
         }
     }
 
+    // Tab moves the focus in the form's order, out of the message too: a tab
+    // is never typed into it.
+    void tabMovesTheFocusInTheFormsOrder_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("type to message") << "comboBox_FeedbackType" << false << "textEdit_Message";
+        QTest::newRow("message to Send") << "textEdit_Message" << false << "button_Done";
+        QTest::newRow("Send to Close") << "button_Done" << false << "button_Close";
+        QTest::newRow("message back to type")
+            << "textEdit_Message" << true << "comboBox_FeedbackType";
+    }
+    void tabMovesTheFocusInTheFormsOrder()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, backwards);
+        QFETCH(QString, to);
+        feedback dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        message(dialog)->setPlainText("Typed");
+        auto *start = dialog.findChild<QWidget *>(from);
+        start->setFocus();
+        QTRY_VERIFY(start->hasFocus());
+        QTest::keyClick(start, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QTRY_VERIFY(dialog.findChild<QWidget *>(to)->hasFocus());
+        QCOMPARE(message(dialog)->toPlainText(), QString("Typed"));
+    }
+
     void anEmptyMessageIsNotSent()
     {
         feedback dialog;

@@ -19,7 +19,10 @@ namespace {
 // Stands for test.sh: sources the script, leaves files, a locked folder and a
 // background process (as the null sink is) behind, reports, and then ends as
 // ENDING says; "wait" stays in the foreground, as ctest does, until a signal.
+// What it waits on reads the test's end of a pipe, so that nothing of it
+// outlives a test that dies.
 const char *const Run = R"(
+exec 3<&0
 source "$SCRIPT"
 mkdir -p "$TMPDIR/left/locked" "$HOME/.config"
 touch "$TMPDIR/left/locked/file" "$HOME/.config/settings"
@@ -32,14 +35,14 @@ if [ -n "$MOUNT" ]; then
     fusefat -o rw+ "$TMPDIR/fat.img" "$TMPDIR/drive"
     until grep -q " $TMPDIR/drive " /proc/mounts; do sleep 0.05; done
 fi
-sleep 600 &
+cat <&3 >/dev/null &
 printf '%s\n%s\n' "$ZELVAN_TEST_FOLDER" "$!" >"$REPORT"
 case "$ENDING" in
     finish) echo ready >>"$REPORT"; exit 0 ;;
     fail) echo ready >>"$REPORT"; exit 3 ;;
     # Told once the command runs, so the signal reaches it and not the shell
     # that is still starting it.
-    wait) sh -c 'echo ready >>"$REPORT"; exec sleep 600' ;;
+    wait) sh -c 'echo ready >>"$REPORT"; exec cat >/dev/null' <&3 ;;
 esac
 )";
 

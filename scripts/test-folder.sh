@@ -14,8 +14,8 @@ export TMPDIR="$ZELVAN_TEST_FOLDER/tmp"
 
 # The mount points below $1, deepest first (/proc/mounts writes a blank as \040).
 zelvan_mounts_below() {
-    local device mountPoint rest
-    while read -r device mountPoint rest; do
+    local mountPoint
+    while read -r _ mountPoint _; do
         mountPoint=$(printf '%b' "$mountPoint")
         case "$mountPoint" in "$1"/*) printf '%s\n' "$mountPoint" ;; esac
     done </proc/mounts | sort -r

@@ -5,6 +5,7 @@
 #include "Controller.h"
 #include "Database.h"
 #include "Interpreter.h"
+#include "JointStart.h"
 #include "MainPages.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
@@ -19,7 +20,9 @@
 #include <QPixmap>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVector>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -218,10 +221,19 @@ void ChannelDesk::startBoth()
     widgets.swap->setEnabled(false);
     widgets.startBoth->setEnabled(false);
     widgets.stopBoth->setEnabled(true);
+    // A channel that already plays keeps its run and its countdown.
+    QVector<Side *> starting;
     for (Side *s : {&a, &b}) {
-        // A channel that already plays keeps its run and its countdown.
-        if (s->state.steps.isEmpty() || s->ChannelRunning)
-            continue;
+        if (!s->state.steps.isEmpty() && !s->ChannelRunning)
+            starting.append(s);
+    }
+    // Begun by one command, the channels are heard from the same moment.
+    if (starting.size() > 1) {
+        const auto joint = std::make_shared<JointStart>(starting.size());
+        for (Side *s : starting)
+            s->state.startNextRunWith(joint);
+    }
+    for (Side *s : starting) {
         launch(*s);
         s->cloneInto->setEnabled(false);
         s->panel.showRunning(true);

@@ -24,7 +24,8 @@ struct AppSettings;
 // A channel's run always stays within reach of Stop: an action that replaces
 // what a playing channel has loaded (a load, a Clone into it, a Swap) stops
 // its run first, as Stop does, and the end of that run leaves the panel
-// showing the new list; Start Both leaves a channel that already runs alone.
+// showing the new list; Start Both leaves a channel that already runs alone,
+// and the channels it begins start to sound together (JointStart).
 // Every stop raises the channel's stop request before it ends the tone, so no
 // further step starts.
 class ChannelDesk : public QObject

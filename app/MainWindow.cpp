@@ -81,7 +81,8 @@ constexpr int DiskUsageCheckDelayMs = 10000;
 constexpr int OtherProductCheckDelayMs = 20000;
 constexpr int DiskUsageBalloonMs = 10000;
 constexpr int OtherProductBalloonMs = 100000;
-// Quit ends the tones at once and the program this much later.
+// Quit ends the tones at once and the program this much later, or once the
+// runs have faded out and ended if that takes longer.
 constexpr int QuitDelayMs = 500;
 const QString LibraryPdfFile = QStringLiteral("DOZU.pdf");
 
@@ -730,7 +731,23 @@ void MainWindow::on_actionQuit_Zelvan_triggered()
         if (running[int(channel)])
             emit(channelDesk->controller(channel).*Controller::membersOf(channel).stopSound)();
     }
-    QTimer::singleShot(QuitDelayMs, QCoreApplication::instance(), &QCoreApplication::quit);
+    QTimer::singleShot(QuitDelayMs, this, &MainWindow::quitOnceRunsEnded);
+}
+
+// The runs still there end as a replaced run does, each fading out on its own
+// thread, while the window goes on answering; the event loop ends once none
+// is left. A run started meanwhile is ended too.
+void MainWindow::quitOnceRunsEnded()
+{
+    bool idle = true;
+    for (Controller *controller : {controllerA.get(), controllerB.get()}) {
+        controller->endRuns();
+        idle = idle && controller->idle();
+        connect(controller, &Controller::runEnded, this, &MainWindow::quitOnceRunsEnded,
+                Qt::UniqueConnection);
+    }
+    if (idle)
+        QCoreApplication::quit();
 }
 
 // ---- Version check and library update --------------------------------------
@@ -829,7 +846,7 @@ void MainWindow::ExportToPDF(QString Info, QString FileName)
     ui->Button_ExportToPDF->hide();
 }
 
-void MainWindow::finishedPrinting(bool printed)
+void MainWindow::finishedPrinting(bool printed, const QString &reason)
 {
     disconnect(pdfExporter.get(), &ExportToPDFClass::Finished, this, &MainWindow::finishedPrinting);
     disconnect(this, &MainWindow::StopPrinting, pdfExporter.get(), &ExportToPDFClass::StopWork);
@@ -837,10 +854,11 @@ void MainWindow::finishedPrinting(bool printed)
         DesktopOpener::instance().openForUser(ExportToPDFClass::outputPath(LibraryPdfFile),
                                               tr("The DOZU document"), this);
     } else if (!printStopAsked) {
-        // The exporter removed what it had written: nothing is there to open.
+        // Nothing new is there to open; an earlier DOZU.pdf stays as it was.
         MessageBoxes::Box box(QString(),
                               tr("Exporting DOZU to PDF failed...\n\nZelvan could not write the "
-                                 "file DOZU.pdf in the folder Exported Documents."),
+                                 "file DOZU.pdf in the folder Exported Documents.\n\nREASON: %1")
+                                  .arg(reason),
                               MessageBoxes::warningPicture(), 64);
         box.textFormat = Qt::PlainText;
         MessageBoxes::instance().warning(box);

@@ -78,7 +78,7 @@ public slots:
 
     // The background print of the library PDF and its end.
     void ExportToPDF(QString Info, QString FileName);
-    void finishedPrinting(bool printed);
+    void finishedPrinting(bool printed, const QString &reason);
 
     // Today's snapshot of the client database, and the clean-up of snapshots
     // older than SnapshotDays.
@@ -229,6 +229,7 @@ private slots:
     void finishedCheckingMedicalDBUpdate(const VersionCheck::Outcome &outcome);
 
 private:
+    void quitOnceRunsEnded();
     void showPageFromNavigation(MainPages::Page page, bool exportEnabled);
     // Start-up checks of the two databases. A client database that is there
     // but cannot be used gets the fatal message (naming it and what is wrong)

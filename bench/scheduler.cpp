@@ -40,7 +40,6 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPainter>
-#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -299,11 +298,12 @@ int main(int argc, char *argv[])
 
     for (const QString &size : parser.value("naive").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int entries = size.toInt();
-        QPrinter printer(QPrinter::HighResolution);
+        QFile naive(ProgramFolder::filePath(QStringLiteral("naive.pdf")));
+        if (!naive.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 1;
         QElapsedTimer clock;
         clock.start();
-        RichTextPdf::print(printer, naiveDocument(entries),
-                           ProgramFolder::filePath(QStringLiteral("naive.pdf")));
+        RichTextPdf::print(naive, RichTextPdf::HighResolution, naiveDocument(entries));
         out << QStringLiteral("  naive: one paragraph of %1 entries printed in %2 ms, all on "
                               "the GUI thread\n")
                    .arg(entries)

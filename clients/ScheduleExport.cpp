@@ -65,7 +65,7 @@ void ScheduleExport::DoWork(ScheduleDocument document, QString clientId, QString
     }
     report(ReadPermille);
     if (entries.isEmpty() || stopping()) {
-        emit Finished(false);
+        emit Finished(false, QString());
         return;
     }
     for (int i = 0; i < entries.size(); ++i)
@@ -82,5 +82,7 @@ void ScheduleExport::DoWork(ScheduleDocument document, QString clientId, QString
         report(PreparedPermille +
                int(qint64(printed) * (1000 - PreparedPermille) / qMax(pages, 1)));
     };
-    emit Finished(SchedulePdf::write(document.parts(), fileName, observer));
+    QString reason;
+    const bool written = SchedulePdf::write(document.parts(), fileName, observer, &reason);
+    emit Finished(written, stopping() ? QString() : reason);
 }

@@ -40,8 +40,9 @@ public slots:
 signals:
     // Thousandths of the task done, sent whenever the figure grows.
     void WorkProgress(int permille);
-    // written: the whole schedule is in the file.
-    void Finished(bool written);
+    // written: the whole schedule is in the file. Otherwise reason says why
+    // for the user, when there is more to say than that it was stopped.
+    void Finished(bool written, const QString &reason);
 
 private:
     bool stopping() const { return stopRequested.load(std::memory_order_acquire); }

@@ -5,7 +5,6 @@
 #include "ProgramFolder.h"
 
 #include <QDir>
-#include <QPrinter>
 
 namespace {
 
@@ -103,28 +102,36 @@ QString completeFileName()
     return QStringLiteral("Complete_Schedule.pdf");
 }
 
-bool write(const QString &html, const QString &fileName, const RichTextPdf::Observer &observer)
+bool write(const QString &html, const QString &fileName, const RichTextPdf::Observer &observer,
+           QString *error)
 {
-    return write(QStringList{html}, fileName, observer);
+    return write(QStringList{html}, fileName, observer, error);
 }
 
 bool write(const QStringList &htmlParts, const QString &fileName,
-           const RichTextPdf::Observer &observer)
+           const RichTextPdf::Observer &observer, QString *error)
 {
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
     const QString folder = outputFolder();
     if (!QDir().mkpath(folder))
-        return false;
+        return fail(QStringLiteral("The folder %1 could not be made.").arg(folder));
     const QString target = folder + QLatin1Char('/') + fileName;
     if (!FileNames::liesDirectlyInside(target, folder))
-        return false;
+        return fail(QStringLiteral("%1 lies outside the folder %2.").arg(fileName, folder));
 
-    // Printed beside the earlier file under a name of its own, then put in
-    // its place: whatever lies at its name (an earlier schedule, a link) is
-    // replaced itself, never written through.
-    QPrinter printer(QPrinter::HighResolution);
-    return NewFile::writeByName(target, [&](const QString &path) {
-        return RichTextPdf::print(printer, htmlParts, path, observer);
-    });
+    // Printed into a new file beside the earlier one, held open under a name
+    // of its own, then put in its place: whatever lies at its name (an
+    // earlier schedule, a link) is replaced itself, never written through.
+    return NewFile::writeThrough(
+        target,
+        [&](QIODevice &out) {
+            return RichTextPdf::print(out, RichTextPdf::HighResolution, htmlParts, observer);
+        },
+        error);
 }
 
 } // namespace SchedulePdf

@@ -49,12 +49,15 @@ QString completeFileName();
 
 // Prints html into fileName in the output folder, creating the folder when
 // missing. An earlier file of that name is replaced only once the new one is
-// complete; a print that fails or is stopped leaves it as it was. True when
-// the file was written.
+// complete and on the disk; a print that fails (a full disk included) or is
+// stopped leaves it as it was. True when the file was written; otherwise
+// the reason in *error when given.
 bool write(const QString &html, const QString &fileName,
-           const RichTextPdf::Observer &observer = RichTextPdf::Observer());
+           const RichTextPdf::Observer &observer = RichTextPdf::Observer(),
+           QString *error = nullptr);
 // The same for a document in parts (ScheduleDocument::parts).
 bool write(const QStringList &htmlParts, const QString &fileName,
-           const RichTextPdf::Observer &observer = RichTextPdf::Observer());
+           const RichTextPdf::Observer &observer = RichTextPdf::Observer(),
+           QString *error = nullptr);
 
 } // namespace SchedulePdf

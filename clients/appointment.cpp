@@ -389,8 +389,10 @@ void appointment::exportSchedule(const ScheduleDocument &document, const QString
     connect(&progress, &QProgressDialog::canceled, &task, &ScheduleExport::StopWork);
     QEventLoop exporting;
     bool written = false;
-    connect(&task, &ScheduleExport::Finished, &exporting, [&](bool done) {
+    QString reason;
+    connect(&task, &ScheduleExport::Finished, &exporting, [&](bool done, const QString &why) {
         written = done;
+        reason = why;
         exporting.quit();
     });
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -400,12 +402,12 @@ void appointment::exportSchedule(const ScheduleDocument &document, const QString
 
     if (!written) {
         if (!progress.wasCanceled()) {
-            MessageBoxes::Box box(tr("Export Failed"),
-                                  tr("Exporting the schedule to PDF failed...\n\nZelvan could "
-                                     "not write the file %1 in the folder Exported "
-                                     "Appointments.")
-                                      .arg(fileName),
-                                  MessageBoxes::warningPicture(), 128);
+            QString text = tr("Exporting the schedule to PDF failed...\n\nZelvan could not write "
+                              "the file %1 in the folder Exported Appointments.")
+                               .arg(fileName);
+            if (!reason.isEmpty())
+                text += tr("\n\nREASON: %1").arg(reason);
+            MessageBoxes::Box box(tr("Export Failed"), text, MessageBoxes::warningPicture(), 128);
             box.windowIcon = MessageBoxes::warningPicture();
             box.textFormat = Qt::PlainText;
             MessageBoxes::instance().warning(box);

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -252,6 +251,36 @@ bool place(const QString &partial, const QString &target, QFileDevice::Permissio
     return true;
 }
 
+// Hands every write on to an open file at once and keeps the first
+// refusal: a writer that ignores what its writes return (Qt's PDF engine
+// does) can then neither leave a short file behind unnoticed nor go on
+// writing after a gap.
+class CheckedWrites : public QIODevice
+{
+public:
+    explicit CheckedWrites(QFile &file) : file(file) { open(QIODevice::WriteOnly); }
+
+    // Empty while every write has reached the file.
+    QString failure() const { return refusal; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (!refusal.isEmpty())
+            return -1;
+        if (!writeAll(file, QByteArray::fromRawData(data, int(size)))) {
+            refusal = file.errorString();
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    QFile &file;
+    QString refusal;
+};
+
 } // namespace
 
 // By then the file has its name, and nothing can undo that: a failure is only
@@ -359,30 +388,42 @@ bool putInPlaceIfFree(const QString &partial, const QString &target, QString *er
     return place(partial, target, permissions(), Existing::Refuse, error);
 }
 
-bool writeByName(const QString &target, const std::function<bool(const QString &path)> &write,
-                 QString *error)
+bool writeThrough(const QString &target, const std::function<bool(QIODevice &device)> &write,
+                  QString *error)
 {
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
     const QFileInfo info(target);
-    // Made exclusively under a name of its own, readable by its owner alone
-    // while it is incomplete; beside target, so that the rename never crosses
-    // a volume.
-    QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".XXXXXX.part"));
-    if (!part.open()) {
-        if (error)
-            *error = QStringLiteral("No temporary file could be made beside %1: %2")
-                         .arg(target, part.errorString());
-        return false;
-    }
+    // Made exclusively under a name of its own beside target, so that the
+    // rename never crosses a volume; readable by its owner alone while it
+    // is incomplete. From here on the name is only ever renamed or
+    // removed: whatever someone puts there is never opened.
+    QFile part;
+    if (!createUnique(part, info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                QStringLiteral(".XXXXXX.part")))
+        return fail(QStringLiteral("No temporary file could be made beside %1: %2")
+                        .arg(target, part.errorString()));
+    const QString name = part.fileName();
+    const auto drop = [&part, &name, &fail](const QString &reason) {
+        part.close();
+        QFile::remove(name);
+        return fail(reason);
+    };
+    // Through the open file; a volume without permissions (FAT) keeps its own.
+    part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    CheckedWrites device(part);
+    const bool written = write(device);
+    if (!device.failure().isEmpty())
+        return drop(QStringLiteral("%1 could not be written: %2").arg(name, device.failure()));
+    if (!written)
+        return drop(QStringLiteral("%1 could not be written.").arg(name));
+    QString reason;
+    if (!putInPlace(part, target, &reason))
+        return drop(reason);
     part.close();
-    if (!write(part.fileName())) {
-        if (error)
-            *error = QStringLiteral("%1 could not be written.").arg(part.fileName());
-        return false;
-    }
-    if (!putInPlace(part.fileName(), target, error))
-        return false;
-    part.setAutoRemove(false);
     return true;
 }
 

@@ -65,16 +65,19 @@ bool putInPlace(const QString &partial, const QString &target,
 // nothing, when anything lies there, a link that points nowhere included.
 bool putInPlaceIfFree(const QString &partial, const QString &target, QString *error = nullptr);
 
-// For a writer that opens its file itself, by its name (a printer): makes a
-// new, private file beside target (".<target's name>.XXXXXX.part", the six X
-// random), has `write` fill it by that name, and puts it in place as
-// putInPlace() does, with permissions(). Whatever lies at target, a link or
-// a file linked from elsewhere, is replaced itself, never written through.
-// False, with the reason in *error when given, when the file cannot be made,
-// `write` returns false, or the put in place fails; target is then as it was
-// and the temporary file gone.
-bool writeByName(const QString &target, const std::function<bool(const QString &path)> &write,
-                 QString *error = nullptr);
+// For a writer that writes into a device (a PDF writer): makes a new,
+// private file beside target (".<target's name>.XXXXXX.part", the six X
+// random) and has `write` fill it through that open file, never through its
+// name, which others may change meanwhile; then puts it in place as
+// putInPlace(QFile &, ...) does, with permissions(). Every write is checked:
+// the first one the system refuses or cuts short (a disk just filled up)
+// refuses every later one, and the file is never put in place. Whatever lies
+// at target, a link or a file linked from elsewhere, is replaced itself,
+// never written through. False, with the reason in *error when given, when
+// the file cannot be made, a write fails, `write` returns false, or the put
+// in place fails; target is then as it was and the temporary name removed.
+bool writeThrough(const QString &target, const std::function<bool(QIODevice &device)> &write,
+                  QString *error = nullptr);
 
 // Renames `from` to `to` where nothing lies at `to` yet, as the system's
 // rename: the file is never copied, and a link at `to`, even one that points

@@ -1,11 +1,13 @@
 #include "ChannelOutput.h"
 
+#include "JointStart.h"
 #include "PulseOutput.h"
 #include "QtAudioOutput.h"
 #include "SoundThreadPriority.h"
 #include "ToneDevice.h"
 #include "ToneRule.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QEventLoop>
 #include <QThread>
@@ -19,19 +21,20 @@
 namespace {
 
 // The frames after a stream's last frame of sound that must have been
-// played too before the sound counts as heard: the stream's clock is
-// reckoned from the server's last report and the time it took to arrive.
+// played too before the sound counts as heard: a little room for an output
+// whose latency the server reckons a little short.
 constexpr int HeardMarginMs = 10;
 
 enum class Way
 {
     None,
     Server,
-    Qt
+    Qt,
+    Nothing // neither a server nor a device of Qt's own
 };
 
 // Which way the tones play is logged when it is first known and whenever it
-// changes.
+// changes: what was found, as the user is told when nothing was.
 void logWay(Way way, const QString &why = QString())
 {
     static std::atomic<Way> logged{Way::None};
@@ -39,19 +42,22 @@ void logWay(Way way, const QString &why = QString())
         return;
     if (way == Way::Server)
         qDebug().noquote() << "Tones play through the sound server";
-    else
+    else if (way == Way::Qt)
         qDebug().noquote() << "No sound server answered (" + why +
                                   "): tones play through Qt's audio output";
+    else
+        qDebug().noquote() << "No sound server answered (" + why +
+                                  ") and Qt's audio output has no device: no tones can play";
 }
 
-// A way to the outputs: the server's, or Qt's where no server answers. Null
-// with *reason when a server is there but does not answer: Qt's own client of
-// it would hang as well.
-std::shared_ptr<SoundBackEnd> connectNow(QString *reason)
+// A way to the outputs by `answerBy`: the server's, or Qt's where no server
+// answers. Null with *reason when a server is there but does not answer:
+// Qt's own client of it would hang as well.
+std::shared_ptr<SoundBackEnd> connectNow(const QDeadlineTimer &answerBy, QString *reason)
 {
     PulseBackEnd::Connection outcome;
     QString why;
-    std::shared_ptr<SoundBackEnd> server = PulseBackEnd::connect(&outcome, &why);
+    std::shared_ptr<SoundBackEnd> server = PulseBackEnd::connect(answerBy, &outcome, &why);
     if (server) {
         logWay(Way::Server);
         return server;
@@ -60,7 +66,7 @@ std::shared_ptr<SoundBackEnd> connectNow(QString *reason)
         *reason = why;
         return nullptr;
     }
-    logWay(Way::Qt, why);
+    logWay(QtAudioBackEnd::hasDevice() ? Way::Qt : Way::Nothing, why);
     return std::make_shared<QtAudioBackEnd>();
 }
 
@@ -68,7 +74,8 @@ std::shared_ptr<SoundBackEnd> connectNow(QString *reason)
 // time and kept for the next, so that the server is not told of a client
 // going away and coming back at every Start. Made again when unusable; a
 // way through Qt is not kept, so a server that starts later is found.
-std::shared_ptr<SoundBackEnd> keptConnection(int line, QString *reason)
+std::shared_ptr<SoundBackEnd> keptConnection(int line, const QDeadlineTimer &answerBy,
+                                             QString *reason)
 {
     static std::mutex guards[ChannelOutput::LineCount];
     static std::shared_ptr<SoundBackEnd> kept[ChannelOutput::LineCount];
@@ -76,7 +83,7 @@ std::shared_ptr<SoundBackEnd> keptConnection(int line, QString *reason)
     if (kept[line] && kept[line]->usable())
         return kept[line];
     kept[line].reset();
-    std::shared_ptr<SoundBackEnd> way = connectNow(reason);
+    std::shared_ptr<SoundBackEnd> way = connectNow(answerBy, reason);
     if (std::dynamic_pointer_cast<PulseBackEnd>(way))
         kept[line] = way;
     return way;
@@ -99,7 +106,23 @@ ChannelOutput::ChannelOutput(std::shared_ptr<SoundBackEnd> way) : ChannelOutput(
 ChannelOutput::~ChannelOutput()
 {
     close();
+    leaveJointStart();
     backEnd.reset();
+}
+
+void ChannelOutput::startTogether(std::shared_ptr<JointStart> joint)
+{
+    leaveJointStart();
+    startsWith = std::move(joint);
+}
+
+void ChannelOutput::leaveJointStart()
+{
+    for (std::shared_ptr<JointStart> *joint : {&startsWith, &heldFor}) {
+        if (*joint)
+            (*joint)->withdraw();
+        joint->reset();
+    }
 }
 
 bool ChannelOutput::prepare(int sampleRate)
@@ -130,22 +153,38 @@ bool ChannelOutput::prepare(int sampleRate)
     return true;
 }
 
-bool ChannelOutput::haveBackEnd()
+bool ChannelOutput::haveBackEnd(const QDeadlineTimer &answerBy)
 {
     if (backEnd && backEnd->usable())
         return true;
     stream.reset();
-    backEnd = line >= 0 && line < LineCount ? keptConnection(line, &reason) : connectNow(&reason);
+    backEnd = line >= 0 && line < LineCount ? keptConnection(line, answerBy, &reason)
+                                            : connectNow(answerBy, &reason);
     return backEnd != nullptr;
 }
 
 bool ChannelOutput::openStream()
 {
-    if (!haveBackEnd())
+    // One answer limit for the whole opening, a reconnection included: the
+    // channel is held no longer than that by a server that hangs. The other
+    // channel does not wait for an output that cannot play.
+    const QDeadlineTimer answerBy(PulseBackEnd::AnswerLimitMs);
+    if (!haveBackEnd(answerBy)) {
+        leaveJointStart();
         return false;
-    stream = backEnd->open(deviceName, rate, &reason);
-    if (!stream)
+    }
+    stream = startsWith ? backEnd->openHeld(deviceName, rate, answerBy, &reason)
+                        : backEnd->open(deviceName, rate, answerBy, &reason);
+    if (!stream) {
+        leaveJointStart();
         return false;
+    }
+    // A stream that plays already (Qt's output cannot hold one) must not
+    // wait for the other channel: it would run dry meanwhile.
+    if (stream->isHeld())
+        heldFor = std::move(startsWith);
+    else
+        leaveJointStart();
     deviceName = stream->device();
     finishing = false;
     pending.clear();
@@ -160,6 +199,10 @@ bool ChannelOutput::openStream()
 void ChannelOutput::closeStream()
 {
     feeder.stop();
+    if (heldFor) {
+        heldFor->withdraw();
+        heldFor.reset();
+    }
     if (stream)
         deviceName = stream->device(); // where it plays now, if it was moved
     stream.reset();
@@ -200,7 +243,7 @@ void ChannelOutput::resume()
 void ChannelOutput::streamFailed()
 {
     lost = stream->failure();
-    qWarning().noquote() << "The sound output failed while playing:" << stream->device();
+    qWarning().noquote() << "The sound output failed while playing:" << lost;
     closeStream();
     emit stateChanged(QAudio::StoppedState);
 }
@@ -256,7 +299,28 @@ void ChannelOutput::feed()
             return;
         }
     }
+    if (heldFor) {
+        startWhenFull();
+        if (!stream)
+            return;
+    }
     notePlayOut();
+}
+
+// A sound server starts a stream only once it holds a whole buffer: started
+// with less, the stream would begin when its next feed completes it, not
+// with the other channel's. Once the sound is over for now, silence fills it.
+void ChannelOutput::startWhenFull()
+{
+    const qint64 room = roomInStream();
+    if (room < 0) {
+        streamFailed();
+        return;
+    }
+    if (room >= ToneRule::BytesPerFrame && !soundOverForNow())
+        return;
+    OutputStream *held = stream.get();
+    std::exchange(heldFor, nullptr)->arrive([held] { held->start(); });
 }
 
 qint64 ChannelOutput::writePending(qint64 frames)

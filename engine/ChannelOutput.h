@@ -4,12 +4,14 @@
 
 #include <QAudio>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <memory>
 
+class JointStart;
 class ToneDevice;
 
 // The audio output of one channel's run with the device its sound comes from.
@@ -38,6 +40,11 @@ class ToneDevice;
 // until its last frame of sound has been played. Only then does a pause close
 // the stream (a resume opens a new one, so neither replays anything) or the
 // run's end stop it.
+//
+// A run begun together with the other channel's (Start Both) opens its first
+// stream held, fills it, and starts it when the other channel's is ready too
+// (JointStart), so that both are heard from the same moment; a run begun
+// alone starts its stream as soon as it is open.
 //
 // A stream opens on the device the run began on while the server has it,
 // else on the default output now (headphones switched off during a pause);
@@ -73,6 +80,10 @@ public:
     // Plays through `way` to the outputs instead (a test's stand-in streams).
     explicit ChannelOutput(std::shared_ptr<SoundBackEnd> way);
     ~ChannelOutput() override;
+
+    // Before the first prepare(): the run's first stream starts when the
+    // other channels begun with `joint` are ready to start too.
+    void startTogether(std::shared_ptr<JointStart> joint);
 
     // Open and playing at `sampleRate` (16-bit stereo). False when no sound
     // output can be had; failure() then says why, naming the device.
@@ -121,8 +132,9 @@ protected:
     QString reason;
 
 private:
-    // A usable way to the sound outputs, connected now if need be.
-    bool haveBackEnd();
+    // A usable way to the sound outputs, connected now (by `answerBy`) if
+    // need be.
+    bool haveBackEnd(const QDeadlineTimer &answerBy);
     // A new, empty stream at the run's rate, on the device there is now.
     bool openStream();
     void closeStream();
@@ -136,6 +148,10 @@ private:
     qint64 writePending(qint64 frames);
     // Decides drained(): called after every feed.
     void notePlayOut();
+    // A held stream that has been filled starts with the other channels'.
+    void startWhenFull();
+    // The joint start is not to wait for this output (any more).
+    void leaveJointStart();
     // Handles the thread's events until drained(), the output stops, or
     // `limitMs` have passed, and not once the thread is being ended.
     void waitForPlayOut(int limitMs);
@@ -143,6 +159,8 @@ private:
     const int line;
     std::shared_ptr<SoundBackEnd> backEnd;
     std::unique_ptr<OutputStream> stream;
+    std::shared_ptr<JointStart> startsWith; // for the first stream, until it opens
+    std::shared_ptr<JointStart> heldFor;    // the open stream waits for it to start
     QTimer feeder;
     int rate = 0;
     QString deviceName; // the device the run plays on

@@ -1,5 +1,7 @@
 #include "ChannelState.h"
 
+#include "JointStart.h"
+
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -40,6 +42,10 @@ quint64 ChannelState::beginRun()
 {
     QMutexLocker lock(&runMutex);
     currentRun = ++lastRun;
+    if (currentRunJoint)
+        currentRunJoint->withdraw();
+    currentRunJoint = std::move(nextRunJoint);
+    nextRunJoint.reset();
     stopRequested.store(false);
     restartClock();
     return currentRun;
@@ -48,8 +54,13 @@ quint64 ChannelState::beginRun()
 void ChannelState::endRun(quint64 run)
 {
     QMutexLocker lock(&runMutex);
-    if (currentRun == run)
+    if (currentRun == run) {
         currentRun = 0;
+        // A run ended before it took its joint start: not waited for.
+        if (currentRunJoint)
+            currentRunJoint->withdraw();
+        currentRunJoint.reset();
+    }
 }
 
 bool ChannelState::takeStopRequest(quint64 run)
@@ -70,6 +81,22 @@ void ChannelState::publishProgress(quint64 run, qint32 runTime, qint64 playedMs,
     QMutexLocker lock(&runMutex);
     if (run == currentRun)
         publishProgress(runTime, playedMs, doneBefore);
+}
+
+void ChannelState::startNextRunWith(std::shared_ptr<JointStart> joint)
+{
+    QMutexLocker lock(&runMutex);
+    nextRunJoint = std::move(joint);
+}
+
+std::shared_ptr<JointStart> ChannelState::takeJointStart(quint64 run)
+{
+    QMutexLocker lock(&runMutex);
+    if (run != currentRun)
+        return nullptr;
+    std::shared_ptr<JointStart> joint = std::move(currentRunJoint);
+    currentRunJoint.reset();
+    return joint;
 }
 
 ChannelState &channelState(Channel channel)

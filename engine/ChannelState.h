@@ -5,6 +5,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
+
+class JointStart;
 
 // The two playback channels: A is heard on the left, B on the right.
 enum class Channel : int
@@ -85,6 +88,14 @@ struct ChannelState
     void publishStep(quint64 run, const QString &text, qint32 runTime, qint64 doneBefore);
     void publishProgress(quint64 run, qint32 runTime, qint64 playedMs, qint64 doneBefore);
 
+    // Runs begun by one command (Start Both) start to sound together. Set-up
+    // (GUI thread), before the run's set-up: the channel's next run starts
+    // with the others begun with `joint`.
+    void startNextRunWith(std::shared_ptr<JointStart> joint);
+    // Worker side, for run `run`: the joint start it was begun with, taken
+    // (null for a run begun alone, or no longer the current one).
+    std::shared_ptr<JointStart> takeJointStart(quint64 run);
+
 private:
     // Held while a run is made current or ended, and while a run checks that
     // it is current and writes, so no write of a replaced run lands after
@@ -92,6 +103,8 @@ private:
     QMutex runMutex;
     quint64 currentRun = 0; // 0: none
     quint64 lastRun = 0;
+    std::shared_ptr<JointStart> nextRunJoint;    // for the next beginRun
+    std::shared_ptr<JointStart> currentRunJoint; // until the current run takes it
 };
 
 // The state of one channel; lives as long as the program.

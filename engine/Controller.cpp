@@ -6,6 +6,10 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -67,10 +71,29 @@ const Controller::ChannelMembers &Controller::membersOf(Channel channel)
 
 Controller::Controller() = default;
 
+// No event loop is left to end the runs in: they are waited for here, within
+// the same limits.
 Controller::~Controller()
 {
-    endLiveRun(Channel::A);
-    endLiveRun(Channel::B);
+    retire(Channel::A);
+    retire(Channel::B);
+    for (Ending &e : ending) {
+        e.limit->stop();
+        if (!e.toldToQuit) {
+            while (!e.run.thread->wait(50) &&
+                   e.since.elapsed() < e.run.interpreter->playOutLimitMs() + ReplacedRunGraceMs) {
+            }
+            tellToQuit(e);
+        }
+        if (e.run.thread->wait(JoinLimitMs)) {
+            delete e.run.interpreter;
+            delete e.run.thread;
+        } else {
+            qWarning() << "A channel's run did not end within" << JoinLimitMs
+                       << "ms; its thread is left behind";
+        }
+    }
+    ending.clear();
 }
 
 QThread *Controller::threadA() const
@@ -107,9 +130,21 @@ void Controller::stopRunFinalized_B(bool result)
     finalize(Channel::B, result);
 }
 
+bool Controller::idle() const
+{
+    return !run(Channel::A).thread && !run(Channel::B).thread && ending.empty();
+}
+
+void Controller::endRuns()
+{
+    retire(Channel::A);
+    retire(Channel::B);
+    settle();
+}
+
 void Controller::initChannel(Channel channel)
 {
-    endLiveRun(channel);
+    retire(channel);
     ChannelState &state = channelState(channel);
     // Clears the stop request too: a stop raised while the channel was idle
     // must not end the new run.
@@ -122,6 +157,7 @@ void Controller::initChannel(Channel channel)
                                                         : QStringLiteral("Channel B"));
     current.interpreter = new Interpreter(state.steps, number);
     current.number = number;
+    current.started = false;
 
     const ChannelMembers &own = membersOf(channel);
     const InterpreterMembers &its = interpreterMembers(channel);
@@ -141,49 +177,139 @@ void Controller::initChannel(Channel channel)
     connect(this, own.stopSound, interpreter, its.stop);
     connect(this, own.setVolume, interpreter, its.volume);
 
+    // The thread starts once the channel's earlier runs have ended; what is
+    // sent to the interpreter meanwhile waits in its thread's queue.
     interpreter->moveToThread(current.thread);
-    current.thread->start();
+    settle();
 }
 
-// Ends the channel's run that has not been finalised yet, if any, and waits
-// for its thread. A run being replaced must not report.
-void Controller::endLiveRun(Channel channel)
+void Controller::retire(Channel channel)
 {
-    Run &current = run(channel);
-    if (!current.thread)
+    Run done = std::exchange(run(channel), Run());
+    if (!done.thread)
         return;
-    channelState(channel).stopRequested.store(true);
-    disconnect(this, nullptr, current.interpreter, nullptr);
-    disconnect(current.interpreter, nullptr, this, nullptr);
-    letPlayOut(channel, current);
-    joinAndForget(current);
+    ChannelState &state = channelState(channel);
+    state.stopRequested.store(true);
     // A run left behind touches nothing of the channel when it wakes.
-    channelState(channel).endRun(current.number);
+    state.endRun(done.number);
+    if (!done.started) {
+        // It never ran: nothing of it plays, its queued commands go with it.
+        delete done.interpreter;
+        delete done.thread;
+        return;
+    }
+    beginEnding(channel, done, true);
 }
 
-// A run still playing is stopped as the user's Stop stops it, and given the
-// time to play out what its output holds: what the output holds is what the
-// listener is about to hear, and ending the thread at once would cut that
-// tone in the middle of the wave instead of letting it fade.
-void Controller::letPlayOut(Channel channel, Run &current)
+// A run still playing is stopped as the user's Stop stops it and left to play
+// out what its output holds: that is what the listener is about to hear, and
+// ending the thread at once would cut the tone in the middle of the wave
+// instead of letting it fade. Its thread ends as it reports, or when told to
+// once its limit has passed.
+void Controller::beginEnding(Channel channel, Run done, bool stopIt)
 {
-    QThread *thread = current.thread;
-    Interpreter *interpreter = current.interpreter;
+    QThread *thread = done.thread;
+    Interpreter *interpreter = done.interpreter;
+    disconnect(this, nullptr, interpreter, nullptr);
+    disconnect(interpreter, nullptr, this, nullptr);
     const InterpreterMembers &its = interpreterMembers(channel);
-    // Its thread ends as the run reports; connected before the run is asked
-    // whether it plays, so an end in between is not missed.
+
+    ending.push_back(Ending{channel, done, QElapsedTimer(), false, new QTimer(this)});
+    Ending &e = ending.back();
+    e.since.start();
+    e.limit->setSingleShot(true);
+    connect(e.limit, &QTimer::timeout, this, [this, thread] { limitReached(thread); });
+    connect(thread, &QThread::finished, this, &Controller::settle);
+    // Connected before the run is asked whether it plays, so an end in
+    // between is not missed.
     connect(
         interpreter, its.resultReady, thread, [thread] { thread->quit(); }, Qt::DirectConnection);
-    if (!interpreter->isPlaying())
-        return;
-    QMetaObject::invokeMethod(interpreter, its.stop, Qt::QueuedConnection);
-    // The output tells its limit as the stop reaches it: longer where the
-    // sound server granted a longer buffer than the one asked for.
-    QElapsedTimer waited;
-    waited.start();
-    while (!thread->wait(50) &&
-           waited.elapsed() < interpreter->playOutLimitMs() + ReplacedRunGraceMs) {
+    if (stopIt && interpreter->isPlaying()) {
+        QMetaObject::invokeMethod(interpreter, its.stop, Qt::QueuedConnection);
+        // The output tells its limit as the stop reaches it: longer where the
+        // sound server granted a longer buffer than the one asked for.
+        e.limit->start(interpreter->playOutLimitMs() + ReplacedRunGraceMs);
+    } else {
+        tellToQuit(e);
     }
+}
+
+// The interruption request comes first: a step still playing checks it when
+// the quit makes its wait return (a run that has reported only idles in its
+// thread's event loop).
+void Controller::tellToQuit(Ending &e)
+{
+    e.toldToQuit = true;
+    e.run.thread->requestInterruption();
+    e.run.thread->quit();
+    e.limit->start(int(JoinLimitMs));
+}
+
+void Controller::limitReached(QThread *thread)
+{
+    const auto found = std::find_if(ending.begin(), ending.end(),
+                                    [thread](const Ending &e) { return e.run.thread == thread; });
+    if (found == ending.end())
+        return;
+    if (!found->toldToQuit) {
+        // The limit the output told when the stop reached it.
+        const qint64 left =
+            found->run.interpreter->playOutLimitMs() + ReplacedRunGraceMs - found->since.elapsed();
+        if (left > 0)
+            found->limit->start(int(left));
+        else
+            tellToQuit(*found);
+        return;
+    }
+    if (thread->isFinished()) {
+        settle();
+        return;
+    }
+    qWarning() << "A channel's run did not end within" << JoinLimitMs
+               << "ms; its thread is left behind";
+    forget(found);
+    settle();
+    emit runEnded();
+}
+
+// The interpreter goes only once its thread has finished: until then the
+// thread may still use it. A thread left behind keeps its interpreter.
+void Controller::settle()
+{
+    bool ended = false;
+    for (auto e = ending.begin(); e != ending.end();) {
+        if (!e->run.thread->isFinished()) {
+            ++e;
+            continue;
+        }
+        e->run.thread->wait(); // past its finished signal: returns at once
+        delete e->run.interpreter;
+        delete e->run.thread;
+        e = forget(e);
+        ended = true;
+    }
+    for (Channel channel : {Channel::A, Channel::B}) {
+        Run &waiting = run(channel);
+        if (waiting.thread && !waiting.started && !endingOn(channel)) {
+            waiting.started = true;
+            waiting.thread->start();
+        }
+    }
+    if (ended)
+        emit runEnded();
+}
+
+std::list<Controller::Ending>::iterator Controller::forget(std::list<Ending>::iterator e)
+{
+    e->limit->stop();
+    e->limit->deleteLater();
+    return ending.erase(e);
+}
+
+bool Controller::endingOn(Channel channel) const
+{
+    return std::any_of(ending.begin(), ending.end(),
+                       [channel](const Ending &e) { return e.channel == channel; });
 }
 
 void Controller::finalize(Channel channel, bool result)
@@ -199,27 +325,6 @@ void Controller::finalize(Channel channel, bool result)
         if (current.number != number || !current.thread)
             return;
     }
-    joinAndForget(current);
-}
-
-// Ends the run's thread and waits for it. The interruption request comes
-// first: a step still playing checks it when the quit makes its wait return
-// (a run that has reported only idles in its thread's event loop).
-// The interpreter goes only once its thread has finished: until then this
-// thread may still ask it whether it plays and post it a stop. A thread that
-// does not end within the limit is left behind with its interpreter, never
-// deleted under it.
-void Controller::joinAndForget(Run &current)
-{
-    current.thread->requestInterruption();
-    current.thread->quit();
-    if (current.thread->wait(JoinLimitMs)) {
-        delete current.interpreter;
-        delete current.thread;
-    } else {
-        qWarning() << "A channel's run did not end within" << JoinLimitMs
-                   << "ms; its thread is left behind";
-    }
-    current.thread = nullptr;
-    current.interpreter = nullptr;
+    beginEnding(channel, std::exchange(current, Run()), false);
+    settle();
 }

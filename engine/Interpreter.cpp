@@ -53,6 +53,7 @@ void Interpreter::run(Channel channel)
     prepareWave(0, rate);
     const int side = channel == Channel::A ? LeftOnly : RightOnly;
     ChannelOutput output(static_cast<int>(channel));
+    output.startTogether(state.takeJointStart(runNumber));
     runOutput = &output;
     qint64 doneBefore = 0; // run times of the steps already played
     QString failure;

@@ -14,6 +14,11 @@ QString noAnswer()
     return QObject::tr("the sound server did not answer");
 }
 
+QString serverGone()
+{
+    return QObject::tr("the sound server went away");
+}
+
 QString stoppedWorking(const QString &device)
 {
     return QObject::tr("the sound output \"%1\" stopped working").arg(device);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <memory>
@@ -30,10 +31,17 @@ public:
     // The longest sound written now takes to be heard: the buffer the server
     // granted the stream and the latency of its output.
     virtual int lagMs() = 0;
-    // Why the stream failed, naming its output.
+    // Why the stream failed: naming its output when the output went, or
+    // saying that the sound server went away or did not answer.
     virtual QString failure() const = 0;
     // The name of the output it plays on.
     virtual QString device() const = 0;
+    // A stream opened held (SoundBackEnd::openHeld) plays what it was given
+    // from now on; one that plays already is left as it is. May be called
+    // from another thread while the one that opened it waits.
+    virtual void start() {}
+    // Opened held and not started yet.
+    virtual bool isHeld() const { return false; }
 };
 
 // The reasons an output gives, as the channel's failure report shows them
@@ -41,6 +49,7 @@ public:
 namespace OutputTexts {
 QString noDevice();
 QString noAnswer();
+QString serverGone();
 QString stoppedWorking(const QString &device);
 QString notOpened(const QString &device);
 QString formatRefused(const QString &device, int sampleRate);
@@ -55,9 +64,17 @@ public:
 
     // A new stream at `sampleRate` on `device` while that output exists,
     // else (also when `device` is empty) on the default output. Null with
-    // *reason when no stream can be had.
+    // *reason when no stream can be had, or none was had by `answerBy`.
     virtual std::unique_ptr<OutputStream> open(const QString &device, int sampleRate,
-                                               QString *reason) = 0;
+                                               const QDeadlineTimer &answerBy, QString *reason) = 0;
+    // As open(), but the stream plays nothing until its start(): it can be
+    // filled first and started together with another channel's. A way that
+    // cannot hold a stream gives one that plays at once.
+    virtual std::unique_ptr<OutputStream> openHeld(const QString &device, int sampleRate,
+                                                   const QDeadlineTimer &answerBy, QString *reason)
+    {
+        return open(device, sampleRate, answerBy, reason);
+    }
     // False once the way has broken (the server went): a new one is needed.
     virtual bool usable() const = 0;
 };

@@ -45,14 +45,18 @@ void wake(pa_threaded_mainloop *loop)
     pa_threaded_mainloop_signal(loop, 0);
 }
 
-// Waits, holding the lock, until done() or limitMs have passed: the client
-// thread wakes the wait at every change it is told of, and an alarm on its
-// loop wakes it at the limit. Returns done().
+// Waits, holding the lock, until done() or `answerBy`: the client thread
+// wakes the wait at every change it is told of, and an alarm on its loop
+// wakes it at the deadline. Returns done().
 template <class Done>
-bool waitLocked(pa_threaded_mainloop *loop, pa_context *context, int limitMs, Done done)
+bool waitLocked(pa_threaded_mainloop *loop, pa_context *context, const QDeadlineTimer &answerBy,
+                Done done)
 {
     if (done())
         return true;
+    const qint64 limitMs = answerBy.remainingTime();
+    if (limitMs <= 0)
+        return false;
     struct Alarm
     {
         pa_threaded_mainloop *loop;
@@ -73,6 +77,14 @@ bool waitLocked(pa_threaded_mainloop *loop, pa_context *context, int limitMs, Do
         pa_threaded_mainloop_wait(loop);
     pa_threaded_mainloop_get_api(loop)->time_free(event);
     return done();
+}
+
+// Why a connection that was made no longer works: the server went away, or
+// stopped answering.
+QString lostReason(pa_context *context)
+{
+    return pa_context_errno(context) == PA_ERR_TIMEOUT ? OutputTexts::noAnswer()
+                                                       : OutputTexts::serverGone();
 }
 
 // Called on the client thread. Once connected, the thread through which the
@@ -101,8 +113,10 @@ QString deviceOf(pa_stream *stream)
 class PulseStream : public OutputStream
 {
 public:
-    PulseStream(pa_threaded_mainloop *loop, pa_stream *stream, const pa_sample_spec &spec)
-        : loop(loop), stream(stream), spec(spec), name(deviceOf(stream))
+    PulseStream(pa_threaded_mainloop *loop, pa_context *context, pa_stream *stream,
+                const pa_sample_spec &spec, bool held)
+        : loop(loop), context(context), stream(stream), spec(spec), name(deviceOf(stream)),
+          held(held)
     {
         // A stream moved to another output (its own went and the server
         // rescued it) plays on there: that is the run's output now.
@@ -149,9 +163,9 @@ public:
     {
         Locked locked(loop);
         askForTiming();
-        pa_usec_t played = 0;
-        if (ready() && pa_stream_get_time(stream, &played) == 0)
-            heard = std::max(heard, qint64(played * spec.rate / PA_USEC_PER_SEC));
+        const pa_timing_info *timing = ready() ? pa_stream_get_timing_info(stream) : nullptr;
+        if (timing)
+            heard = std::max(heard, PulseBackEnd::framesPlayed(*timing, spec));
         return heard;
     }
 
@@ -170,7 +184,32 @@ public:
         return int(lag / PA_USEC_PER_MSEC);
     }
 
-    QString failure() const override { return OutputTexts::stoppedWorking(device()); }
+    QString failure() const override
+    {
+        Locked locked(loop);
+        if (pa_context_get_state(context) != PA_CONTEXT_READY)
+            return lostReason(context);
+        return OutputTexts::stoppedWorking(name);
+    }
+
+    // The server is told without waiting for its answer: the start of the
+    // other channel's stream follows at once. A stream that can no longer be
+    // told has failed, and room() says so.
+    void start() override
+    {
+        Locked locked(loop);
+        if (!held || !ready())
+            return;
+        held = false;
+        if (pa_operation *uncorking = pa_stream_cork(stream, 0, nullptr, nullptr))
+            pa_operation_unref(uncorking);
+    }
+
+    bool isHeld() const override
+    {
+        Locked locked(loop);
+        return held;
+    }
 
     QString device() const override
     {
@@ -194,16 +233,34 @@ private:
     }
 
     pa_threaded_mainloop *loop;
+    pa_context *context; // the connection's, which outlives the stream; a failed stream forgets it
     pa_stream *stream;
     const pa_sample_spec spec;
     QString name; // the output it plays on; written by the client thread under the lock
     pa_operation *timing = nullptr;
     qint64 heard = 0;
+    bool held; // opened corked and not started yet
 };
 
 } // namespace
 
-std::unique_ptr<PulseBackEnd> PulseBackEnd::connect(Connection *outcome, QString *reason)
+qint64 PulseBackEnd::framesPlayed(const pa_timing_info &timing, const pa_sample_spec &spec)
+{
+    // The report's transport time is how long its request waited for the
+    // answer, not sound played since: on a loaded machine it is long, and
+    // adding it (as the library's own stream time does) counts as heard
+    // what the output has yet to play.
+    if (timing.read_index_corrupt || timing.read_index <= 0)
+        return 0;
+    const qint64 read = timing.read_index / qint64(pa_frame_size(&spec));
+    // Rounded up: what the output still holds is never counted as played.
+    const qint64 held =
+        qint64((timing.sink_usec * spec.rate + PA_USEC_PER_SEC - 1) / PA_USEC_PER_SEC);
+    return std::max<qint64>(0, read - held);
+}
+
+std::unique_ptr<PulseBackEnd> PulseBackEnd::connect(const QDeadlineTimer &answerBy,
+                                                    Connection *outcome, QString *reason)
 {
     std::unique_ptr<PulseBackEnd> backEnd(new PulseBackEnd);
     *outcome = Connection::NoServer;
@@ -226,7 +283,7 @@ std::unique_ptr<PulseBackEnd> PulseBackEnd::connect(Connection *outcome, QString
         *reason = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
         return nullptr;
     }
-    waitLocked(backEnd->loop, context, AnswerLimitMs, [context] {
+    waitLocked(backEnd->loop, context, answerBy, [context] {
         const pa_context_state_t state = pa_context_get_state(context);
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
     });
@@ -265,7 +322,7 @@ bool PulseBackEnd::usable() const
     return pa_context_get_state(context) == PA_CONTEXT_READY;
 }
 
-bool PulseBackEnd::hasSink(const QByteArray &name)
+PulseBackEnd::Sink PulseBackEnd::findSink(const QByteArray &name, const QDeadlineTimer &answerBy)
 {
     struct Query
     {
@@ -286,27 +343,49 @@ bool PulseBackEnd::hasSink(const QByteArray &name)
         },
         &query);
     if (!asking)
-        return false;
-    waitLocked(loop, context, AnswerLimitMs, [&query] { return query.done; });
+        return Sink::Missing;
+    waitLocked(loop, context, answerBy, [&query] { return query.done; });
     // Not answered in time: the answer must not reach the query once gone.
     if (pa_operation_get_state(asking) == PA_OPERATION_RUNNING)
         pa_operation_cancel(asking);
     pa_operation_unref(asking);
-    return query.found;
+    if (query.found)
+        return Sink::Found;
+    return query.done ? Sink::Missing : Sink::NoAnswer;
 }
 
 std::unique_ptr<OutputStream> PulseBackEnd::open(const QString &device, int sampleRate,
-                                                 QString *reason)
+                                                 const QDeadlineTimer &answerBy, QString *reason)
+{
+    return openStream(device, sampleRate, answerBy, reason, false);
+}
+
+std::unique_ptr<OutputStream> PulseBackEnd::openHeld(const QString &device, int sampleRate,
+                                                     const QDeadlineTimer &answerBy,
+                                                     QString *reason)
+{
+    return openStream(device, sampleRate, answerBy, reason, true);
+}
+
+std::unique_ptr<OutputStream> PulseBackEnd::openStream(const QString &device, int sampleRate,
+                                                       const QDeadlineTimer &answerBy,
+                                                       QString *reason, bool held)
 {
     Locked locked(loop);
     if (pa_context_get_state(context) != PA_CONTEXT_READY) {
-        *reason = OutputTexts::stoppedWorking(device);
+        *reason = lostReason(context);
         return nullptr;
     }
     // The run's own output while the server has it, else the server's
     // default output now.
     const QByteArray own = device.toUtf8();
-    const bool onOwn = !own.isEmpty() && hasSink(own);
+    const Sink sink = own.isEmpty() ? Sink::Missing : findSink(own, answerBy);
+    if (sink == Sink::NoAnswer) {
+        *reason = pa_context_get_state(context) == PA_CONTEXT_READY ? OutputTexts::noAnswer()
+                                                                    : lostReason(context);
+        return nullptr;
+    }
+    const bool onOwn = sink == Sink::Found;
     const QString target = onOwn ? device : QStringLiteral("default");
     const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(std::max(sampleRate, 0)), ChannelCount};
     if (!pa_sample_spec_valid(&spec)) {
@@ -330,20 +409,23 @@ std::unique_ptr<OutputStream> PulseBackEnd::open(const QString &device, int samp
     asked.fragsize = uint32_t(-1);
     // The buffer asked for is the whole latency, the output's own included,
     // as a plain player asks for its latency.
-    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
+                                         (held ? PA_STREAM_START_CORKED : 0));
     bool connected = pa_stream_connect_playback(stream, onOwn ? own.constData() : nullptr, &asked,
                                                 flags, nullptr, nullptr) == 0;
     if (connected)
-        waitLocked(loop, context, AnswerLimitMs, [stream] {
+        waitLocked(loop, context, answerBy, [stream] {
             const pa_stream_state_t state = pa_stream_get_state(stream);
             return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
         });
     const pa_stream_state_t state = pa_stream_get_state(stream);
     if (connected && state == PA_STREAM_READY)
-        return std::make_unique<PulseStream>(loop, stream, spec);
+        return std::make_unique<PulseStream>(loop, context, stream, spec, held);
 
     const int error = pa_context_errno(context);
-    if (connected && PA_STREAM_IS_GOOD(state))
+    if (pa_context_get_state(context) != PA_CONTEXT_READY)
+        *reason = lostReason(context);
+    else if (connected && PA_STREAM_IS_GOOD(state))
         *reason = OutputTexts::noAnswer();
     else if (error == PA_ERR_NOENTITY)
         *reason = OutputTexts::noDevice();

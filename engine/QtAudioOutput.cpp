@@ -117,8 +117,13 @@ private:
 
 } // namespace
 
+bool QtAudioBackEnd::hasDevice()
+{
+    return !deviceNow(QString()).isNull();
+}
+
 std::unique_ptr<OutputStream> QtAudioBackEnd::open(const QString &device, int sampleRate,
-                                                   QString *reason)
+                                                   const QDeadlineTimer &, QString *reason)
 {
     const QAudioDeviceInfo info = deviceNow(device);
     if (info.isNull()) {

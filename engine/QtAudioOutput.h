@@ -10,6 +10,8 @@ class QtAudioBackEnd : public SoundBackEnd
 {
 public:
     std::unique_ptr<OutputStream> open(const QString &device, int sampleRate,
-                                       QString *reason) override;
+                                       const QDeadlineTimer &answerBy, QString *reason) override;
     bool usable() const override { return true; }
+    // Qt's audio output has a device to play on.
+    static bool hasDevice();
 };

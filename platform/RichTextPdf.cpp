@@ -1,13 +1,13 @@
 #include "RichTextPdf.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -70,21 +70,27 @@ void drawPage(QPainter &painter, QTextDocument &doc, int index, const QRectF &bo
 
 namespace RichTextPdf {
 
-bool print(QPrinter &printer, const QString &html, const QString &path, const Observer &observer)
+int screenResolution()
 {
-    return print(printer, QStringList{html}, path, observer);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    return printer.resolution();
 }
 
-bool print(QPrinter &printer, const QStringList &htmlParts, const QString &path,
-           const Observer &observer)
+bool print(QIODevice &out, int resolution, const QString &html, const Observer &observer)
+{
+    return print(out, resolution, QStringList{html}, observer);
+}
+
+bool print(QIODevice &out, int resolution, const QStringList &htmlParts, const Observer &observer)
 {
     const auto stopping = [&observer] {
         return observer.stopRequested && observer.stopRequested();
     };
 
-    printer.setOutputFormat(QPrinter::PdfFormat);
+    QPdfWriter printer(&out);
+    printer.setResolution(resolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(path);
     printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Point);
 
     const int partCount = htmlParts.size();
@@ -140,7 +146,7 @@ bool print(QPrinter &printer, const QStringList &htmlParts, const QString &path,
 
     QPainter painter;
     if (!painter.begin(&printer))
-        return false; // the file cannot be created
+        return false; // out is not open for writing
     const int pages = doc.pageCount();
     for (int i = 0; i < pages; ++i) {
         if (stopping() || (i > 0 && !printer.newPage())) {
@@ -151,8 +157,8 @@ bool print(QPrinter &printer, const QStringList &htmlParts, const QString &path,
         if (observer.pagePrinted)
             observer.pagePrinted(i + 1, pages);
     }
-    // The engine writes the file as it ends; an empty file means that failed.
-    return painter.end() && QFileInfo(path).size() > 0;
+    // The engine writes the rest of the document as it ends.
+    return painter.end();
 }
 
 } // namespace RichTextPdf

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class QPrinter;
+class QIODevice;
 
 // Prints rich text (HTML) to a PDF file the way a text document prints
 // itself: A4, the document laid out for the printer, a 2 cm margin around the
@@ -26,11 +26,18 @@ struct Observer
     std::function<void(int pagesPrinted, int pageCount)> pagePrinted;
 };
 
-// Prints html into the PDF file at path with printer (its resolution is the
-// caller's choice; format, paper, margins and file are set here). True only
-// when the whole document is in the file; the file is left as it is either
-// way, a partial one included.
-bool print(QPrinter &printer, const QString &html, const QString &path,
+// The resolution a printer set to screen resolution prints at (the screen's
+// logical dots per inch), and the one it prints at when set to high
+// resolution. GUI thread.
+int screenResolution();
+constexpr int HighResolution = 1200;
+
+// Prints html as a PDF into out, which must be open for writing, at the given
+// resolution (dots per inch, the caller's choice; paper and margins are set
+// here). Nothing is opened by name: out is where the bytes go, and whether
+// each write reached its file is for out to tell. True only when the whole
+// document was handed to out.
+bool print(QIODevice &out, int resolution, const QString &html,
            const Observer &observer = Observer());
 
 // The same for a document given in parts, printed as one. Each part is
@@ -38,7 +45,7 @@ bool print(QPrinter &printer, const QString &html, const QString &path,
 // before it) and begins a new paragraph. A long document given in parts can
 // stop, and reports progress, between parts while it is read and laid out,
 // which for a large document takes longer than printing its pages.
-bool print(QPrinter &printer, const QStringList &htmlParts, const QString &path,
+bool print(QIODevice &out, int resolution, const QStringList &htmlParts,
            const Observer &observer = Observer());
 
 } // namespace RichTextPdf

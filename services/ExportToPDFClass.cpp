@@ -11,13 +11,13 @@
 #include <QtConcurrent>
 
 ExportToPDFClass::ExportToPDFClass(QObject *parent)
-    : QObject(parent), printer(QPrinter::ScreenResolution)
+    : QObject(parent), resolution(RichTextPdf::screenResolution())
 {
 }
 
 ExportToPDFClass::~ExportToPDFClass()
 {
-    // The task prints into this object's printer: it must end first.
+    // The task reports to this object: it must end first.
     StopWork();
     waitForFinished();
 }
@@ -61,29 +61,32 @@ void ExportToPDFClass::DoWork(QString Info, QString FileName)
 {
     QDir().mkpath(outputFolder());
     const QString path = outputPath(FileName);
-    // The printer opens its file by name: it prints into a new file of its
-    // own, which then takes the document's name. Whatever lay there (an
-    // earlier document, a link, a file linked from elsewhere) is replaced
-    // itself, never written through.
+    // Printed into a new file of its own, which then takes the document's
+    // name: whatever lay there (an earlier document, a link, a file linked
+    // from elsewhere) is replaced itself, never written through, and only by
+    // a whole document.
     QString reason;
     const bool printed =
         !stopping() &&
-        NewFile::writeByName(
-            path, [this, &Info](const QString &partial) { return print(Info, partial); }, &reason);
+        NewFile::writeThrough(
+            path, [this, &Info](QIODevice &out) { return print(Info, out); }, &reason);
     if (!printed) {
-        if (!stopping())
+        if (stopping()) {
+            reason.clear();
+            QFile::remove(path);
+        } else {
             qWarning().noquote() << "The library PDF could not be written:" << reason;
-        QFile::remove(path);
+        }
     }
-    emit Finished(printed);
+    emit Finished(printed, reason);
 }
 
-bool ExportToPDFClass::print(const QString &info, const QString &path)
+bool ExportToPDFClass::print(const QString &info, QIODevice &out)
 {
     if (stopping())
         return false;
     RichTextPdf::Observer observer;
     observer.stopRequested = [this] { return stopping(); };
     observer.pagePrinted = [this](int printed, int pages) { emit WorkProgress(printed, pages); };
-    return RichTextPdf::print(printer, info, path, observer);
+    return RichTextPdf::print(out, resolution, info, observer);
 }

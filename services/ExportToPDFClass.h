@@ -2,7 +2,6 @@
 
 #include <QFuture>
 #include <QObject>
-#include <QPrinter>
 #include <QString>
 
 #include <atomic>
@@ -14,20 +13,24 @@
 // The main window holds one exporter (pdfExporter) and:
 //   ExportToPDF(Info, FileName):  connect Finished -> finishedPrinting and its
 //       StopPrinting -> StopWork, then pdfExporter.start(Info, "DOZU.pdf")
-//   finishedPrinting(bool printed): remove both connections; when printed,
-//       open outputPath("DOZU.pdf") through the platform DesktopOpener,
-//       otherwise tell the user the export failed; restore the page
+//   finishedPrinting(bool printed, QString reason): remove both
+//       connections; when printed, open outputPath("DOZU.pdf") through the
+//       platform DesktopOpener, otherwise tell the user the export failed
+//       and why; restore the page
 //   closeEvent: emit StopPrinting
 //   destructor: emit StopPrinting, then StopWork and waitForFinished before
 //       the exporter goes (its own destructor does the same); a running
 //       print ends within a page
 //
 // The document is laid out and printed one page at a time; StopWork raises a
-// flag that is checked between pages, and a print that stops or fails leaves
-// no file behind (a half-written PDF would open as a broken document). The
-// document is printed under a temporary name beside FileName and takes its
-// name only when whole: a link or a hard link left at FileName is replaced
-// itself, never written through.
+// flag that is checked between pages. The document is printed into a new
+// file held open under a temporary name beside FileName, never opened by
+// that name, every write checked, and takes FileName only when whole and on
+// the disk: a link or a hard link left at FileName is replaced itself, never
+// written through. A print that fails (a full disk, a file that cannot be
+// made) leaves the earlier document as it was; one that is stopped leaves
+// none (a stop comes when the collection is cancelled, which removes it).
+// Either way nothing half-written is left.
 class ExportToPDFClass : public QObject
 {
     Q_OBJECT
@@ -58,14 +61,15 @@ signals:
     // After each printed page, from the printing thread.
     void WorkProgress(int pagesPrinted, int pageCount);
     // printed: the whole document is in the file. False when stopped or when
-    // the file could not be written; the file is then gone.
-    void Finished(bool printed);
+    // the file could not be written, with the reason for the user in reason
+    // (empty when stopped).
+    void Finished(bool printed, const QString &reason);
 
 private:
-    bool print(const QString &info, const QString &path);
+    bool print(const QString &info, QIODevice &out);
     bool stopping() const { return stopRequested.load(std::memory_order_acquire); }
 
-    QPrinter printer; // screen resolution, reused by every export
+    const int resolution; // the screen's, as a printer in screen-resolution mode
     std::atomic<bool> stopRequested{false};
     QFuture<void> task;
 };

@@ -246,6 +246,20 @@ void DownloadDBUpdate::httpDownloadFinished(const InstallerDownload::End &end)
         return;
     }
 
+    case Ending::Refused: {
+        // Nothing of the installer arrived; nothing can be resumed.
+        clearProgress();
+        const QString fileName = QFileInfo(InstallerUrl.path()).fileName();
+        MessageBoxes::Box box =
+            updateBox(tr("Download Refused"),
+                      tr("The server refused the file %1.<br><br><b>REASON:</b> %2.")
+                          .arg(fileName.toHtmlEscaped(), end.reason.toHtmlEscaped()),
+                      Qt::RichText);
+        MessageBoxes::instance().information(box);
+        stopTransfer(tr("The server refused the file %1").arg(fileName));
+        return;
+    }
+
     case Ending::Interrupted: {
         ui->statusLabel->setText(tr("Download Interrupted"));
         MessageBoxes::Box box = updateBox(
@@ -318,6 +332,16 @@ void DownloadDBUpdate::httpDownloadFinished(const InstallerDownload::End &end)
         downloadComplete = true;
         return;
     }
+}
+
+void DownloadDBUpdate::clearProgress()
+{
+    ui->progressBar_Downloaded->setRange(0, 100);
+    ui->progressBar_Downloaded->setValue(0);
+    ui->Label_Percentage->setText(QStringLiteral("0%"));
+    for (QLabel *label : {ui->statusLabel_Speed, ui->statusLabel_TimeLeft, ui->statusLabel_TimeUp,
+                          ui->statusLabel_Bytes})
+        label->setText(QStringLiteral("0"));
 }
 
 void DownloadDBUpdate::stopTransfer(const QString &status)

@@ -59,6 +59,8 @@ private:
     // The endings after which no transfer runs: the file goes, Download and
     // Finish are enabled again.
     void stopTransfer(const QString &status);
+    // The progress widgets as before any transfer: nothing completed.
+    void clearProgress();
     // Whether the installer on disk verifies as the maker's; when it does
     // not, it is deleted with its signature and the user is told why.
     bool verifyInstaller();

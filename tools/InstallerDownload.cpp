@@ -183,7 +183,16 @@ void InstallerDownload::RequestInstaller(const QUrl &address)
     installerReply = networkManager->get(request);
     installerReply->setReadBufferSize(ReadBufferBytes);
     connect(installerReply, &QNetworkReply::readyRead, this, &InstallerDownload::httpReadyRead);
-    connect(installerReply, &QNetworkReply::downloadProgress, this, &InstallerDownload::progress);
+    connect(installerReply, &QNetworkReply::downloadProgress, this,
+            [this](qint64 received, qint64 total) {
+                if (!installerReply || !installerFile)
+                    return;
+                if (body == Body::Undecided)
+                    decideBody();
+                // An error page's bytes are no part of the installer.
+                if (body == Body::Write)
+                    emit progress(received, total);
+            });
     connect(installerReply, &QNetworkReply::finished, this,
             &InstallerDownload::httpDownloadFinished);
     connect(installerReply, &QNetworkReply::errorOccurred, this,
@@ -285,6 +294,8 @@ void InstallerDownload::httpDownloadFinished()
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorText = reply->errorString();
+    const QString phrase =
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
     const Body decided = body;
     releaseReply(installerReply);
 
@@ -304,6 +315,15 @@ void InstallerDownload::httpDownloadFinished()
     }
     if (error == QNetworkReply::HostNotFoundError) {
         end(Ending::HostNotFound, errorText);
+        return;
+    }
+    if (status >= 400) {
+        // The server has the file refused, not cut short: asking again for
+        // the rest would only be refused again.
+        end(Ending::Refused,
+            phrase.isEmpty()
+                ? tr("the server answered with status %1").arg(status)
+                : tr("the server answered with status %1 (%2)").arg(status).arg(phrase));
         return;
     }
     if (error == QNetworkReply::OperationCanceledError) {

@@ -41,6 +41,7 @@ public:
         Completed,       // the whole installer, verified, is in place (with its signature)
         Cancelled,       // cancel() ended it
         HostNotFound,    // the server's name could not be resolved
+        Refused,         // the server answered with an error status (404 ...): discard()
         Interrupted,     // any other failure: resume() or discard()
         Redirect,        // the server sends us elsewhere: followRedirect() or discard()
         RedirectRefused, // ... to an address we never follow
@@ -96,7 +97,9 @@ public:
     bool isRunning() const { return installerReply || signatureReply; }
 
 signals:
-    // Byte counts of the current request, as the network layer reports them.
+    // Byte counts of the current request, as the network layer reports them,
+    // for an answer that carries the installer; an answer that does not (an
+    // error page, a redirect) reports none.
     void progress(qint64 received, qint64 total);
     void ended(const InstallerDownload::End &end);
 

@@ -278,6 +278,60 @@ private Q_SLOTS:
         }
     }
 
+    // Start Both right after channel B was stopped: B's stopped run still
+    // plays out what its output holds while channel A is ready at once; the
+    // two channels are still heard from the same moment.
+    void startBothSoundsBothChannelsTogether()
+    {
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        using ChannelTestData::therapy;
+        const QVector<qint64> therapies = ChannelTestData::writeLibrary({
+            therapy("Left", {"660:1500"}),
+            therapy("Right", {"1320:1500"}),
+            therapy("Long", {"441:30000"}),
+        });
+        const QVector<qint64> clients = ChannelTestData::writeClients({
+            {"Ann", "Archer", "Left queue", ChannelTestData::photo(Qt::red), {therapies[0]}},
+            {"Bob", "Baker", "Right queue", ChannelTestData::photo(Qt::blue), {therapies[1]}},
+            {"Cat", "Cole", "Long queue", ChannelTestData::photo(Qt::green), {therapies[2]}},
+        });
+
+        MainWindow window;
+        window.show();
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        QVERIFY(sendTo(window, clients[2], "B"));
+        child<QToolButton>(window, "toolButton_StartTherapyB")->click();
+        QVERIFY(QTest::qWaitFor([] { return channelState(Channel::B).listTimeDone.load() >= 1000; },
+                                10000));
+        child<QToolButton>(window, "toolButton_StopTherapyB")->click();
+        QVERIFY(sendTo(window, clients[0], "A"));
+        QVERIFY(sendTo(window, clients[1], "B"));
+        child<QToolButton>(window, "toolButton_Center_StartBoth")->click();
+        auto *startA = child<QToolButton>(window, "toolButton_StartTherapyA");
+        auto *startB = child<QToolButton>(window, "toolButton_StartTherapyB");
+        QTRY_VERIFY_WITH_TIMEOUT(startA->isEnabled() && startB->isEnabled(), 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const auto onset = [](const QVector<Stretch> &found, double pitch) {
+            for (const Stretch &tone : found) {
+                if (std::abs(tone.pitch - pitch) < 0.005 * pitch)
+                    return tone.begin;
+            }
+            return qint64(-1);
+        };
+        const QVector<Stretch> left = tones(recorder.left());
+        const QVector<Stretch> right = tones(recorder.right());
+        const qint64 onsetA = onset(left, 660);
+        const qint64 onsetB = onset(right, 1320);
+        QVERIFY2(onsetA >= 0 && onsetB >= 0,
+                 qPrintable("left: " + describe(left) + "; right: " + describe(right)));
+        const double apartMs = (onsetB - onsetA) * 1000.0 / Rate;
+        QVERIFY2(std::abs(apartMs) <= 10,
+                 qPrintable(QStringLiteral("B begins %1 ms after A").arg(apartMs)));
+    }
+
     // A step paused and resumed twice: the step heard and the step shown stay
     // together, so the next step begins when the panel has counted the step
     // down to its end, not seconds before.

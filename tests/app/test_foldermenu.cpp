@@ -279,7 +279,7 @@ private Q_SLOTS:
         environment.boxes.clear();
 
         if (entry == "finishedPrinting") {
-            window.finishedPrinting(true);
+            window.finishedPrinting(true, QString());
         } else {
             QAction *action = window.findChild<QAction *>(entry);
             for (QAction *item : folderMenu(window)->actions())

@@ -3,6 +3,7 @@
 
 #include "ChannelTestData.h"
 #include "ExportToPDFClass.h"
+#include "FullFolder.h"
 #include "ProgramFolder.h"
 #include "ServiceFixtures.h"
 #include "SyntheticData.h"
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <sys/stat.h>
@@ -143,6 +146,33 @@ private Q_SLOTS:
         QVERIFY2(env->boxes.last().text.startsWith("Exporting DOZU to PDF failed"),
                  qPrintable(env->boxes.last().text));
         QCOMPARE(exportButton(window)->text(), QString("Export DOZU to PDF"));
+    }
+
+    // The disk is full while the document prints: the earlier DOZU.pdf is
+    // kept as it was, nothing half-written is left beside it, and the box
+    // says why; the menu still offers the earlier document.
+    void aFullDiskKeepsTheEarlierPdfAndSaysWhy()
+    {
+        ChannelTestData::writeLibrary({Fixtures::therapy("A1", "Aurora", {"528"})});
+        QVERIFY(QDir().mkpath(ExportToPDFClass::outputFolder()));
+        WindowEnvironment::writeFile(pdfPath(), "%PDF-earlier");
+        MainWindow window;
+        env->boxes.answerNext(QMessageBox::Yes);
+        {
+            const FullFolder full(ExportToPDFClass::outputFolder());
+            exportButton(window)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(idle(window), 30000);
+            QVERIFY(full.refusedAWrite());
+        }
+
+        QCOMPARE(WindowEnvironment::readFile(pdfPath()), QByteArray("%PDF-earlier"));
+        QCOMPARE(printFolderEntries(), QStringList{"DOZU.pdf"});
+        QVERIFY(env->desktop.opened().isEmpty());
+        QCOMPARE(env->boxes.count(), 2);
+        const QString text = env->boxes.last().text;
+        QVERIFY2(text.startsWith("Exporting DOZU to PDF failed"), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(text));
+        QVERIFY(window.findChild<QAction *>("actionDOZU_Codex")->isVisible());
     }
 
     // Something left at DOZU.pdf ahead of time (a link to a user's file, a

@@ -5,6 +5,7 @@
 #include "ChannelDesk.h"
 #include "ChannelTestData.h"
 #include "Controller.h"
+#include "PrivateSoundServer.h"
 #include "ToneAnalysis.h"
 #include "WindowEnvironment.h"
 #include "WindowTestMain.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -60,7 +62,7 @@ bool eventLoopEndedWithin(int milliseconds, qint64 *elapsed)
 } // namespace
 
 // Quit from the menu: the question, both channels stopped at once, and the
-// end of the event loop half a second later.
+// end of the event loop half a second later, or once the runs have ended.
 class TestQuit : public QObject
 {
     Q_OBJECT
@@ -135,6 +137,55 @@ private Q_SLOTS:
         QVERIFY(!heard(recorder.right(), 990));
         QVERIFY(ToneAnalysis::allZero(tail(recorder.left(), 200)));
         QVERIFY(ToneAnalysis::allZero(tail(recorder.right(), 200)));
+    }
+
+    // Quit while a run takes long to end (a buffer the sound server granted
+    // far longer than the one asked for, or a server that stopped): the
+    // window keeps answering while the run fades and ends, and the event
+    // loop ends only once it has ended, so the window's destruction has
+    // nothing left to wait for.
+    void quitKeepsTheWindowAnsweringWhileTheRunsEnd_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("3000 ms granted") << "granted";
+        QTest::newRow("sound server stopped") << "frozen";
+    }
+    void quitKeepsTheWindowAnsweringWhileTheRunsEnd()
+    {
+        QFETCH(QString, server);
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        writeClientsAndLibrary();
+        // For the program's streams alone, before they open.
+        if (server == "granted")
+            qputenv("PULSE_LATENCY_MSEC", "3000");
+        const auto asked = qScopeGuard([] { qunsetenv("PULSE_LATENCY_MSEC"); });
+        const auto thawed = qScopeGuard([] { PrivateSoundServer::freeze(false); });
+        MainWindow window;
+        auto *desk = window.findChild<ChannelDesk *>();
+        QVERIFY(desk);
+        send(window, 0, Channel::A);
+        child<QToolButton>(window, "toolButton_StartTherapyA")->click();
+        QVERIFY(QTest::qWaitFor([] { return channelState(Channel::A).listTimeDone.load() >= 1000; },
+                                10000));
+        if (server == "frozen")
+            QVERIFY(PrivateSoundServer::freeze(true));
+
+        // The run, cut off from the window, still ending.
+        const Controller &controller = desk->controller(Channel::A);
+        bool answeredWhileItEnded = false;
+        QTimer probe;
+        probe.setInterval(20);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (!controller.threadA() && !controller.idle())
+                answeredWhileItEnded = true;
+        });
+        probe.start();
+        quitAnswering(QMessageBox::Yes, env, window);
+        qint64 elapsed = 0;
+        QVERIFY(eventLoopEndedWithin(30000, &elapsed));
+        QVERIFY(answeredWhileItEnded);
+        QVERIFY(controller.idle());
     }
 
     void noChangesNothing()

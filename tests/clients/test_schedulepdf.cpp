@@ -2,10 +2,12 @@
 
 #include "Database.h"
 #include "FormFonts.h"
+#include "FullFolder.h"
 #include "PdfText.h"
 #include "ProgramFolder.h"
 #include "SchedulePdf.h"
 #include "SchedulerFixture.h"
+#include "TemporaryNamePlant.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -18,6 +20,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -309,6 +313,75 @@ private Q_SLOTS:
         QVERIFY(f.boxes.last().text.contains("Complete_Schedule.pdf"));
         QVERIFY(f.desktop.opened().isEmpty());
         QVERIFY(QFileInfo(folder()).isFile());
+    }
+
+    // The disk is full while the schedule prints: the earlier schedule is
+    // kept as it was, nothing half-written is left beside it, and the box
+    // names the file and says why.
+    void aFullDiskKeepsTheEarlierScheduleAndSaysWhy()
+    {
+        SchedulerFixture f;
+        f.createClients({"Anna Kay"});
+        f.book(1, QDate(2026, 12, 20), "09:00", "10:00");
+        appointment dialog;
+        dialog.ExportAllClientSchedules();
+        const QString file = folder() + "/Complete_Schedule.pdf";
+        const QByteArray earlier = contentOf(file);
+        QVERIFY(!earlier.isEmpty());
+
+        f.book(1, QDate(2026, 12, 21), "11:00", "12:00");
+        {
+            const FullFolder full(folder());
+            dialog.ExportAllClientSchedules();
+            QVERIFY(full.refusedAWrite());
+        }
+
+        QCOMPARE(contentOf(file), earlier);
+        QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"Complete_Schedule.pdf"});
+        QCOMPARE(f.desktop.opened().size(), 1);
+        QCOMPARE(f.boxes.count(), 1);
+        const QString text = f.boxes.last().text;
+        QCOMPARE(f.boxes.last().kind, MessageBoxes::Kind::Warning);
+        QVERIFY2(text.contains("Complete_Schedule.pdf"), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(text));
+    }
+
+    // A link or a FIFO put at the temporary name the moment the print has
+    // begun is never opened: nothing is written through it, the print does
+    // not hang, and the earlier schedule stays; the failure names the
+    // temporary file.
+    void whatIsPutAtTheTemporaryNameIsNeverOpened_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("a link to a user's file") << false;
+        QTest::newRow("a FIFO") << true;
+    }
+    void whatIsPutAtTheTemporaryNameIsNeverOpened()
+    {
+        QFETCH(bool, fifo);
+        SchedulerFixture f;
+        QVERIFY(QDir().mkpath(folder()));
+        const QString file = folder() + "/Complete_Schedule.pdf";
+        const QString letter = f.home.path() + "/letter.txt";
+        QVERIFY(TestFiles::write(file, "%PDF-earlier"));
+        QVERIFY(TestFiles::write(letter, "a user's letter"));
+        QString planted;
+        RichTextPdf::Observer observer;
+        observer.prepared = [&](int done, int) {
+            if (done == 1)
+                planted = TemporaryNamePlant::replace(folder(), ".Complete_Schedule.pdf.*.part",
+                                                      fifo ? QString() : letter);
+        };
+        QString error;
+        const bool written = SchedulePdf::write(ScheduleDocument::complete().parts(),
+                                                SchedulePdf::completeFileName(), observer, &error);
+
+        QVERIFY(!planted.isEmpty());
+        QVERIFY(!written);
+        QVERIFY2(error.contains(planted), qPrintable(error));
+        QCOMPARE(contentOf(letter), QByteArray("a user's letter"));
+        QCOMPARE(contentOf(file), QByteArray("%PDF-earlier"));
     }
 
     void cancellingWritesNothing()

@@ -1,6 +1,8 @@
 #include "FatVolume.h"
+#include "FullFolder.h"
 #include "NewFile.h"
 #include "SyncLog.h"
+#include "TemporaryNamePlant.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -14,6 +16,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -382,13 +386,13 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(other), before == Before::LinkToAFile);
     }
 
-    // A writer that opens its file by name, as a printer does, writes into a
-    // new file of its own, which then takes the target's name: whatever lay
+    // A writer that writes into a device, as a PDF writer does, fills a new
+    // file of its own, which then takes the target's name: whatever lay
     // there is replaced itself, never written through, and the file is one
     // of its own with the permissions of a direct write. A writer that fails
     // or a folder in the way leaves the target as it was; nothing is left
     // beside it either way.
-    void aFileWrittenByNameReplacesWhatLiesThere_data()
+    void aFileWrittenThroughReplacesWhatLiesThere_data()
     {
         QTest::addColumn<Before>("before");
         QTest::addColumn<bool>("writes");
@@ -401,7 +405,7 @@ private Q_SLOTS:
         QTest::newRow("a folder") << Before::Folder << true << false;
         QTest::newRow("a writer that fails") << Before::File << false << false;
     }
-    void aFileWrittenByNameReplacesWhatLiesThere()
+    void aFileWrittenThroughReplacesWhatLiesThere()
     {
         QFETCH(Before, before);
         QFETCH(bool, writes);
@@ -418,24 +422,25 @@ private Q_SLOTS:
         const QStringList entriesBefore =
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-        QStringList written;
+        int calls = 0;
         QString error;
-        const bool done = NewFile::writeByName(
+        const bool done = NewFile::writeThrough(
             target,
-            [&](const QString &path) {
-                written << path;
-                if (!writes)
+            [&](QIODevice &device) {
+                ++calls;
+                // Private while it is incomplete.
+                const QStringList parts =
+                    QDir(dir.path()).entryList({".DOZU.pdf.*.part"}, QDir::Files | QDir::Hidden);
+                if (parts.size() != 1 || QFile::permissions(dir.filePath(parts.first())) !=
+                                             (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadUser | QFileDevice::WriteUser))
                     return false;
-                // By name, as a printer opens its file: through any link.
-                QFile file(path);
-                return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                       file.write("new") == 3;
+                return writes && device.write("new") == 3;
             },
             &error);
 
         QCOMPARE(done, placed);
-        QCOMPARE(written.size(), 1);
-        QCOMPARE(QFileInfo(written.first()).path(), dir.path());
+        QCOMPARE(calls, 1);
         if (before == Before::LinkToAFile || before == Before::HardLink) {
             QCOMPARE(contentOf(other), QByteArray("someone else's"));
             QCOMPARE(QFile::permissions(other), PrivateFile);
@@ -457,6 +462,98 @@ private Q_SLOTS:
         QCOMPARE(int(placedFile.st_nlink), 1);
         QCOMPARE(int(placedFile.st_mode & 07777), 0644);
         QCOMPARE(contentOf(target), QByteArray("new"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"DOZU.pdf"});
+    }
+
+    // Whatever is put at the temporary name while the file is written there
+    // (a link to someone's file, a FIFO) is never opened: nothing is written
+    // through it, nothing waits on it, and it never takes the target's
+    // place. The writer's bytes go to the file it was given, which is then
+    // not put in place; the earlier target stays and the failure is told.
+    void whatIsPutAtTheTemporaryNameIsNeverOpened_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("beforeWriting");
+        QTest::newRow("a link, before the first byte") << "link" << true;
+        QTest::newRow("a link, once all is written") << "link" << false;
+        QTest::newRow("a FIFO, before the first byte") << "fifo" << true;
+        QTest::newRow("a FIFO, once all is written") << "fifo" << false;
+    }
+    void whatIsPutAtTheTemporaryNameIsNeverOpened()
+    {
+        QFETCH(QString, planted);
+        QFETCH(bool, beforeWriting);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("Complete_Schedule.pdf");
+        const QString notes = dir.filePath("notes.txt");
+        QVERIFY(write(target, "earlier"));
+        QVERIFY(write(notes, "someone's notes"));
+        QString partial;
+        const auto plant = [&] {
+            partial = TemporaryNamePlant::replace(dir.path(), ".Complete_Schedule.pdf.*.part",
+                                                  planted == "link" ? notes : QString());
+            return !partial.isEmpty();
+        };
+        QString error;
+        const bool done = NewFile::writeThrough(
+            target,
+            [&](QIODevice &device) {
+                if (beforeWriting && !plant())
+                    return false;
+                const bool written = device.write("the new schedule") == 16;
+                return written && (beforeWriting || plant());
+            },
+            &error);
+
+        QVERIFY(!partial.isEmpty());
+        QVERIFY(!done);
+        QVERIFY2(error.contains(partial), qPrintable(error));
+        QCOMPARE(contentOf(notes), QByteArray("someone's notes"));
+        QCOMPARE(contentOf(target), QByteArray("earlier"));
+        QVERIFY(!QFileInfo(target).isSymLink());
+    }
+
+    // A disk that is full, or fills up part-way: the writer's later writes
+    // are refused too, the file is never put in place, the earlier target
+    // stays whole and the system's reason is told.
+    void aFullDiskKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<int>("bytesBeforeFull");
+        QTest::newRow("full from the start") << 0;
+        QTest::newRow("filling up part-way") << 16384;
+    }
+    void aFullDiskKeepsTheEarlierFile()
+    {
+        QFETCH(int, bytesBeforeFull);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("DOZU.pdf");
+        QVERIFY(write(target, "%PDF-earlier"));
+        std::unique_ptr<FullFolder> full;
+        if (bytesBeforeFull == 0)
+            full = std::make_unique<FullFolder>(dir.path());
+        QVector<qint64> written;
+        QString error;
+        const bool done = NewFile::writeThrough(
+            target,
+            [&](QIODevice &device) {
+                written << device.write(QByteArray(bytesBeforeFull, 'x'));
+                if (!full)
+                    full = std::make_unique<FullFolder>(dir.path());
+                written << device.write(QByteArray(4096, 'y'));
+                // A writer that takes no notice goes on; nothing more reaches the file.
+                written << device.write(QByteArray(100, 'z'));
+                return true;
+            },
+            &error);
+        const bool refused = full->refusedAWrite();
+        full.reset();
+
+        QVERIFY(refused);
+        QVERIFY(!done);
+        QCOMPARE(written, (QVector<qint64>{bytesBeforeFull, -1, -1}));
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(error));
+        QCOMPARE(contentOf(target), QByteArray("%PDF-earlier"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"DOZU.pdf"});
     }

@@ -1,14 +1,22 @@
 #include "ChannelOutput.h"
+#include "JointStart.h"
 #include "OutputStream.h"
+#include "PulseOutput.h"
 #include "TempHome.h"
 #include "ToneDevice.h"
 #include "ToneRule.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+
+#include <pulse/def.h>
+#include <pulse/sample.h>
+#include <pulse/timeval.h>
 
 namespace {
 
@@ -23,6 +31,24 @@ struct Streams
     qint64 room = 100 * FramesPerMs * ToneRule::BytesPerFrame; // each feed
     qint64 takesAtMost = -1;                                   // bytes of a write; −1 all
     qint64 heard = 0;                                          // frames the open one has heard
+    // When set, what the open stream has heard is read from a sound server's
+    // timing report instead: the output has played `played` frames, holds
+    // `outputLatencyMs` more, and the report took `transportMs` to arrive.
+    bool reported = false;
+    qint64 played = 0;
+    int outputLatencyMs = 0;
+    int transportMs = 0;
+    // Per stream: the frames its output had played when it was closed (an
+    // output that rewinds drops the rest), −1 while it is open.
+    QVector<qint64> playedWhenClosed;
+    // The stream opened last: opened held, and whether it plays. A held
+    // stream, as a server's, has room for one buffer and takes no more
+    // until it plays.
+    bool canHold = true; // a way that cannot gives a stream that plays at once
+    bool openedHeld = false;
+    std::atomic<bool> started{false};
+    std::atomic<bool> anyWritten{false};
+    qint64 writtenWhenStarted = -1; // bytes
 };
 
 class StandInStream : public OutputStream
@@ -32,16 +58,40 @@ public:
         : streams(std::move(streams)), index(index)
     {
     }
-    qint64 room() const override { return streams->room; }
+    ~StandInStream() override { streams->playedWhenClosed[index] = streams->played; }
+    qint64 room() const override
+    {
+        return streams->started
+                   ? streams->room
+                   : std::max<qint64>(0, streams->room - streams->written[index].size());
+    }
     qint64 write(const char *data, qint64 bytes) override
     {
         const qint64 taken =
             streams->takesAtMost < 0 ? bytes : std::min(bytes, streams->takesAtMost);
         streams->written[index].append(data, int(taken));
+        streams->anyWritten = true;
         return taken;
     }
-    qint64 framesHeard() override { return streams->heard; }
+    void start() override
+    {
+        if (!streams->started.exchange(true))
+            streams->writtenWhenStarted = streams->written[index].size();
+    }
+    qint64 framesHeard() override
+    {
+        if (!streams->reported)
+            return streams->heard;
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(Rate), 2};
+        pa_timing_info report{};
+        report.sink_usec = pa_usec_t(streams->outputLatencyMs) * PA_USEC_PER_MSEC;
+        report.transport_usec = pa_usec_t(streams->transportMs) * PA_USEC_PER_MSEC;
+        report.read_index =
+            (streams->played + streams->outputLatencyMs * FramesPerMs) * ToneRule::BytesPerFrame;
+        return PulseBackEnd::framesPlayed(report, spec);
+    }
     int lagMs() override { return 2 * BufferMs; }
+    bool isHeld() const override { return !streams->started; }
     QString failure() const override { return OutputTexts::stoppedWorking(device()); }
     QString device() const override { return QStringLiteral("stand-in"); }
 
@@ -54,14 +104,28 @@ class StandInBackEnd : public SoundBackEnd
 {
 public:
     explicit StandInBackEnd(std::shared_ptr<Streams> streams) : streams(std::move(streams)) {}
-    std::unique_ptr<OutputStream> open(const QString &, int, QString *) override
+    std::unique_ptr<OutputStream> open(const QString &, int, const QDeadlineTimer &,
+                                       QString *) override
     {
-        streams->written.append(QByteArray());
-        return std::make_unique<StandInStream>(streams, streams->written.size() - 1);
+        return opened(false);
+    }
+    std::unique_ptr<OutputStream> openHeld(const QString &, int, const QDeadlineTimer &,
+                                           QString *) override
+    {
+        return opened(streams->canHold);
     }
     bool usable() const override { return true; }
 
 private:
+    std::unique_ptr<OutputStream> opened(bool held)
+    {
+        streams->written.append(QByteArray());
+        streams->playedWhenClosed.append(-1);
+        streams->openedHeld = held;
+        streams->started = !held;
+        return std::make_unique<StandInStream>(streams, streams->written.size() - 1);
+    }
+
     std::shared_ptr<Streams> streams;
 };
 
@@ -172,8 +236,102 @@ private Q_SLOTS:
         QCOMPARE(playedOut.count(), 1);
     }
 
+    // A pause's fade is played whole before its stream is closed however long
+    // the sound server's timing reports take to arrive (a loaded machine):
+    // the time a report was under way is not sound the output has played.
+    void theEndIsHeardWholeHoweverLateTheTimingReportArrives_data()
+    {
+        QTest::addColumn<int>("transportMs");
+        QTest::addColumn<int>("outputLatencyMs");
+        QTest::newRow("prompt report") << 0 << 0;
+        QTest::newRow("prompt report, output latency") << 0 << 50;
+        QTest::newRow("report 100 ms late") << 100 << 0;
+        QTest::newRow("report 120 ms late, output latency") << 120 << 30;
+        QTest::newRow("report 400 ms late, output latency") << 400 << 80;
+    }
+    void theEndIsHeardWholeHoweverLateTheTimingReportArrives()
+    {
+        QFETCH(int, transportMs);
+        QFETCH(int, outputLatencyMs);
+        streams->reported = true;
+        streams->transportMs = transportMs;
+        streams->outputLatencyMs = outputLatencyMs;
+        startStep(2000);
+        feedThroughThePausesFade();
+        const qint64 soundEnd = soundIn(streams->written[0]);
+        QVERIFY(soundEnd > 0);
+        // The output plays on a few milliseconds at a time; the pause closes
+        // the stream as soon as its sound counts as heard.
+        for (qint64 played = 0; played < 20 * Rate && !output->drained();
+             played += 5 * FramesPerMs) {
+            streams->played = played;
+            output->feed();
+        }
+        QVERIFY(output->drained());
+        output->suspend();
+        const qint64 cut = soundEnd - streams->playedWhenClosed[0];
+        QVERIFY2(cut <= 0, qPrintable(QStringLiteral("closed %1 ms before the last frame of its "
+                                                     "sound was played")
+                                          .arg(double(cut) / FramesPerMs)));
+    }
+
     // A stream opened after a pause begins with the step's rise: nothing the
     // stream before did not take is written into it first.
+    // A run begun together with the other channel's fills its first stream
+    // and starts it only when the other channel is ready to start too, so
+    // both are heard from the same moment; but never waits for a channel
+    // that withdrew (its output failed) or that does not come within the
+    // limit. A run begun alone starts its stream as soon as it is open.
+    void aFirstStreamStartsWithTheOtherChannels_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("begun alone") << "none";
+        QTest::newRow("the other channel is ready") << "arrives";
+        QTest::newRow("the other channel's output failed") << "withdraws";
+        QTest::newRow("the other channel does not come") << "never comes";
+        QTest::newRow("the output cannot hold its stream") << "arrives, cannot hold";
+    }
+    void aFirstStreamStartsWithTheOtherChannels()
+    {
+        QFETCH(QString, other);
+        const bool canHold = !other.endsWith("cannot hold");
+        const bool together = other != "none";
+        streams->canHold = canHold;
+        auto joint = std::make_shared<JointStart>(2);
+        if (together)
+            output->startTogether(joint);
+        // The other channel acts once this one's stream has been written to.
+        std::atomic<bool> startedBeforeTheOther{false};
+        std::atomic<bool> otherStarted{false};
+        std::unique_ptr<QThread> theOther(QThread::create([&] {
+            while (!streams->anyWritten)
+                QThread::yieldCurrentThread();
+            startedBeforeTheOther = streams->started.load();
+            if (other.startsWith("arrives"))
+                joint->arrive([&otherStarted] { otherStarted = true; });
+            else if (other == "withdraws")
+                joint->withdraw();
+        }));
+        theOther->start();
+        startStep(2000);
+        QVERIFY(theOther->wait(10000));
+
+        QCOMPARE(streams->written.size(), 1);
+        const bool held = together && canHold;
+        QCOMPARE(streams->openedHeld, held);
+        QVERIFY(streams->started);
+        QCOMPARE(startedBeforeTheOther.load(), !held);
+        // The other channel is not kept waiting by a stream that plays already.
+        QCOMPARE(otherStarted.load(), other.startsWith("arrives"));
+        // Started full: the server would hold back a stream given less.
+        if (held)
+            QCOMPARE(streams->writtenWhenStarted, streams->room);
+        // Once started, the output plays on as any other.
+        const qint64 before = streams->written[0].size();
+        output->feed();
+        QCOMPARE(streams->written[0].size(), before + streams->room);
+    }
+
     void aNewStreamBeginsWithNothingOfTheOneBefore()
     {
         startStep(5000);

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -98,6 +99,8 @@ private Q_SLOTS:
         QCOMPARE(log.count("Recieved Hard Stop"), 0);
         QCOMPARE(failed.count(), 0);
         // The run is finalised: thread joined and deleted, interpreter deleted.
+        // (freed once its thread has wound down, in this thread's events)
+        QTRY_VERIFY_WITH_TIMEOUT(controller.idle(), RunTimeoutMs);
         QVERIFY(!(controller.*c.thread)());
         QVERIFY(!(controller.*c.interpreter)());
         QVERIFY(!thread);
@@ -160,6 +163,7 @@ private Q_SLOTS:
         c.start(controller, {});
         QPointer<QThread> thread = (controller.*c.thread)();
         QTRY_VERIFY(!(controller.*c.thread)());
+        QTRY_VERIFY(controller.idle());
         QVERIFY(!thread);
         QCOMPARE(finished.count(), 0);
         QCOMPARE(failed.count(), 0);
@@ -309,11 +313,14 @@ private Q_SLOTS:
             // Each run replaced the moment its one step returns, while its
             // output plays out and its report is near; the events of this
             // thread wait meanwhile, so no report finalises a run first.
+            // (A run begins once the one before has ended, in this thread's
+            // events.)
             constexpr int Runs = 10;
             for (int i = 1; i <= Runs; ++i) {
                 startWatched({i % 2 ? "440:60" : "660:60"});
                 if (i == Runs)
                     break;
+                QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), i, RunTimeoutMs);
                 QDeadlineTimer deadline(RunTimeoutMs);
                 while (log.count("Return::playSound") < i && !deadline.hasExpired())
                     QThread::yieldCurrentThread();
@@ -339,7 +346,7 @@ private Q_SLOTS:
             break;
         }
         if (controller)
-            QTRY_VERIFY_WITH_TIMEOUT(!(controller.get()->*c.thread)(), RunTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(controller->idle(), RunTimeoutMs);
         QCOMPARE(deletions.early.load(), 0);
         QCOMPARE(deletions.afterItsThread.load(), deletions.watched);
     }
@@ -474,8 +481,9 @@ private Q_SLOTS:
         QVERIFY(entered.tryAcquire(1, 10000));
 
         c.start(controller, {"450:20000", "460:2000"});
-        QCOMPARE(log.count("A channel's run did not end within 3000 ms; its thread is left behind"),
-                 1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.count("A channel's run did not end within 3000 ms; its thread is left behind"), 1,
+            10000);
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 2, 10000);
 
         // Stop: the request is raised, the old run wakes and ends, then the
@@ -493,6 +501,143 @@ private Q_SLOTS:
         // The Stop ended the new run: its next step did not play.
         QCOMPARE(log.count("Exec::playSound"), 2);
         QCOMPARE(c.state().frequencyText.get(), QStringLiteral("450 Hz"));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.threadA(), 10000);
+        delete oldInterpreter;
+        delete oldThread;
+    }
+
+    // A Start that replaces a run returns at once, whatever the old run
+    // takes to end: still playing out a long buffer the server granted, on
+    // a sound server that stopped, or stuck in its thread. The caller's
+    // event loop turns meanwhile (a call queued as the Start returns is
+    // served while the old run's thread still runs and has not been given
+    // up), and the new run begins only once the old one has ended or has
+    // been left behind.
+    void aReplacingStartLeavesTheEventLoopTurning_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<bool>("stoppedFirst");
+        QTest::newRow("playing, 3000 ms granted") << "granted" << false;
+        QTest::newRow("stopped just before, 3000 ms granted") << "granted" << true;
+        QTest::newRow("playing, sound server stopped") << "frozen" << false;
+        QTest::newRow("stuck in its thread") << "stuck" << false;
+    }
+    void aReplacingStartLeavesTheEventLoopTurning()
+    {
+        QFETCH(QString, old);
+        QFETCH(bool, stoppedFirst);
+        const QString leftBehind =
+            QStringLiteral("A channel's run did not end within 3000 ms; its thread is left behind");
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
+        LogCapture log;
+        // For this test's streams alone, before they open.
+        if (old == "granted")
+            qputenv("PULSE_LATENCY_MSEC", "3000");
+        const auto asked = qScopeGuard([] { qunsetenv("PULSE_LATENCY_MSEC"); });
+        const auto thawed = qScopeGuard([] { PrivateSoundServer::freeze(false); });
+        auto controller = std::make_unique<Controller>();
+        QSignalSpy finished(controller.get(), c.finished);
+        QSignalSpy failed(controller.get(), c.failed);
+        c.start(*controller, {"441:30000"});
+        QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 1000; }, 10000));
+        QThread *oldThread = controller->threadA();
+        Interpreter *oldInterpreter = controller->interpreterA();
+        auto oldEnded = std::make_shared<std::atomic<bool>>(false);
+        connect(
+            oldThread, &QThread::finished, oldThread, [oldEnded] { *oldEnded = true; },
+            Qt::DirectConnection);
+        auto held = std::make_shared<QSemaphore>();
+        if (old == "stuck") {
+            QSemaphore entered;
+            QMetaObject::invokeMethod(
+                oldInterpreter,
+                [&entered, held] {
+                    entered.release();
+                    held->acquire();
+                },
+                Qt::QueuedConnection);
+            QVERIFY(entered.tryAcquire(1, 10000));
+        }
+        // Whatever happens below, a thread held here goes in the end.
+        const auto letGo = qScopeGuard([held] { held->release(); });
+        if (old == "frozen")
+            QVERIFY(PrivateSoundServer::freeze(true));
+        if (stoppedFirst)
+            c.stop(*controller);
+
+        c.start(*controller, {"882:300"});
+        QThread *newThread = controller->threadA();
+        auto beganAfterTheOld = std::make_shared<std::atomic<int>>(-1);
+        connect(
+            newThread, &QThread::started, newThread,
+            [beganAfterTheOld, oldEnded, &log, leftBehind] {
+                *beganAfterTheOld = *oldEnded || log.count(leftBehind) > 0 ? 1 : 0;
+            },
+            Qt::DirectConnection);
+        bool served = false;
+        bool oldStillThere = false;
+        QTimer::singleShot(0, this, [&] {
+            served = true;
+            oldStillThere = !*oldEnded && log.count(leftBehind) == 0;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(served, 10000);
+        QVERIFY2(oldStillThere, "the Start waited for the old run to end");
+
+        if (old == "frozen")
+            QVERIFY(PrivateSoundServer::freeze(false));
+        // The old run plays out or is given up within its limits.
+        QTRY_VERIFY_WITH_TIMEOUT(*beganAfterTheOld >= 0, 15000);
+        QCOMPARE(beganAfterTheOld->load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count() + failed.count(), 1, 15000);
+        QCOMPARE(log.count(leftBehind), old == "stuck" ? 1 : 0);
+        if (old == "stuck") {
+            held->release();
+            QVERIFY(oldThread->wait(10000));
+            delete oldInterpreter;
+            delete oldThread;
+        }
+    }
+
+    // A replaced run left behind in the middle of its list (held as its
+    // second step begins, a third to come) wakes while the channel's new run
+    // is paused: nothing of it shows on the channel's countdown, neither its
+    // step nor how far it has played.
+    void aRunLeftBehindMidListPublishesNothing()
+    {
+        LogCapture log;
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
+        Controller controller;
+        QSemaphore entered;
+        auto held = std::make_shared<QSemaphore>();
+        const auto hold = [&entered, held] {
+            entered.release();
+            held->acquire();
+        };
+        log.onFirst("Return::playSound", [&log, hold] { log.onFirst("Exec::playSound", hold); });
+        c.start(controller, {"440:300", "445:60000", "447:1000"});
+        QVERIFY(entered.tryAcquire(1, 10000));
+        QThread *oldThread = controller.threadA();
+        Interpreter *oldInterpreter = controller.interpreterA();
+
+        c.start(controller, {"450:20000"});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.count("A channel's run did not end within 3000 ms; its thread is left behind"), 1,
+            15000);
+        QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 500; }, 10000));
+        emit(controller.*c.pauseSound)();
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
+        const QString text = c.state().frequencyText.get();
+        const qint32 left = c.state().frequencyTimeLeft.load();
+        const qint64 done = c.state().listTimeDone.load();
+
+        held->release();
+        QVERIFY(oldThread->wait(30000));
+        QCOMPARE(c.state().frequencyText.get(), text);
+        QCOMPARE(c.state().frequencyTimeLeft.load(), left);
+        QCOMPARE(c.state().listTimeDone.load(), done);
+        QCOMPARE(text, QStringLiteral("450 Hz"));
+
+        c.stop(controller);
         QTRY_VERIFY_WITH_TIMEOUT(!controller.threadA(), 10000);
         delete oldInterpreter;
         delete oldThread;

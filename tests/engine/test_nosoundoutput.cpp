@@ -18,8 +18,17 @@ class TestNoSoundOutput : public QObject
     Q_OBJECT
 private:
     TempHome home;
+    // The threads of the runs started: one that its controller left behind
+    // still runs, and may read the environment (the home folder, the sound
+    // server's address) until it ends.
+    QVector<QPointer<QThread>> runThreads;
 
     static constexpr int ReportTimeoutMs = 10000;
+
+    void started(const Controller &controller, const ChannelUnderTest &c)
+    {
+        runThreads << (controller.*c.thread)();
+    }
 
     static QStringList playTexts(int steps)
     {
@@ -30,6 +39,38 @@ private:
     }
 
 private Q_SLOTS:
+    // No run left behind reads the environment as the next test, or the end
+    // of the temporary home, changes it.
+    void cleanup()
+    {
+        for (const QPointer<QThread> &thread : qAsConst(runThreads)) {
+            if (thread)
+                thread->wait();
+        }
+        runThreads.clear();
+    }
+
+    // What was found is logged as it is first known (so this runs first):
+    // no server, and no device of Qt's own either.
+    void theLogSaysWhatWasFound()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
+        LogCapture log;
+        Controller controller;
+        QSignalSpy failed(&controller, c.failed);
+        c.start(controller, {"440:1000"});
+        started(controller, c);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, ReportTimeoutMs);
+        // In brackets: why the server was not reached, as the sound library says it.
+        const QStringList told = log.messages().filter(QStringLiteral("No sound server answered"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith(QStringLiteral("No sound server answered (")) &&
+                     told[0].endsWith(QStringLiteral(
+                         ") and Qt's audio output has no device: no tones can play")),
+                 qPrintable(told[0]));
+        QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), ReportTimeoutMs);
+    }
+
     // Each row: the list, how many of its steps the run begins before the
     // output is needed, and the list's run time the engine's clock counts
     // as played by then (steps without frames take none of the output).
@@ -64,18 +105,20 @@ private Q_SLOTS:
         QSignalSpy failed(&controller, c.failed);
 
         c.start(controller, steps);
+        started(controller, c);
         QPointer<QThread> thread = (controller.*c.thread)();
         QPointer<Interpreter> interpreter = (controller.*c.interpreter)();
         QVERIFY(thread && interpreter);
 
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, ReportTimeoutMs);
         const QString reason = failed.at(0).at(0).toString();
-        QVERIFY2(reason.contains(QLatin1String("sound output")), qPrintable(reason));
+        QCOMPARE(reason, QStringLiteral("no sound output device was found"));
         // The run ends at once: the steps after the failing one are not begun.
         QCOMPARE(log.only({"Exec::playSound", "Return::playSound"}), playTexts(begun));
         QCOMPARE(log.count("Recieved Hard Stop"), 1);
         // The run is finalised without a finished report.
         QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), ReportTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(controller.idle(), ReportTimeoutMs);
         QVERIFY(!(controller.*c.interpreter)());
         QVERIFY(!thread);
         QVERIFY(!interpreter);
@@ -90,6 +133,7 @@ private Q_SLOTS:
 
         // Once per run: the next Start is told again.
         c.start(controller, steps);
+        started(controller, c);
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, ReportTimeoutMs);
         QCOMPARE(failed.at(1).at(0).toString(), reason);
         QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), ReportTimeoutMs);
@@ -106,8 +150,10 @@ private Q_SLOTS:
         QSignalSpy finished(&controller, c.finished);
         QSignalSpy failed(&controller, c.failed);
         QVERIFY(c.startAndHoldItsReport(controller, {"440:1000"}, ReportTimeoutMs));
+        started(controller, c);
 
         c.start(controller, {"880:1000"});
+        started(controller, c);
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, ReportTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), ReportTimeoutMs);
         QTest::qWait(100);
@@ -131,6 +177,7 @@ private Q_SLOTS:
         (controller.*c.init)();
         c.state().stopRequested = true;
         emit(controller.*c.startInterpreter)();
+        started(controller, c);
         QTRY_VERIFY_WITH_TIMEOUT(!(controller.*c.thread)(), ReportTimeoutMs);
         QTest::qWait(50);
         QCOMPARE(failed.count(), 0);

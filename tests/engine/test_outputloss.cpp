@@ -4,7 +4,9 @@
 #include "ChannelUnderTest.h"
 #include "Controller.h"
 #include "LogCapture.h"
+#include "OutputStream.h"
 #include "PrivateSoundServer.h"
+#include "PulseOutput.h"
 #include "SoundServerControl.h"
 #include "SoundSystem.h"
 #include "TempHome.h"
@@ -13,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
@@ -20,6 +23,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 
 #include <dlfcn.h>
 #include <pulse/error.h>
@@ -89,6 +93,42 @@ void startAndPause(const ChannelUnderTest &c, Controller &controller, const LogC
     QVERIFY(waitForProgress(c, 1000));
     emit(controller.*c.pauseSound)();
     QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
+}
+
+// The numbers the sound server gives this program's connections now.
+QStringList ownConnections()
+{
+    QString clients;
+    if (!Server::pactl({"list", "clients"}, &clients))
+        return {"pactl failed"};
+    QStringList own;
+    QString number;
+    for (const QString &line : clients.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch client =
+            QRegularExpression(QStringLiteral("^Client #(\\d+)")).match(line);
+        if (client.hasMatch())
+            number = client.captured(1);
+        else if (line.contains(QLatin1String("application.name = \"Zelvan Resonance Desk\"")))
+            own << number;
+    }
+    return own;
+}
+
+// Plays a run of these steps on the channel to its end; false, with what
+// went wrong in *why, when it did not finish or was told of a failure.
+bool playToTheEnd(const ChannelUnderTest &c, Controller &controller, const QStringList &steps,
+                  QString *why)
+{
+    QSignalSpy finished(&controller, c.finished);
+    QSignalSpy failed(&controller, c.failed);
+    c.start(controller, steps);
+    const bool ended =
+        QTest::qWaitFor([&] { return !failed.isEmpty() || !(controller.*c.thread)(); }, 20000);
+    if (!failed.isEmpty())
+        *why = failed.at(0).at(0).toString();
+    else if (!ended || finished.isEmpty())
+        *why = QStringLiteral("the run did not finish");
+    return why->isEmpty();
 }
 
 } // namespace
@@ -357,6 +397,104 @@ private Q_SLOTS:
         QVERIFY2(ended, qPrintable(errors));
         QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
                  qPrintable(QStringLiteral("exit %1\n%2").arg(probe.exitCode()).arg(errors)));
+    }
+
+    // A sound server that hangs holds a channel that opens a stream no
+    // longer than one answer limit, wherever it hangs, and the channel is
+    // told it did not answer: also before the channel's first connection,
+    // where it is not taken for a missing server (Qt's own client of it
+    // would hang).
+    void aServerThatHangsIsToldAsNotAnswering_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("before the channel's first connection") << "connecting";
+        QTest::newRow("as a run opens its stream") << "opening";
+        QTest::newRow("as a paused run looks up its output") << "resuming";
+    }
+    void aServerThatHangsIsToldAsNotAnswering()
+    {
+        QFETCH(QString, when);
+        struct Outcome
+        {
+            QString reason;
+            qint64 elapsedMs = -1;
+            bool frozen = false;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        // On a thread of its own, so that a wait without end fails the test
+        // instead of hanging it.
+        std::unique_ptr<QThread> trial(QThread::create([when, outcome] {
+            ChannelOutput output(when == "connecting" ? ChannelOutput::NoLine : 0);
+            if (when != "connecting") {
+                if (!output.prepare(Rate)) {
+                    outcome->reason = output.failure();
+                    return;
+                }
+                if (when == "opening")
+                    output.stopNow();
+                else
+                    output.suspend();
+            }
+            outcome->frozen = PrivateSoundServer::freeze(true);
+            QElapsedTimer clock;
+            clock.start();
+            if (when == "resuming") {
+                output.resume();
+                outcome->reason = output.playingFailure();
+            } else if (!output.prepare(Rate)) {
+                outcome->reason = output.failure();
+            }
+            outcome->elapsedMs = clock.elapsed();
+        }));
+        const auto thawed = qScopeGuard([&trial] {
+            PrivateSoundServer::freeze(false);
+            trial->wait();
+        });
+        trial->start();
+        QTRY_VERIFY_WITH_TIMEOUT(trial->isFinished(), 20000);
+        QVERIFY(outcome->frozen);
+        QCOMPARE(outcome->reason, QStringLiteral("the sound server did not answer"));
+        QVERIFY2(outcome->elapsedMs <= PulseBackEnd::AnswerLimitMs + 1000,
+                 qPrintable(QStringLiteral("held %1 ms").arg(outcome->elapsedMs)));
+    }
+
+    // The sound server ending while both channels play: each channel says
+    // the server went away, not that its output stopped working.
+    void aServerGoneWhileBothChannelsPlayIsToldAsSuch()
+    {
+        const ChannelUnderTest &a = ChannelUnderTest::of(Channel::A);
+        const ChannelUnderTest &b = ChannelUnderTest::of(Channel::B);
+        Controller controller;
+        QSignalSpy failedA(&controller, a.failed);
+        QSignalSpy failedB(&controller, b.failed);
+        a.start(controller, {"440:20000"});
+        b.start(controller, {"660:20000"});
+        QVERIFY(waitForProgress(a, 1000) && waitForProgress(b, 1000));
+        const auto again = qScopeGuard([] { QVERIFY(PrivateSoundServer::startAgain()); });
+        QVERIFY(PrivateSoundServer::kill());
+
+        QTRY_VERIFY_WITH_TIMEOUT(failedA.count() == 1 && failedB.count() == 1, 10000);
+        QCOMPARE(failedA.at(0).at(0).toString(), QStringLiteral("the sound server went away"));
+        QCOMPARE(failedB.at(0).at(0).toString(), QStringLiteral("the sound server went away"));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.threadA() && !controller.threadB(), 10000);
+    }
+
+    // A channel's runs share its connection to the sound server; once the
+    // server was started again, the next run connects anew and plays.
+    void theNextRunPlaysOnAServerStartedAgain()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
+        Controller controller;
+        QString why;
+        QVERIFY2(playToTheEnd(c, controller, {"440:300"}, &why), qPrintable(why));
+        const QStringList connections = ownConnections();
+        QVERIFY(!connections.isEmpty());
+        QVERIFY2(playToTheEnd(c, controller, {"550:300"}, &why), qPrintable(why));
+        QCOMPARE(ownConnections(), connections);
+
+        QVERIFY(PrivateSoundServer::kill());
+        QVERIFY(PrivateSoundServer::startAgain());
+        QVERIFY2(playToTheEnd(c, controller, {"660:300"}, &why), qPrintable(why));
     }
 
     // The default output changed during a pause while the run's own output

@@ -4,6 +4,7 @@
 #include "Controller.h"
 #include "GainEnvelope.h"
 #include "Interpreter.h"
+#include "JointStart.h"
 #include "LogCapture.h"
 #include "SoundServerControl.h"
 #include "SoundSystem.h"
@@ -151,6 +152,7 @@ private Q_SLOTS:
                  (QStringList{"Exec::playSound", "Return::playSound", "Exec::playSound",
                               "Return::playSound", "Exec::playSound", "Return::playSound",
                               c.finishedLog}));
+        QTRY_VERIFY_WITH_TIMEOUT(controller.idle(), 10000);
         QVERIFY(!thread);
         QVERIFY(!(controller.*c.thread)());
         QTest::qWait(100);
@@ -186,6 +188,55 @@ private Q_SLOTS:
         QCOMPARE(log.count("B Finished"), 1);
     }
 
+    // Channels begun by one command are heard from the same moment, though
+    // each opens a connection and a stream of its own in its own time, also
+    // when one of them must first let its replaced run play out.
+    void channelsBegunTogetherSoundTogether_data()
+    {
+        QTest::addColumn<bool>("replacingB");
+        QTest::newRow("both idle") << false;
+        QTest::newRow("B's run replaced as they begin") << true;
+    }
+    void channelsBegunTogetherSoundTogether()
+    {
+        QFETCH(bool, replacingB);
+        const ChannelUnderTest &a = ChannelUnderTest::of(Channel::A);
+        const ChannelUnderTest &b = ChannelUnderTest::of(Channel::B);
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controllerA;
+        Controller controllerB;
+        QSignalSpy finishedA(&controllerA, a.finished);
+        QSignalSpy finishedB(&controllerB, b.finished);
+        if (replacingB) {
+            b.start(controllerB, {"441:30000"});
+            QVERIFY(QTest::qWaitFor([&b] { return b.state().listTimeDone.load() >= 1000; }, 10000));
+            b.stop(controllerB);
+        }
+        const auto joint = std::make_shared<JointStart>(2);
+        a.state().startNextRunWith(joint);
+        b.state().startNextRunWith(joint);
+        a.start(controllerA, {"660:1000"});
+        b.start(controllerB, {"1320:1000"});
+        QTRY_COMPARE_WITH_TIMEOUT(finishedA.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finishedB.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const auto onset = [](const QVector<qint16> &samples, double pitch) {
+            for (const Stretch &tone : ToneAnalysis::tones(samples, Rate, 441)) {
+                if (near(tone.pitch, pitch))
+                    return tone.begin;
+            }
+            return qint64(-1);
+        };
+        const qint64 onsetA = onset(recorder.left(), 660);
+        const qint64 onsetB = onset(recorder.right(), 1320);
+        QVERIFY2(onsetA >= 0 && onsetB >= 0, qPrintable(describe(pitches(recorder.left())) + " / " +
+                                                        describe(pitches(recorder.right()))));
+        QVERIFY2(std::abs(ms(onsetB - onsetA)) <= 10,
+                 qPrintable(QStringLiteral("B begins %1 ms after A").arg(ms(onsetB - onsetA))));
+    }
+
     // Stop, then Start at once while the old worker is still in its step.
     void aStartRightAfterStopEndsTheOldRunFirst_data() { ChannelUnderTest::addChannelColumn(); }
     void aStartRightAfterStopEndsTheOldRunFirst()
@@ -205,6 +256,7 @@ private Q_SLOTS:
         c.stop(controller);
         c.start(controller, {"880:600"});
         // The old run was ended and joined before the new one began.
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 2, 10000);
         QVERIFY(!oldThread);
 
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
@@ -395,21 +447,40 @@ private Q_SLOTS:
         QVERIFY(endsWithItsFade(heard, step.end));
     }
 
-    // A Start soon after a Stop lets the old tone fade out before the new
-    // run begins: the old run's output still held what was about to be
-    // heard.
+    // A Start soon after a Stop, or one that replaces a playing run, lets
+    // the old tone fade out before the new run begins: the old run's output
+    // still held what was about to be heard. Also when the server granted a
+    // buffer far longer than the one asked for: the new run's first sound
+    // comes after the old run's last, never over it.
+    void aStartRightAfterAStopLetsTheOldToneFade_data()
+    {
+        QTest::addColumn<bool>("stoppedFirst");
+        QTest::addColumn<int>("grantedMs"); // 0: the buffer asked for
+        QTest::newRow("stopped just before") << true << 0;
+        QTest::newRow("still playing") << false << 0;
+        QTest::newRow("stopped just before, 3000 ms granted") << true << 3000;
+        QTest::newRow("still playing, 3000 ms granted") << false << 3000;
+    }
     void aStartRightAfterAStopLetsTheOldToneFade()
     {
+        QFETCH(bool, stoppedFirst);
+        QFETCH(int, grantedMs);
         const ChannelUnderTest &c = ChannelUnderTest::of(Channel::B);
         LogCapture log;
         AudioRecorder recorder;
         QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        // For the program's streams only: the recorder has started.
+        if (grantedMs > 0)
+            qputenv("PULSE_LATENCY_MSEC", QByteArray::number(grantedMs));
+        const auto asked = qScopeGuard([] { qunsetenv("PULSE_LATENCY_MSEC"); });
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
         c.start(controller, {"441:4000"});
         QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2200; }, 10000));
-        c.stop(controller);
-        QTest::qWait(50);
+        if (stoppedFirst) {
+            c.stop(controller);
+            QTest::qWait(50);
+        }
         c.start(controller, {"882:600"});
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));

@@ -284,18 +284,21 @@ private Q_SLOTS:
     // limit (RLIMIT_NICE) allows: a feeding thread gets that far and says so,
     // and with no room at all keeps what it has. Tried in a child process
     // that becomes such a user, with a limit down to nice -5 where the
-    // system lets root give one (it needs the right to raise limits).
+    // system lets root give one (it needs the right to raise limits); where
+    // it does not, there is nothing to test, and the test says so.
     void aUserWhoIsNotRootIsRaisedAsFarAsTheirLimitAllows()
     {
         if (geteuid() != 0)
             QSKIP("making a child an unprivileged user needs root");
+        // A nice value as low as 20 − NiceLimit: −5.
+        constexpr int NiceLimit = 25;
         int pipeEnds[2];
         QVERIFY(pipe(pipeEnds) == 0);
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            const rlimit wanted{25, 25};
-            setrlimit(RLIMIT_NICE, &wanted);
+            const rlimit wanted{NiceLimit, NiceLimit};
+            const bool set = setrlimit(RLIMIT_NICE, &wanted) == 0;
             rlimit limit{};
             getrlimit(RLIMIT_NICE, &limit);
             if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
@@ -304,18 +307,22 @@ private Q_SLOTS:
             const int before = ProcessThreads::niceOf(self);
             const int granted = SoundThreadPriority::raiseCurrentThread();
             const int found = ProcessThreads::niceOf(self);
-            const int told[4] = {int(limit.rlim_cur), before, granted, found};
+            const int told[5] = {int(set), int(limit.rlim_cur), before, granted, found};
             _exit(write(pipeEnds[1], told, sizeof told) == sizeof told ? 0 : 2);
         }
         close(pipeEnds[1]);
-        int told[4] = {};
+        int told[5] = {};
         const bool read = ::read(pipeEnds[0], told, sizeof told) == sizeof told;
         close(pipeEnds[0]);
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         QVERIFY(read);
-        const int limit = told[0], before = told[1], granted = told[2], found = told[3];
+        const bool set = told[0];
+        const int limit = told[1], before = told[2], granted = told[3], found = told[4];
+        if (!set)
+            QSKIP("the system did not let root set a nice limit (RLIMIT_NICE): nothing to test");
+        QCOMPARE(limit, NiceLimit);
         const int lowest = std::max(SoundThreadPriority::Wanted, 20 - limit);
         QCOMPARE(granted, found);
         QCOMPARE(granted, std::min(before, lowest));

@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "ServiceFixtures.h"
 #include "TempHome.h"
+#include "TemporaryNamePlant.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -508,6 +509,52 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(reports.finished.size(), 1);
         QCOMPARE(reports.finished.first(), true);
+    }
+
+    // A link or a FIFO put at the temporary name while the document prints
+    // there is never opened: the user's file keeps its content, the export
+    // does not hang, the earlier DOZU.pdf stays, and the failure names the
+    // temporary file.
+    void whatIsPutAtTheTemporaryNameIsNeverOpened_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("a link to a user's file") << false;
+        QTest::newRow("a FIFO") << true;
+    }
+    void whatIsPutAtTheTemporaryNameIsNeverOpened()
+    {
+        QFETCH(bool, fifo);
+        QDir().mkpath(ExportToPDFClass::outputFolder());
+        const QString earlier = ExportToPDFClass::outputPath("DOZU.pdf");
+        const QString letter = home.path() + "/letter.txt";
+        QVERIFY(Fixtures::writeText(earlier, "%PDF-earlier"));
+        QVERIFY(Fixtures::writeText(letter, "a user's letter"));
+        ExportToPDFClass exporter;
+        QString planted;
+        connect(
+            &exporter, &ExportToPDFClass::WorkProgress, &exporter,
+            [&](int printed, int) {
+                if (printed == 1)
+                    planted =
+                        TemporaryNamePlant::replace(ExportToPDFClass::outputFolder(),
+                                                    ".DOZU.pdf.*.part", fifo ? QString() : letter);
+            },
+            Qt::DirectConnection);
+        QVector<QPair<bool, QString>> finished;
+        connect(
+            &exporter, &ExportToPDFClass::Finished, this,
+            [&](bool printed, const QString &reason) {
+                finished.append({printed, reason});
+            },
+            Qt::QueuedConnection);
+        QVERIFY(exporter.start(longDocument(20), "DOZU.pdf"));
+        QVERIFY(waitFor(finished));
+
+        QVERIFY(!planted.isEmpty());
+        QCOMPARE(finished.first().first, false);
+        QVERIFY2(finished.first().second.contains(planted), qPrintable(finished.first().second));
+        QCOMPARE(head(letter, 100), QByteArray("a user's letter"));
+        QCOMPARE(head(earlier, 100), QByteArray("%PDF-earlier"));
     }
 
     void unwritableFolderReportsFailure()

@@ -37,18 +37,9 @@ bool PrivateSoundServer::answers(const QString &address) const
            pactl.exitCode() == 0;
 }
 
-bool PrivateSoundServer::start()
+bool PrivateSoundServer::launch(const QString &socket, const QString &address)
 {
-    if (!dir.isValid()) {
-        error = QStringLiteral("no temporary folder for the sound server");
-        return false;
-    }
-    const QString socket = dir.filePath(QStringLiteral("pulse.sock"));
-    const QString address = QStringLiteral("unix:") + socket;
     const QString runtime = dir.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     server.setProcessEnvironment(environment);
@@ -85,6 +76,46 @@ bool PrivateSoundServer::start()
         }
         QThread::msleep(50);
     }
+    return true;
+}
+
+bool PrivateSoundServer::kill()
+{
+    if (!current || current->server.state() != QProcess::Running)
+        return false;
+    current->server.kill();
+    return current->server.waitForFinished(StartLimitMs);
+}
+
+bool PrivateSoundServer::startAgain()
+{
+    if (!current || current->server.state() != QProcess::NotRunning)
+        return false;
+    const QString socket = current->dir.filePath(QStringLiteral("pulse.sock"));
+    // The address a client connects to is free again.
+    QFile::remove(socket);
+    if (!current->launch(socket, QStringLiteral("unix:") + socket))
+        return false;
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("set-default-sink"), QStringLiteral("ci_sink")});
+    return pactl.waitForFinished(StartLimitMs) && pactl.exitCode() == 0;
+}
+
+bool PrivateSoundServer::start()
+{
+    if (!dir.isValid()) {
+        error = QStringLiteral("no temporary folder for the sound server");
+        return false;
+    }
+    const QString socket = dir.filePath(QStringLiteral("pulse.sock"));
+    const QString address = QStringLiteral("unix:") + socket;
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    if (!launch(socket, address))
+        return false;
     qputenv("PULSE_SERVER", address.toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     QProcess pactl;

@@ -29,9 +29,16 @@ public:
     // Stops the running server's process (SIGSTOP), as a sound server that
     // hangs does, or lets it go on (SIGCONT). False when none runs.
     static bool freeze(bool frozen);
+    // Ends the running server at once (SIGKILL), as a server that crashed,
+    // or starts it again, at the same address with its sinks of the start,
+    // and returns once it answers. False when that fails.
+    static bool kill();
+    static bool startAgain();
 
 private:
     bool answers(const QString &address) const;
+    // Starts the server's process and waits until it answers at `address`.
+    bool launch(const QString &socket, const QString &address);
 
     QTemporaryDir dir;
     QProcess server;

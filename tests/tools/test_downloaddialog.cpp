@@ -526,23 +526,46 @@ private Q_SLOTS:
         QVERIFY(button(dialog, "downloadButton")->isEnabled());
     }
 
-    void anErrorPageNeverReachesTheFile()
+    // A server that refuses the file (an error page in its place) is said to
+    // have refused it: nothing of the page reaches the file or shows as
+    // completed, and no resume is offered, since asking again for the rest
+    // would only be refused again.
+    void aRefusedFileIsSaidSoAndNothingCompletes_data()
     {
-        server->answer(InstallerPath, "<html><body>not here, but a long page</body></html>", 404,
-                       "text/html");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("phrase");
+        QTest::newRow("404") << 404 << "Not Found";
+        QTest::newRow("403") << 403 << "Forbidden";
+        QTest::newRow("503") << 503 << "Service Unavailable";
+    }
+    void aRefusedFileIsSaidSoAndNothingCompletes()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, phrase);
+        // About 0.3 KB, as an error page is.
+        server->answer(InstallerPath, "<html><body>" + QByteArray(280, 'x') + "</body></html>",
+                       code, "text/html");
         DownloadDBUpdate dialog;
-        boxes->answerNext(QMessageBox::Yes);
-        boxes->answerNext(QMessageBox::No);
         button(dialog, "downloadButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Download canceled"), Wait);
-        QCOMPARE(boxes->count(), 2);
-        QVERIFY2(boxes->shown().first().text.contains("Not Found"),
-                 qPrintable(boxes->shown().first().text));
-        // The resume asked for the file from byte 0: nothing of the page was kept.
-        const auto asked = requestsFor(InstallerPath);
-        QCOMPARE(asked.size(), 2);
-        QCOMPARE(asked.at(1).headers.value("range"), QByteArray("bytes=0-"));
-        QVERIFY(!QFileInfo::exists(target()));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            status(dialog), QString("The server refused the file Zelvan-Installer.exe"), Wait);
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().title, QString("Download Refused"));
+        QCOMPARE(boxes->last().text,
+                 QString("The server refused the file Zelvan-Installer.exe.<br><br><b>REASON:</b> "
+                         "the server answered with status %1 (%2).")
+                     .arg(code)
+                     .arg(phrase));
+        QCOMPARE(child<QLabel>(dialog, "Label_Percentage")->text(), QString("0%"));
+        QCOMPARE(child<QLabel>(dialog, "statusLabel_Bytes")->text(), QString("0"));
+        QCOMPARE(child<QProgressBar>(dialog, "progressBar_Downloaded")->value(), 0);
+        QCOMPARE(requestsFor(InstallerPath).size(), 1);
+        QCOMPARE(installFolderNames(), QStringList());
+        QVERIFY(button(dialog, "downloadButton")->isEnabled());
+        // Finish only closes: there is nothing to install.
+        button(dialog, "button_Done")->click();
+        QCOMPARE(boxes->count(), 1);
+        QVERIFY(launcher->launched().isEmpty());
     }
 
     void aPartThatDoesNotContinueTheFileStartsAgain()
@@ -685,6 +708,10 @@ private Q_SLOTS:
         QTest::newRow("the disk fills up before the signature is written")
             << "full" << int(InstallerDownload::Ending::SaveFailed)
             << QString::fromLocal8Bit(std::strerror(ENOSPC));
+        // The signature is put in place first; it goes again with the installer.
+        QTest::newRow("the installer cannot take its name (a folder lies there)")
+            << "folder" << int(InstallerDownload::Ending::SaveFailed)
+            << QString::fromLocal8Bit(std::strerror(EISDIR));
     }
     void aSignatureNotFetchedWholeLeavesNothing()
     {
@@ -698,10 +725,13 @@ private Q_SLOTS:
         else if (answer == "large")
             server->answer(InstallerPath + ".sig",
                            QByteArray(InstallerDownload::MaxSignatureBytes + 1, 'x'));
-        else if (answer == "full")
+        else if (answer == "full" || answer == "folder")
             server->answer(InstallerPath + ".sig", signature);
         QDir().mkpath(ProgramFolder::filePath("_Install"));
-        writeFile(target(), "an installer downloaded earlier");
+        if (answer == "folder")
+            QVERIFY(QDir().mkpath(target()));
+        else
+            writeFile(target(), "an installer downloaded earlier");
         writeFile(target() + ".sig", maker.signatureOf("an installer downloaded earlier"));
         // The installer is all on disk once its signature is asked for.
         std::unique_ptr<FullFolder> full;
@@ -723,6 +753,8 @@ private Q_SLOTS:
             QVERIFY(full->refusedAWrite());
             QCOMPARE(end.file, QString("Zelvan-Installer.exe.sig"));
         }
+        if (answer == "folder")
+            QCOMPARE(end.file, QString("Zelvan-Installer.exe"));
         full.reset();
         QCOMPARE(requestsFor(InstallerPath + ".sig").size(), 1);
         QCOMPARE(installFolderNames(), QStringList());
@@ -883,21 +915,55 @@ private Q_SLOTS:
         QCOMPARE(readAll(target()), installer);
     }
 
-    // The installer file cannot take a byte, as on a full disk: the transfer
-    // ends with the system's reason and the empty file goes.
-    void aWriteThatFailsEndsTheDownload()
+    // A file of the download cannot be saved: the box names that file and
+    // gives the system's reason, the transfer ends, and nothing is left, a
+    // signature put in place ahead of its installer included.
+    void aFileThatCannotBeSavedIsNamed_data()
     {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("code"); // the system's error
+        QTest::newRow("the installer cannot take a byte") << "no byte"
+                                                          << "Zelvan-Installer.exe" << EFBIG;
+        QTest::newRow("the disk fills up before the signature is written")
+            << "full"
+            << "Zelvan-Installer.exe.sig" << ENOSPC;
+        QTest::newRow("a folder lies at the installer's name") << "folder"
+                                                               << "Zelvan-Installer.exe" << EISDIR;
+    }
+    void aFileThatCannotBeSavedIsNamed()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, file);
+        QFETCH(int, code);
         serveInstaller();
+        QDir().mkpath(ProgramFolder::filePath("_Install"));
+        if (failure == "folder")
+            QVERIFY(QDir().mkpath(target()));
+        // The installer is all on disk once its signature is asked for.
+        std::unique_ptr<FullFolder> full;
+        connect(server.get(), &HttpServer::requestReceived, this, [&](const QByteArray &path) {
+            if (failure == "full" && path == (InstallerPath + ".sig").toUtf8())
+                full = std::make_unique<FullFolder>(ProgramFolder::filePath("_Install"));
+        });
         DownloadDBUpdate dialog;
         {
-            const FileSizeLimit limit(0);
+            const FileSizeLimit limit(failure == "no byte" ? 0 : RLIM_INFINITY);
             button(dialog, "downloadButton")->click();
             QTRY_COMPARE_WITH_TIMEOUT(status(dialog), QString("Download canceled"), Wait);
         }
+        if (full)
+            QVERIFY(full->refusedAWrite());
+        full.reset();
         QCOMPARE(boxes->count(), 1);
-        QCOMPARE(boxes->last().text, "Unable to save the file Zelvan-Installer.exe\n\nREASON: " +
-                                         QString::fromLocal8Bit(std::strerror(EFBIG)) + ".");
-        QVERIFY(!QFileInfo::exists(target()));
+        const QString text = boxes->last().text;
+        QVERIFY2(text.startsWith("Unable to save the file " + file + "\n\nREASON: "),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(code)) + "."),
+                 qPrintable(text));
+        QCOMPARE(installFolderNames(), QStringList());
+        QVERIFY(!QFileInfo::exists(target() + ".sig"));
+        QCOMPARE(QFileInfo(target()).isDir(), failure == "folder");
         QVERIFY(button(dialog, "downloadButton")->isEnabled());
     }
 

@@ -7,11 +7,26 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextStream>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
+    // Where XDG_RUNTIME_DIR is unset (root after su -, a fresh machine) Qt
+    // warns and makes a runtime-<user> folder in the temporary folder that
+    // outlives the build: give it one of its own next to the output instead,
+    // removed when printing ends.
+    std::unique_ptr<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && argc == 3) {
+        runtime =
+            std::make_unique<QTemporaryDir>(QFileInfo(QFile::decodeName(argv[2])).absolutePath() +
+                                            QStringLiteral("/print_guide-runtime-XXXXXX"));
+        if (runtime->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+    }
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();

@@ -18,6 +18,8 @@ enum class TestSoundServer
 // Runs the test object's functions in an application of class App, then
 // leaves with _exit once the result is printed: the sound server client
 // library may abort in its own static teardown after everything has played.
+// _exit runs no destructors, so what the process made outside the test
+// object (the sound server's folder) is removed before it.
 template <class App, class Test>
 [[noreturn]] void runTestAndLeave(int argc, char *argv[], TestSoundServer server)
 {
@@ -28,6 +30,7 @@ template <class App, class Test>
     if (server == TestSoundServer::Own && !sound.start()) {
         std::fprintf(stderr, "%s\n", qPrintable(sound.errorText()));
         std::fflush(stderr);
+        sound.stop();
         _exit(1);
     }
     int result;

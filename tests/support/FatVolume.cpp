@@ -1,12 +1,17 @@
 #include "FatVolume.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,10 +47,27 @@ bool isFuseFat(const QString &path)
 
 } // namespace
 
+QString FatVolume::fuseUnavailable(const QString &devicePath)
+{
+    // Its existence is not enough: the device is often there but open to root
+    // only, and then every mount fails.
+    const int fd = ::open(QFile::encodeName(devicePath).constData(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return QString();
+    }
+    const int error = errno;
+    if (error == ENOENT)
+        return QStringLiteral("no %1 here: a FAT volume cannot be mounted in user space")
+            .arg(devicePath);
+    return QStringLiteral("%1 cannot be opened (%2): a FAT volume cannot be mounted in user space")
+        .arg(devicePath, QString::fromLocal8Bit(std::strerror(error)));
+}
+
 QString FatVolume::unavailable()
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
-        return QStringLiteral("no /dev/fuse here: a FAT volume cannot be mounted in user space");
+    if (const QString why = fuseUnavailable(QStringLiteral("/dev/fuse")); !why.isEmpty())
+        return why;
     for (const char *name : {"mkfs.vfat", "fusefat", "fusermount"}) {
         if (tool(QLatin1String(name)).isEmpty())
             return QStringLiteral("%1 is not installed (scripts/install-deps.sh installs it)")
@@ -69,16 +91,32 @@ FatVolume::FatVolume(int megabytes)
             return;
         }
     }
-    if (!run(tool(QStringLiteral("mkfs.vfat")), {image}, &failure) ||
-        !run(tool(QStringLiteral("fusefat")),
-             {QStringLiteral("-o"), QStringLiteral("rw+"), image, mountPoint}, &failure))
+    if (!run(tool(QStringLiteral("mkfs.vfat")), {image}, &failure))
         return;
-    // fusefat answers before the mount may be visible.
-    for (int i = 0; i < 200 && !isFuseFat(mountPoint); ++i)
-        QThread::msleep(10);
+    // In the foreground, as this process's child: it is sent SIGTERM when the
+    // process dies (setpriv) and then unmounts; auto_unmount unmounts when
+    // fusefat itself is killed. Either way no dead mount stays behind.
+    const QString log = dir.filePath(QStringLiteral("fusefat.log"));
+    fusefat.setProcessChannelMode(QProcess::MergedChannels);
+    fusefat.setStandardOutputFile(log);
+    fusefat.start(QStringLiteral("setpriv"),
+                  {QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), QStringLiteral("--"),
+                   tool(QStringLiteral("fusefat")), QStringLiteral("-f"), QStringLiteral("-o"),
+                   QStringLiteral("rw+,auto_unmount"), image, mountPoint});
+    if (!fusefat.waitForStarted(30000)) {
+        failure = QStringLiteral("fusefat did not start: ") + fusefat.errorString();
+        return;
+    }
+    const QDeadlineTimer deadline(30000);
+    while (!isFuseFat(mountPoint) && fusefat.state() == QProcess::Running && !deadline.hasExpired())
+        fusefat.waitForFinished(10);
     mounted = isFuseFat(mountPoint);
-    if (!mounted)
-        failure = QStringLiteral("fusefat did not mount ") + mountPoint;
+    if (!mounted) {
+        QFile said(log);
+        said.open(QIODevice::ReadOnly);
+        failure = QStringLiteral("fusefat did not mount ") + mountPoint + QStringLiteral(": ") +
+                  QString::fromLocal8Bit(said.readAll());
+    }
 }
 
 bool FatVolume::unmount()
@@ -98,4 +136,11 @@ bool FatVolume::unmount()
 FatVolume::~FatVolume()
 {
     unmount();
+    // Unmounted, fusefat ends by itself.
+    if (fusefat.state() != QProcess::NotRunning && !fusefat.waitForFinished(10000)) {
+        fusefat.terminate();
+        if (!fusefat.waitForFinished(10000))
+            fusefat.kill();
+        fusefat.waitForFinished(10000);
+    }
 }

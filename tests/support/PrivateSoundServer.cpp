@@ -142,12 +142,14 @@ void PrivateSoundServer::stop()
                          log.readAll().right(8000).constData());
             current = nullptr;
         }
-        return;
+    } else {
+        ::kill(pid_t(server.processId()), SIGCONT); // a frozen server could not end
+        server.terminate();
+        if (!server.waitForFinished(5000)) {
+            server.kill();
+            server.waitForFinished(5000);
+        }
     }
-    ::kill(pid_t(server.processId()), SIGCONT); // a frozen server could not end
-    server.terminate();
-    if (!server.waitForFinished(5000)) {
-        server.kill();
-        server.waitForFinished(5000);
-    }
+    // Now, not in the destructor: audio tests leave with _exit, which runs none.
+    dir.remove();
 }

@@ -22,6 +22,7 @@ public:
 
     // Returns once the server answers, or false (see errorText()).
     bool start();
+    // Ends the server and removes its folder (socket, runtime folder, log).
     void stop();
     QString errorText() const { return error; }
 

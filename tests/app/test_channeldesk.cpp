@@ -3,6 +3,7 @@
 #include "Controller.h"
 #include "ElidedTextChecks.h"
 #include "FakeMessageBoxes.h"
+#include "Interpreter.h"
 #include "MainPages.h"
 #include "SettingsFile.h"
 #include "SoundSystem.h"
@@ -11,6 +12,8 @@
 #include "WindowTestMain.h"
 
 #include <QLayout>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -535,6 +538,21 @@ private Q_SLOTS:
         t.desk.clear(Channel::B);
         t.load(Channel::B, Bob);
         StopWatch watch(t.controllerA, Channel::A);
+        // The run's thread is held meanwhile: at a step's end it takes the
+        // request, and the test would read it gone.
+        QTRY_VERIFY_WITH_TIMEOUT(t.controllerA.threadA() && t.controllerA.threadA()->isRunning(),
+                                 10000);
+        QSemaphore entered;
+        auto held = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(
+            t.controllerA.interpreterA(),
+            [&entered, held] {
+                entered.release();
+                held->acquire();
+            },
+            Qt::QueuedConnection);
+        QVERIFY(entered.tryAcquire(1, 10000));
+        const auto letGo = qScopeGuard([held] { held->release(); });
 
         t.actOnA(action, Bob);
 

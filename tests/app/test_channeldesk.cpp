@@ -8,12 +8,11 @@
 #include "SettingsFile.h"
 #include "SoundSystem.h"
 #include "TempHome.h"
+#include "ThreadHold.h"
 #include "ToneRule.h"
 #include "WindowTestMain.h"
 
 #include <QLayout>
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -542,17 +541,8 @@ private Q_SLOTS:
         // request, and the test would read it gone.
         QTRY_VERIFY_WITH_TIMEOUT(t.controllerA.threadA() && t.controllerA.threadA()->isRunning(),
                                  10000);
-        QSemaphore entered;
-        auto held = std::make_shared<QSemaphore>();
-        QMetaObject::invokeMethod(
-            t.controllerA.interpreterA(),
-            [&entered, held] {
-                entered.release();
-                held->acquire();
-            },
-            Qt::QueuedConnection);
-        QVERIFY(entered.tryAcquire(1, 10000));
-        const auto letGo = qScopeGuard([held] { held->release(); });
+        ThreadHold held(t.controllerA.interpreterA());
+        QVERIFY(held.holds());
 
         t.actOnA(action, Bob);
 

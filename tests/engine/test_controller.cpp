@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "ProcessThreads.h"
 #include "TempHome.h"
+#include "ThreadHold.h"
 #include "ToneRule.h"
 
 #include <QDeadlineTimer>
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -470,16 +472,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 1, 10000);
         QThread *oldThread = controller.threadA();
         Interpreter *oldInterpreter = controller.interpreterA();
-        QSemaphore entered;
-        auto held = std::make_shared<QSemaphore>();
-        QMetaObject::invokeMethod(
-            oldInterpreter,
-            [&entered, held] {
-                entered.release();
-                held->acquire();
-            },
-            Qt::QueuedConnection);
-        QVERIFY(entered.tryAcquire(1, 10000));
+        ThreadHold held(oldInterpreter);
+        QVERIFY(held.holds());
 
         c.start(controller, {"450:20000", "460:2000"});
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -490,7 +484,7 @@ private Q_SLOTS:
         // Stop: the request is raised, the old run wakes and ends, then the
         // command is sent.
         c.state().stopRequested = true;
-        held->release();
+        held.letGo();
         QVERIFY(oldThread->wait(30000));
         QVERIFY2(c.state().frequencyTimeLeft.load() <= 20000,
                  qPrintable(QString::number(c.state().frequencyTimeLeft.load())));
@@ -547,20 +541,12 @@ private Q_SLOTS:
         connect(
             oldThread, &QThread::finished, oldThread, [oldEnded] { *oldEnded = true; },
             Qt::DirectConnection);
-        auto held = std::make_shared<QSemaphore>();
-        if (old == "stuck") {
-            QSemaphore entered;
-            QMetaObject::invokeMethod(
-                oldInterpreter,
-                [&entered, held] {
-                    entered.release();
-                    held->acquire();
-                },
-                Qt::QueuedConnection);
-            QVERIFY(entered.tryAcquire(1, 10000));
-        }
         // Whatever happens below, a thread held here goes in the end.
-        const auto letGo = qScopeGuard([held] { held->release(); });
+        std::optional<ThreadHold> held;
+        if (old == "stuck") {
+            held.emplace(oldInterpreter);
+            QVERIFY(held->holds());
+        }
         if (old == "frozen")
             QVERIFY(PrivateSoundServer::freeze(true));
         if (stoppedFirst)
@@ -592,7 +578,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count() + failed.count(), 1, 15000);
         QCOMPARE(log.count(leftBehind), old == "stuck" ? 1 : 0);
         if (old == "stuck") {
-            held->release();
+            held->letGo();
             QVERIFY(oldThread->wait(10000));
             delete oldInterpreter;
             delete oldThread;
@@ -661,17 +647,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&b] { return b.state().listTimeDone.load() >= 500; }, 10000));
         QThread *oldThread = controllerB.threadB();
         Interpreter *oldInterpreter = controllerB.interpreterB();
-        QSemaphore entered;
-        auto held = std::make_shared<QSemaphore>();
-        QMetaObject::invokeMethod(
-            oldInterpreter,
-            [&entered, held] {
-                entered.release();
-                held->acquire();
-            },
-            Qt::QueuedConnection);
-        QVERIFY(entered.tryAcquire(1, 10000));
-        const auto letGo = qScopeGuard([held] { held->release(); });
+        ThreadHold held(oldInterpreter);
+        QVERIFY(held.holds());
 
         const auto joint = std::make_shared<JointStart>(2);
         a.state().startNextRunWith(joint);
@@ -683,7 +660,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(finishedA.count(), 1, 30000);
         QCOMPARE(log.count(leftBehind), 0);
 
-        held->release();
+        held.letGo();
         QVERIFY(oldThread->wait(30000));
         QTRY_VERIFY_WITH_TIMEOUT(controllerB.idle(), 30000);
     }

@@ -1,6 +1,7 @@
 #include "LibraryView.h"
 
 #include "DesktopOpener.h"
+#include "MenuHeading.h"
 #include "MenuStyle.h"
 #include "StepColour.h"
 #include "TableSearch.h"
@@ -203,14 +204,14 @@ void LibraryView::showContextMenu(const QPoint &pos)
     // One menu per request, released when it closes.
     menu->setAttribute(Qt::WA_DeleteOnClose);
 
-    menu->addSection(QIcon(Logo), windowText("Actions"));
+    MenuHeading::add(menu, QIcon(Logo), windowText("Actions"));
     QAction *edit = menu->addAction(QIcon(QStringLiteral(":/assets/edit.png")),
                                     menuText("Edit %1", therapy->ScientificName));
     menu->addSeparator();
     QAction *exportTherapy = menu->addAction(QIcon(QStringLiteral(":/assets/flat-Export.png")),
                                              menuText("Export %1", therapy->ScientificName));
     menu->addSeparator();
-    menu->addSection(QIcon(Logo), windowText("Search"));
+    MenuHeading::add(menu, QIcon(Logo), windowText("Search"));
     const QIcon search(QStringLiteral(":/assets/search.png"));
     QAction *lookUpScientific =
         menu->addAction(search, menuText("Lookup %1 in Google", therapy->ScientificName));

@@ -30,6 +30,7 @@
 #include "LibraryView.h"
 #include "MenuStyle.h"
 #include "MessageBoxes.h"
+#include "NewFile.h"
 #include "ModalDialog.h"
 #include "ParvexLeftovers.h"
 #include "ProgramFolder.h"
@@ -223,8 +224,13 @@ MainWindow::MainWindow(QWidget *parent)
     ui->MainStackWidget->setCurrentIndex(MainPages::WelcomePage);
 
     QDir().mkpath(ProgramFolder::path() + QLatin1Char('/'));
-    // An export the last session never finished is not offered as one.
+    // An export, a print or a download the last session never finished
+    // leaves nothing behind.
     ExportLeftovers::removeAll();
+    NewFile::removeLeftovers(ExportToPDFClass::outputPath(LibraryPdfFile));
+    NewFile::removeLeftovers(SchedulePdf::outputFolder() + QLatin1Char('/') +
+                             SchedulePdf::completeFileName());
+    DownloadDBUpdate::removeLeftovers();
     if (clientDatabaseUsable && !QFileInfo::exists(ProgramFolder::clientDatabasePath()))
         clientDatabaseUsable = CreateNewClientDb();
     // The user's library is never replaced by the shipped one here; a failed

@@ -120,8 +120,17 @@ bool write(const QStringList &htmlParts, const QString &fileName,
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("The folder %1 could not be made.").arg(folder));
     const QString target = folder + QLatin1Char('/') + fileName;
-    if (!FileNames::liesDirectlyInside(target, folder))
+    if (!FileNames::liesDirectlyInside(target, folder)) {
+        // The name is one entry of the folder: what leads out is a link
+        // standing at it, which is left as the user made it.
+        const QFileInfo entry(target);
+        if (entry.isSymLink())
+            return fail(QStringLiteral("A link stands at %1 in the folder %2 and leads to %3: the "
+                                       "schedule was not written. Remove or rename the link "
+                                       "to export the schedule there.")
+                            .arg(fileName, folder, entry.symLinkTarget()));
         return fail(QStringLiteral("%1 lies outside the folder %2.").arg(fileName, folder));
+    }
 
     // Printed into a new file beside the earlier one, held open under a name
     // of its own, then put in its place: whatever lies at its name (an

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "DesktopOpener.h"
+#include "ElidedLabel.h"
 #include "MenuStyle.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
@@ -39,6 +40,14 @@ QString menuText(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// A cell holding a name, with the whole name as its tool tip.
+QTableWidgetItem *nameItem(const QString &name)
+{
+    auto *item = new QTableWidgetItem(name);
+    item->setToolTip(ElidedLabel::toolTipFor(name));
+    return item;
+}
+
 } // namespace
 
 appointment::appointment(QWidget *parent) : QDialog(parent), ui(new Ui::appointment)
@@ -55,6 +64,13 @@ appointment::appointment(QWidget *parent) : QDialog(parent), ui(new Ui::appointm
     // A title bar with the maximise button only: "Finish" is the way out.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint |
                    Qt::CustomizeWindowHint);
+
+    // A long name stays on its row's one line, cut with "…" at its end
+    // (whole in its tool tip), never wrapped onto a line the row hides.
+    for (QTableWidget *table : {ui->tableWidget_Clients, ui->tableWidget_Appointments}) {
+        table->setWordWrap(false);
+        table->setTextElideMode(Qt::ElideRight);
+    }
 
     UpdateClientDatbaseStructure();
     LoadAllClients();
@@ -111,8 +127,8 @@ void appointment::LoadAllClients()
     for (int row = 0; row < clients.size(); ++row) {
         const ClientRecord &c = clients.at(row);
         table->setItem(row, ClientIdColumn, new QTableWidgetItem(c.ClientID));
-        table->setItem(row, FirstNameColumn, new QTableWidgetItem(c.FirstName));
-        table->setItem(row, LastNameColumn, new QTableWidgetItem(c.LastName));
+        table->setItem(row, FirstNameColumn, nameItem(c.FirstName));
+        table->setItem(row, LastNameColumn, nameItem(c.LastName));
     }
 }
 
@@ -138,7 +154,9 @@ void appointment::UpateAppointmentList()
         const QString cells[AppointmentColumnCount] = {
             a.ClientID, a.TimeStart, a.TimeStop, a.clientName, a.Day, a.Month, a.Year};
         for (int column = 0; column < AppointmentColumnCount; ++column)
-            list->setItem(row, column, new QTableWidgetItem(cells[column]));
+            list->setItem(row, column,
+                          column == ClientNameColumn ? nameItem(cells[column])
+                                                          : new QTableWidgetItem(cells[column]));
     }
     markAllDays();
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -53,6 +54,7 @@ mode_t currentUmask()
 }
 #endif
 
+#ifndef Q_OS_UNIX
 std::filesystem::path nativePath(const QString &path)
 {
 #ifdef Q_OS_WIN
@@ -61,6 +63,7 @@ std::filesystem::path nativePath(const QString &path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 #endif
 }
+#endif
 
 const QString UniquePlaceholder = QStringLiteral("XXXXXX");
 constexpr int MaxUniqueTries = 100;
@@ -102,32 +105,151 @@ mode_t modeOf(QFileDevice::Permissions permissions)
     return mode;
 }
 
-// Readies the file open as fd under `name` for its rename: its permissions
-// and its bytes go through the descriptor, since by name they would reach
-// whatever has been put there meanwhile; then `name` must still name this
-// very file, so that nothing else is ever renamed in its place. Empty, or
-// the reason.
-QString settle(int fd, const QString &name, mode_t mode)
+// An entry of a folder, reached through the open folder: each step on it (a
+// look, a rename) acts in that folder whatever its path leads to by then,
+// and a link at the entry's own name is never followed.
+class FolderEntry
 {
-    struct stat opened = {};
-    if (::fstat(fd, &opened) != 0)
-        return QStringLiteral("%1 could not be read: %2").arg(name, qt_error_string(errno));
+public:
+    explicit FolderEntry(const QString &path)
+        : path(path), name(QFile::encodeName(QFileInfo(path).fileName())),
+          folder(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+          openError(folder < 0 ? errno : 0)
+    {
+    }
+    ~FolderEntry()
+    {
+        if (folder >= 0)
+            ::close(folder);
+    }
+    FolderEntry(const FolderEntry &) = delete;
+    FolderEntry &operator=(const FolderEntry &) = delete;
+
+    // Empty, or why the folder could not be opened.
+    QString failure() const
+    {
+        return folder >= 0 ? QString()
+                           : QStringLiteral("The folder of %1 could not be opened: %2")
+                                 .arg(path, qt_error_string(openError));
+    }
+    // What lies at the name, itself (a link is not followed): 0, or the
+    // system's error code.
+    int look(struct stat *entry) const
+    {
+        return ::fstatat(folder, name.constData(), entry, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    }
+
+    const QString path;
+    const QByteArray name;
+    const int folder;
+
+private:
+    const int openError;
+};
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Readies the file open as fd (`opened`, its fstat) under `name` for its
+// rename: its permissions and its bytes go through the descriptor, since by
+// name they would reach whatever has been put there meanwhile; then `name`
+// must still name this very file, so that nothing else is ever renamed in
+// its place. Empty, or the reason.
+QString settle(int fd, const struct stat &opened, const FolderEntry &name, mode_t mode)
+{
+    if (!S_ISREG(opened.st_mode))
+        return QStringLiteral("%1 is no plain file").arg(name.path);
     if (::fchmod(fd, mode) != 0 && !withoutPermissions(errno))
         return QStringLiteral("The permissions of %1 could not be set: %2")
-            .arg(name, qt_error_string(errno));
+            .arg(name.path, qt_error_string(errno));
     int synced = 0;
     do {
         synced = ::fsync(fd);
     } while (synced != 0 && errno == EINTR);
     if (synced != 0)
         return QStringLiteral("%1 could not be written to the disk: %2")
-            .arg(name, qt_error_string(errno));
+            .arg(name.path, qt_error_string(errno));
     struct stat named = {};
-    if (::lstat(QFile::encodeName(name).constData(), &named) != 0)
-        return QStringLiteral("%1 is gone: %2").arg(name, qt_error_string(errno));
-    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
-        return QStringLiteral("%1 no longer names the file written there").arg(name);
+    if (const int code = name.look(&named))
+        return QStringLiteral("%1 is gone: %2").arg(name.path, qt_error_string(code));
+    if (!sameFile(named, opened))
+        return QStringLiteral("%1 no longer names the file written there").arg(name.path);
     return QString();
+}
+
+// The system's rename that never replaces, between entries of open
+// folders: 0, or the system's error code.
+int renameNoReplaceAt(int fromFolder, const char *from, int toFolder, const char *to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    // Some file systems do not offer it; any other refusal stands.
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+#endif
+    // A new name for the file is never made over an existing entry.
+    if (::linkat(fromFolder, from, toFolder, to, 0) == 0) {
+        if (::unlinkat(fromFolder, from, 0) == 0)
+            return 0;
+        const int code = errno;
+        ::unlinkat(toFolder, to, 0);
+        return code;
+    }
+    const int code = errno;
+    // Without hard links (FAT, some network file systems, a file of another
+    // owner), a plain rename after a look is all the system offers; it still
+    // never copies, nor follows a link.
+    if (code != EPERM && code != EOPNOTSUPP && code != ENOSYS)
+        return code;
+    struct stat entry;
+    if (::fstatat(toFolder, to, &entry, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return ::renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
+}
+
+// After the rename the target's name must hold the file written: an entry
+// put at the temporary name between settle()'s look and the rename has
+// taken the target's place instead. It is not the program's, so it is never
+// removed: it goes back to the name it was put at. Empty, or the reason.
+QString confirmPlaced(const struct stat &written, const FolderEntry &partial,
+                      const FolderEntry &target)
+{
+    struct stat placed = {};
+    const int code = target.look(&placed);
+    if (code == 0 && sameFile(placed, written))
+        return QString();
+    if (code != 0)
+        return QStringLiteral("%1 could not be read once %2 was renamed to it: %3")
+            .arg(target.path, partial.path, qt_error_string(code));
+    const QString switched =
+        QStringLiteral("%1 was switched for another file while it was being renamed to %2")
+            .arg(partial.path, target.path);
+    if (const int back = renameNoReplaceAt(target.folder, target.name.constData(), partial.folder,
+                                           partial.name.constData()))
+        return QStringLiteral("%1; that file lies at %2 now and could not be moved back: %3")
+            .arg(switched, target.path, qt_error_string(back));
+    return QStringLiteral("%1; that file was moved back").arg(switched);
+}
+
+// Writes the entries of the folder open as fd (at path) to the disk. By
+// then the file has its name, and nothing can undo that: a failure is only
+// logged. Some file systems cannot sync a folder at all (EINVAL); their
+// renames are as safe as they can be.
+void syncFolderAt(int fd, const QString &path)
+{
+    int result = 0;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0 && errno != EINVAL)
+        qWarning().noquote() << QStringLiteral("The folder %1 could not be written to the disk: %2")
+                                    .arg(path, qt_error_string(errno));
 }
 #else
 // Writes what the system still holds of the file's bytes to the disk. False
@@ -157,36 +279,8 @@ bool syncFile(const QString &path, QString *reason)
 int renameNoReplace(const QString &from, const QString &to)
 {
 #ifdef Q_OS_UNIX
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray destination = QFile::encodeName(to);
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(),
-                    RENAME_NOREPLACE) == 0)
-        return 0;
-    // Some file systems do not offer it; any other refusal stands.
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-#endif
-    // A new name for the file is never made over an existing entry.
-    if (::link(source.constData(), destination.constData()) == 0) {
-        if (::unlink(source.constData()) == 0)
-            return 0;
-        const int code = errno;
-        ::unlink(destination.constData());
-        return code;
-    }
-    const int code = errno;
-    // Without hard links (FAT, some network file systems, a file of another
-    // owner), a plain rename after a look is all the system offers; it still
-    // never copies, nor follows a link.
-    if (code != EPERM && code != EOPNOTSUPP && code != ENOSYS)
-        return code;
-    struct stat entry;
-    if (::lstat(destination.constData(), &entry) == 0)
-        return EEXIST;
-    if (errno != ENOENT)
-        return errno;
-    return ::rename(source.constData(), destination.constData()) == 0 ? 0 : errno;
+    return renameNoReplaceAt(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                             QFile::encodeName(to).constData());
 #elif defined(Q_OS_WIN)
     // Without MOVEFILE_REPLACE_EXISTING an existing name refuses the move.
     if (::MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
@@ -208,6 +302,38 @@ enum class Existing
     Refuse
 };
 
+#ifdef Q_OS_UNIX
+// Puts the file open as fd under partial's name in target's place, as
+// putInPlace() describes, and checks after the rename that target's name
+// holds that very file. Empty, or the reason.
+QString placeOpenFile(int fd, const FolderEntry &partial, const QString &targetPath, mode_t mode,
+                      Existing existing)
+{
+    const FolderEntry target(targetPath);
+    if (const QString failure = target.failure(); !failure.isEmpty())
+        return failure;
+    struct stat written = {};
+    if (::fstat(fd, &written) != 0)
+        return QStringLiteral("%1 could not be read: %2").arg(partial.path, qt_error_string(errno));
+    if (const QString reason = settle(fd, written, partial, mode); !reason.isEmpty())
+        return reason;
+    const int code = existing == Existing::Replace
+                         ? (::renameat(partial.folder, partial.name.constData(), target.folder,
+                                       target.name.constData()) == 0
+                                ? 0
+                                : errno)
+                         : renameNoReplaceAt(partial.folder, partial.name.constData(),
+                                             target.folder, target.name.constData());
+    if (code != 0)
+        return QStringLiteral("%1 could not be renamed to %2: %3")
+            .arg(partial.path, targetPath, qt_error_string(code));
+    if (const QString reason = confirmPlaced(written, partial, target); !reason.isEmpty())
+        return reason;
+    syncFolderAt(target.folder, QFileInfo(targetPath).absolutePath());
+    return QString();
+}
+#endif
+
 bool place(const QString &partial, const QString &target, QFileDevice::Permissions finalPermissions,
            Existing existing, QString *error)
 {
@@ -222,20 +348,24 @@ bool place(const QString &partial, const QString &target, QFileDevice::Permissio
     // as it stays.
     QString reason;
 #ifdef Q_OS_UNIX
-    const int fd =
-        ::open(QFile::encodeName(partial).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const FolderEntry entry(partial);
+    if (const QString failure = entry.failure(); !failure.isEmpty())
+        return fail(failure);
+    // Never through a link, and never waiting on a FIFO put there.
+    const int fd = ::openat(entry.folder, entry.name.constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(QStringLiteral("%1 could not be written to the disk: %2")
                         .arg(partial, qt_error_string(errno)));
-    reason = settle(fd, partial, modeOf(finalPermissions));
+    reason = placeOpenFile(fd, entry, target, modeOf(finalPermissions), existing);
     ::close(fd);
     if (!reason.isEmpty())
         return fail(reason);
+    return true;
 #else
     if (!syncFile(partial, &reason))
         return fail(QStringLiteral("%1 could not be written to the disk: %2").arg(partial, reason));
     QFile::setPermissions(partial, finalPermissions);
-#endif
     if (existing == Existing::Replace) {
         std::error_code failure;
         std::filesystem::rename(nativePath(partial), nativePath(target), failure);
@@ -249,7 +379,26 @@ bool place(const QString &partial, const QString &target, QFileDevice::Permissio
             QStringLiteral("%1 could not be renamed to %2: %3").arg(partial, target, reason));
     syncFolder(QFileInfo(target).absolutePath());
     return true;
+#endif
 }
+
+} // namespace
+
+void removeOwn(QFile &file)
+{
+#ifdef Q_OS_UNIX
+    const FolderEntry entry(file.fileName());
+    struct stat opened = {};
+    struct stat named = {};
+    if (entry.failure().isEmpty() && ::fstat(file.handle(), &opened) == 0 &&
+        entry.look(&named) == 0 && sameFile(opened, named))
+        ::unlinkat(entry.folder, entry.name.constData(), 0);
+#else
+    QFile::remove(file.fileName());
+#endif
+}
+
+namespace {
 
 // Hands every write on to an open file at once and keeps the first
 // refusal: a writer that ignores what its writes return (Qt's PDF engine
@@ -283,26 +432,18 @@ private:
 
 } // namespace
 
-// By then the file has its name, and nothing can undo that: a failure is only
-// logged. Some file systems cannot sync a folder at all (EINVAL); their
-// renames are as safe as they can be.
 void syncFolder(const QString &folder)
 {
 #ifdef Q_OS_UNIX
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int result = -1;
-    int code = errno;
-    if (fd >= 0) {
-        do {
-            result = ::fsync(fd);
-        } while (result != 0 && errno == EINTR);
-        code = errno;
-        ::close(fd);
-    }
-    if (result != 0 && code != EINVAL)
+    if (fd < 0) {
         qWarning().noquote() << QStringLiteral("The folder %1 could not be written to the disk: %2")
-                                    .arg(folder, qt_error_string(code));
+                                    .arg(folder, qt_error_string(errno));
+        return;
+    }
+    syncFolderAt(fd, folder);
+    ::close(fd);
 #else
     // Windows keeps a folder's entries in its own journal.
     Q_UNUSED(folder)
@@ -407,9 +548,9 @@ bool writeThrough(const QString &target, const std::function<bool(QIODevice &dev
         return fail(QStringLiteral("No temporary file could be made beside %1: %2")
                         .arg(target, part.errorString()));
     const QString name = part.fileName();
-    const auto drop = [&part, &name, &fail](const QString &reason) {
+    const auto drop = [&part, &fail](const QString &reason) {
+        removeOwn(part);
         part.close();
-        QFile::remove(name);
         return fail(reason);
     };
     // Through the open file; a volume without permissions (FAT) keeps its own.
@@ -425,6 +566,29 @@ bool writeThrough(const QString &target, const std::function<bool(QIODevice &dev
         return drop(reason);
     part.close();
     return true;
+}
+
+bool isLeftoverName(const QString &fileName, const QString &targetName)
+{
+    static const QRegularExpression unique(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    const QString head = QStringLiteral(".") + targetName + QStringLiteral(".");
+    const QString tail = QStringLiteral(".part");
+    return !targetName.isEmpty() && fileName.size() == head.size() + 6 + tail.size() &&
+           fileName.startsWith(head) && fileName.endsWith(tail) &&
+           unique.match(fileName.mid(head.size(), 6)).hasMatch();
+}
+
+void removeLeftovers(const QString &target)
+{
+    const QFileInfo info(target);
+    const QFileInfoList entries =
+        QDir(info.absolutePath())
+            .entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        if (isLeftoverName(entry.fileName(), info.fileName()) && entry.isFile() &&
+            !entry.isSymLink())
+            QFile::remove(entry.filePath());
+    }
 }
 
 bool rename(const QString &from, const QString &to, QString *error)
@@ -499,14 +663,19 @@ bool putInPlace(QFile &partial, const QString &target, QString *error)
     const int fd = partial.handle();
     if (fd < 0)
         return fail(QStringLiteral("%1 could not be read: %2").arg(name, partial.errorString()));
-    if (const QString reason = settle(fd, name, 0666 & ~currentUmask()); !reason.isEmpty())
+    const FolderEntry entry(name);
+    if (const QString failure = entry.failure(); !failure.isEmpty())
+        return fail(failure);
+    if (const QString reason =
+            placeOpenFile(fd, entry, target, 0666 & ~currentUmask(), Existing::Replace);
+        !reason.isEmpty())
         return fail(reason);
+    return true;
 #else
     partial.setPermissions(permissions());
     QString reason;
     if (!syncFile(name, &reason))
         return fail(QStringLiteral("%1 could not be written to the disk: %2").arg(name, reason));
-#endif
     std::error_code failure;
     std::filesystem::rename(nativePath(name), nativePath(target), failure);
     if (failure)
@@ -514,6 +683,7 @@ bool putInPlace(QFile &partial, const QString &target, QString *error)
                         .arg(name, target, QString::fromStdString(failure.message())));
     syncFolder(QFileInfo(target).absolutePath());
     return true;
+#endif
 }
 
 } // namespace NewFile

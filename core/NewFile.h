@@ -51,11 +51,15 @@ QFileDevice::Permissions permissions();
 // then leaves either the earlier target or the new one whole, never a target
 // whose bytes never reached the disk. partial is opened once (never through
 // a link); the permissions and the sync go through that file, and the rename
-// happens only while partial still names it. A file system without
-// permissions (FAT, exFAT) keeps what it gives every file: no failure. False,
-// with the reason in *error when given, when the sync or the rename fails or
-// partial names another file by then; target is then as it was and whatever
-// lies at partial stays.
+// happens only while partial still names it. After the rename, target's name
+// must hold that file (looked at through the folder, never through a link):
+// an entry switched in at partial between the look and the rename, which
+// took target's place instead, is moved back to partial, never removed. A
+// file system without permissions (FAT, exFAT) keeps what it gives every
+// file: no failure. False, with the reason in *error when given, when the
+// sync or the rename fails or partial names another file by then; target is
+// then as it was (save where a switched entry replaced it) and whatever lies
+// at partial stays.
 bool putInPlace(const QString &partial, const QString &target, QString *error = nullptr);
 // The same with the given permissions.
 bool putInPlace(const QString &partial, const QString &target,
@@ -75,9 +79,20 @@ bool putInPlaceIfFree(const QString &partial, const QString &target, QString *er
 // at target, a link or a file linked from elsewhere, is replaced itself,
 // never written through. False, with the reason in *error when given, when
 // the file cannot be made, a write fails, `write` returns false, or the put
-// in place fails; target is then as it was and the temporary name removed.
+// in place fails; target is then as it was and the temporary name removed
+// where it still names the file written.
 bool writeThrough(const QString &target, const std::function<bool(QIODevice &device)> &write,
                   QString *error = nullptr);
+
+// Removes what writeThrough(target) leaves when the program ends during it
+// (killed, or the machine turned off): the files in target's folder named
+// exactly as its temporary files are, ".<target's name>.XXXXXX.part" with six
+// letters or digits. Only plain files: a link or a folder of that name stays,
+// and nothing is removed through a link.
+void removeLeftovers(const QString &target);
+// Whether fileName is such a temporary name of a file written through to
+// targetName.
+bool isLeftoverName(const QString &fileName, const QString &targetName);
 
 // Renames `from` to `to` where nothing lies at `to` yet, as the system's
 // rename: the file is never copied, and a link at `to`, even one that points
@@ -103,10 +118,16 @@ bool copy(const QString &source, const QString &target, QString *error = nullptr
 // name: the permissions go through the open file, its content reaches the
 // disk through it, and the rename happens only while partial still names
 // this very file. A link or another file put at that name meanwhile is
-// neither changed nor ever renamed into target's place: false then. A file
-// system without permissions is no failure, as for putInPlace(). The file
-// stays open either way.
+// neither changed nor ever renamed into target's place: false then; one
+// switched in during the rename itself is moved back, as for putInPlace(). A
+// file system without permissions is no failure, as for putInPlace(). The
+// file stays open either way.
 bool putInPlace(QFile &partial, const QString &target, QString *error = nullptr);
+
+// Removes the name of a file the program holds open (file.fileName()) where
+// it still names that very file: whatever someone else has put there
+// meanwhile is not the program's to remove.
+void removeOwn(QFile &file);
 
 // Writes the folder's entries to the disk, so that renames made in it
 // survive a power cut; a failure is logged. The functions above do it

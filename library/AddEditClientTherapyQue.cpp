@@ -3,6 +3,8 @@
 
 #include "ClientQueue.h"
 #include "DesktopOpener.h"
+#include "ElidedLabel.h"
+#include "MenuHeading.h"
 #include "MenuStyle.h"
 #include "MessageBoxes.h"
 #include "SaveFailure.h"
@@ -54,9 +56,15 @@ AddEditClientTherapyQue::AddEditClientTherapyQue(const QString &clientId, const 
     if (!clientId.isEmpty()) {
         // The name is stored text, possibly from an imported register: never markup.
         ui->MainHeaderLabel->setTextFormat(Qt::PlainText);
-        ui->label_ClientQueHeader->setTextFormat(Qt::PlainText);
         ui->MainHeaderLabel->setText(tr("Add New Therapy For %1").arg(clientName));
-        ui->label_ClientQueHeader->setText(tr("%1's Therapy List").arg(clientName));
+        // On one line, cut where the name is too long for it: a long name
+        // never takes the library list's width.
+        QLabel *queueHeader = ui->label_ClientQueHeader;
+        queueHeader->ensurePolished();
+        queueHeader->setMinimumWidth(queueHeader->fontMetrics().horizontalAdvance(
+            tr("%1's Therapy List").arg(QChar(0x2026))));
+        ui->gridLayout_8->setColumnStretch(0, 1);
+        ElidedLabel::on(queueHeader)->setText(tr("%1's Therapy List").arg(clientName));
     }
 
     TableRows::sortOnHeaderClick(ui->tableClientTherapies);
@@ -268,11 +276,11 @@ void AddEditClientTherapyQue::on_tableTherapyList_customContextMenuRequested(con
     const QString otherNames = cells.at(OtherNamesColumn);
 
     QMenu *menu = newMenu(this);
-    menu->addSection(QIcon(MessageBoxes::logo()), QStringLiteral("Actions"));
+    MenuHeading::add(menu, QIcon(MessageBoxes::logo()), QStringLiteral("Actions"));
     menu->addAction(QIcon(QStringLiteral(":/assets/add.png")), tr("Add Item To Therapy List"), this,
                     &AddEditClientTherapyQue::addToTherapyQue);
     menu->addSeparator();
-    menu->addSection(QIcon(MessageBoxes::logo()), tr("Search"));
+    MenuHeading::add(menu, QIcon(MessageBoxes::logo()), tr("Search"));
     const QIcon search(QStringLiteral(":/assets/search.png"));
     menu->addAction(search, tr("Lookup %1 in Google").arg(scientificName), this,
                     &AddEditClientTherapyQue::SearchScifiNameWithGoogle);

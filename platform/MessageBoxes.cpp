@@ -11,13 +11,16 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include <cmath>
+
 namespace {
 
 // A message box that never outgrows its screen. The toolkit's box grows with
 // its text: a long text makes it taller than the screen (its button out of
-// reach), and a long word wider. Such a text is shown instead in a read-only
-// text view that wraps it, anywhere within a word where it must, and
-// scrolls; short texts keep the toolkit's own label.
+// reach), and a long word wider, or, where the toolkit's cap on the width
+// holds it, cut off. Such a text is shown instead in a read-only text view
+// that wraps it, anywhere within a word where it must, and scrolls; short
+// texts keep the toolkit's own label.
 class ScreenBoundMessageBox : public QMessageBox
 {
 public:
@@ -52,9 +55,13 @@ private:
         const QRect available = shownOn->availableGeometry();
         const int maxWidth = available.width() * 9 / 10;
         const int maxHeight = available.height() * 9 / 10;
-        if (width() <= maxWidth && height() <= maxHeight)
-            return;
         auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        // The toolkit also caps the box's width by itself: a word longer
+        // than that width is then cut off within a box that fits.
+        const bool wordCutOff =
+            label && label->isVisible() && label->minimumSizeHint().width() > label->width();
+        if (width() <= maxWidth && height() <= maxHeight && !wordCutOff)
+            return;
         auto *grid = qobject_cast<QGridLayout *>(layout());
         const int index = grid && label ? grid->indexOf(label) : -1;
         if (index < 0)
@@ -75,11 +82,17 @@ private:
         else
             scrolling->setPlainText(label->text());
         // As wide as the label, and a scroll bar more where the screen has
-        // room for it.
+        // room for it; as tall as the text needs there, as far as the box
+        // stays within the screen.
+        const int scrollBar = scrolling->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        // Where the toolkit's cap holds the box, the scroll bar goes within it.
         const int textWidth =
             label->width() +
-            qMin(scrolling->style()->pixelMetric(QStyle::PM_ScrollBarExtent), maxWidth - width());
-        const int textHeight = label->height() - qMax(0, height() - maxHeight);
+            (wordCutOff && width() <= maxWidth ? 0 : qMin(scrollBar, maxWidth - width()));
+        scrolling->document()->setTextWidth(qMax(1, textWidth - scrollBar));
+        const int needed = int(std::ceil(scrolling->document()->size().height()));
+        const int room = label->height() + maxHeight - height();
+        const int textHeight = qMin(room, qMax(label->height(), needed));
         scrolling->setFixedSize(qMax(textWidth, 1), qMax(textHeight, 1));
         label->hide();
         grid->addWidget(scrolling, row, column, rowSpan, columnSpan);

@@ -12,6 +12,7 @@
 #include "UpdateSource.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,21 @@ MessageBoxes::Box updateBox(const QString &title, const QString &text, Qt::TextF
     box.windowIcon = UpdatePicture;
     box.textFormat = format;
     return box;
+}
+
+// When to try again: at the time the server gave (local time, to the
+// minute, rounded up; with the date when it is not today), else later.
+QString tryAgainText(const QDateTime &retryAt)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!retryAt.isValid() || retryAt <= now)
+        return DownloadDBUpdate::tr("Please try again later.");
+    QDateTime local = retryAt.toLocalTime();
+    if (local.time().second() > 0 || local.time().msec() > 0)
+        local = local.addSecs(60 - local.time().second()).addMSecs(-local.time().msec());
+    const QString format =
+        local.date() == now.date() ? QStringLiteral("HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm");
+    return DownloadDBUpdate::tr("Please try again after %1.").arg(local.toString(format));
 }
 
 } // namespace
@@ -98,6 +114,12 @@ DownloadDBUpdate::~DownloadDBUpdate()
 QString DownloadDBUpdate::InstallerPath()
 {
     return installFolder() + QLatin1Char('/') + QLatin1String(UpdateSource::InstallerFileName);
+}
+
+void DownloadDBUpdate::removeLeftovers()
+{
+    InstallerDownload::removeLeftovers(InstallerPath(),
+                                       InstallerVerifier::instance().signatureSuffix());
 }
 
 // ---- Change log ------------------------------------------------------------
@@ -257,6 +279,23 @@ void DownloadDBUpdate::httpDownloadFinished(const InstallerDownload::End &end)
                       Qt::RichText);
         MessageBoxes::instance().information(box);
         stopTransfer(tr("The server refused the file %1").arg(fileName));
+        return;
+    }
+
+    case Ending::Unavailable: {
+        // A server error: the file may well be there later.
+        clearProgress();
+        const QString fileName = QFileInfo(InstallerUrl.path()).fileName();
+        MessageBoxes::Box box(
+            tr("Server Unavailable"),
+            tr("The server could not serve the file %1 now.<br><br><b>REASON:</b> %2.<br><br>%3")
+                .arg(fileName.toHtmlEscaped(), end.reason.toHtmlEscaped(),
+                     tryAgainText(end.retryAt)),
+            MessageBoxes::warningPicture(), PictureSize);
+        box.windowIcon = MessageBoxes::warningPicture();
+        box.textFormat = Qt::RichText;
+        MessageBoxes::instance().warning(box);
+        stopTransfer(tr("The server could not serve the file %1 now").arg(fileName));
         return;
     }
 

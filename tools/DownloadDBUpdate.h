@@ -31,6 +31,8 @@ public:
 
     // <home>/Zelvan/_Install/Zelvan-Installer.exe
     static QString InstallerPath();
+    // Removes what a download the program was killed during left in _Install.
+    static void removeLeftovers();
     QUrl installerUrl() const { return InstallerUrl; }
 
     // How long the program waits after starting the installer before it quits.

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -47,6 +48,24 @@ bool parseContentRange(const QByteArray &header, qint64 *first, qint64 *last, qi
     return ok1 && ok2 && ok3 && *first <= *last && (*total < 0 || *last < *total);
 }
 
+// When a Retry-After header says to ask again, in UTC: a number of seconds
+// from now, or an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"). Invalid when
+// there is none or it cannot be read.
+QDateTime retryTime(const QByteArray &header, const QDateTime &now)
+{
+    const QString value = QString::fromLatin1(header).trimmed();
+    if (value.isEmpty())
+        return QDateTime();
+    bool isNumber = false;
+    const qint64 seconds = value.toLongLong(&isNumber);
+    if (isNumber)
+        return seconds >= 0 ? now.toUTC().addSecs(seconds) : QDateTime();
+    QDateTime date =
+        QLocale::c().toDateTime(value, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    date.setTimeSpec(Qt::UTC);
+    return date;
+}
+
 } // namespace
 
 InstallerDownload::InstallerDownload(const QString &installerPath, QObject *parent)
@@ -61,6 +80,17 @@ InstallerVerifier::Result InstallerDownload::check(const QString &installer,
     const QString trusted =
         SettingsFile::text(*SettingsFile::open(), InstallerVerifier::trustSettingKey());
     return InstallerVerifier::instance().verify(installer, signature, trusted);
+}
+
+void InstallerDownload::removeLeftovers(const QString &installerPath,
+                                        const QString &signatureSuffix)
+{
+    for (const QString &path :
+         {partialPath(installerPath), partialPath(installerPath + signatureSuffix)}) {
+        const QFileInfo entry(path);
+        if (entry.isFile() && !entry.isSymLink())
+            QFile::remove(path);
+    }
 }
 
 InstallerDownload::~InstallerDownload()
@@ -163,6 +193,8 @@ void InstallerDownload::RequestInstaller(const QUrl &address)
     rangeSent = false;
     expectedSize = -1;
     status = 0;
+    phrase.clear();
+    retryAt = QDateTime();
     saveError.clear();
     if (!networkManager)
         networkManager = new QNetworkAccessManager(this);
@@ -182,6 +214,11 @@ void InstallerDownload::RequestInstaller(const QUrl &address)
     }
     installerReply = networkManager->get(request);
     installerReply->setReadBufferSize(ReadBufferBytes);
+    // The status decides before any of the body is read.
+    connect(installerReply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (installerReply && installerFile && body == Body::Undecided)
+            decideBody();
+    });
     connect(installerReply, &QNetworkReply::readyRead, this, &InstallerDownload::httpReadyRead);
     connect(installerReply, &QNetworkReply::downloadProgress, this,
             [this](qint64 received, qint64 total) {
@@ -203,6 +240,17 @@ void InstallerDownload::decideBody()
 {
     QNetworkReply *reply = installerReply;
     status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0)
+        return; // no answer yet
+    if (status >= 400) {
+        // Refused: nothing of the page is read, however long it is or
+        // however slowly it comes.
+        phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        retryAt = retryTime(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
+        body = Body::Discard;
+        abortLater(reply);
+        return;
+    }
     if (status == 200) {
         // The whole file, also as the answer to a resumed request: it
         // replaces what is there.
@@ -221,22 +269,28 @@ void InstallerDownload::decideBody()
             body = Body::Write;
         } else if (rangeSent) {
             body = Body::Restart;
-            if (!reply->isFinished()) {
-                QPointer<QNetworkReply> wrongPart = reply;
-                QMetaObject::invokeMethod(
-                    this,
-                    [wrongPart] {
-                        if (wrongPart)
-                            wrongPart->abort();
-                    },
-                    Qt::QueuedConnection);
-            }
+            abortLater(reply);
         } else {
             body = Body::Discard;
         }
         return;
     }
     body = Body::Discard;
+}
+
+void InstallerDownload::abortLater(QNetworkReply *reply)
+{
+    if (reply->isFinished())
+        return;
+    // Not from inside the reply's own signal.
+    QPointer<QNetworkReply> ending = reply;
+    QMetaObject::invokeMethod(
+        this,
+        [ending] {
+            if (ending)
+                ending->abort();
+        },
+        Qt::QueuedConnection);
 }
 
 void InstallerDownload::httpReadyRead()
@@ -255,15 +309,7 @@ void InstallerDownload::httpReadyRead()
         const QByteArray data = reply->readAll();
         if (installerFile->write(data) != data.size()) {
             saveError = installerFile->errorString();
-            // Not from inside the reply's own signal.
-            QPointer<QNetworkReply> failed = reply;
-            QMetaObject::invokeMethod(
-                this,
-                [failed] {
-                    if (failed)
-                        failed->abort();
-                },
-                Qt::QueuedConnection);
+            abortLater(reply);
             return;
         }
     }
@@ -294,8 +340,6 @@ void InstallerDownload::httpDownloadFinished()
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorText = reply->errorString();
-    const QString phrase =
-        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
     const Body decided = body;
     releaseReply(installerReply);
 
@@ -319,11 +363,21 @@ void InstallerDownload::httpDownloadFinished()
     }
     if (status >= 400) {
         // The server has the file refused, not cut short: asking again for
-        // the rest would only be refused again.
-        end(Ending::Refused,
+        // the rest would only be refused again. A server error (5xx) may
+        // pass: the server could not serve the file now.
+        const QString answered =
             phrase.isEmpty()
                 ? tr("the server answered with status %1").arg(status)
-                : tr("the server answered with status %1 (%2)").arg(status).arg(phrase));
+                : tr("the server answered with status %1 (%2)").arg(status).arg(phrase);
+        if (status >= 500) {
+            End outcome;
+            outcome.ending = Ending::Unavailable;
+            outcome.reason = answered;
+            outcome.retryAt = retryAt;
+            finishWith(outcome);
+        } else {
+            end(Ending::Refused, answered);
+        }
         return;
     }
     if (error == QNetworkReply::OperationCanceledError) {
@@ -449,8 +503,8 @@ void InstallerDownload::finish(QFile *signatureFile)
     const QString signaturePartial = signatureFile ? signatureFile->fileName() : QString();
     const auto dropSignature = [&] {
         if (signatureFile) {
+            NewFile::removeOwn(*signatureFile);
             signatureFile->close();
-            QFile::remove(signaturePartial);
         }
     };
     const InstallerVerifier::Result verdict = check(partialPath(installerPath), signaturePartial);
@@ -508,8 +562,8 @@ void InstallerDownload::removeUnfinished()
 {
     if (!installerFile)
         return;
+    NewFile::removeOwn(*installerFile);
     installerFile.reset();
-    QFile::remove(partialPath(installerPath));
 }
 
 void InstallerDownload::emptyFile()
@@ -521,11 +575,16 @@ void InstallerDownload::emptyFile()
 void InstallerDownload::end(Ending ending, const QString &reason, const QUrl &redirectTo,
                             const QString &file)
 {
-    cancelling = false;
     End outcome;
     outcome.ending = ending;
     outcome.reason = reason;
     outcome.redirectTo = redirectTo;
     outcome.file = file;
+    finishWith(outcome);
+}
+
+void InstallerDownload::finishWith(const End &outcome)
+{
+    cancelling = false;
     emit ended(outcome);
 }

@@ -3,6 +3,7 @@
 #include "InstallerVerifier.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
@@ -30,8 +31,10 @@ class QFile;
 // rest, appended only where it starts at the file's current size; any other
 // part makes the transfer start again from byte 0). Every write is checked.
 // Redirects are reported, not followed, and only to http or https, never from
-// https to http, at most MaxRedirects times per start. A transfer ends as
-// Completed only when the file holds as many bytes as the server announced.
+// https to http, at most MaxRedirects times per start. An error status (400
+// and above) ends the transfer as soon as it arrives: its page is never read.
+// A transfer ends as Completed only when the file holds as many bytes as the
+// server announced.
 class InstallerDownload : public QObject
 {
     Q_OBJECT
@@ -42,6 +45,7 @@ public:
         Cancelled,       // cancel() ended it
         HostNotFound,    // the server's name could not be resolved
         Refused,         // the server answered with an error status (404 ...): discard()
+        Unavailable,     // the server could not serve the file now (5xx): discard()
         Interrupted,     // any other failure: resume() or discard()
         Redirect,        // the server sends us elsewhere: followRedirect() or discard()
         RedirectRefused, // ... to an address we never follow
@@ -55,6 +59,9 @@ public:
         QString reason;  // for the user: the network layer's or the file's error text
         QUrl redirectTo; // Redirect and RedirectRefused: the address in full
         QString file;    // SaveFailed: the name of the file that could not be written
+        // Unavailable: when the server said to ask again (its Retry-After,
+        // in UTC); invalid when it said nothing.
+        QDateTime retryAt;
     };
 
     static constexpr int MaxRedirects = 5;
@@ -68,6 +75,11 @@ public:
     // the system uses one) at signature, verifies as the maker's: the
     // system's check against the signer that Settings.ini trusts.
     static InstallerVerifier::Result check(const QString &installer, const QString &signature);
+
+    // Removes what a transfer to installerPath leaves when the program ends
+    // during it (killed): the installer's and its signature's temporary
+    // files, where they are plain files.
+    static void removeLeftovers(const QString &installerPath, const QString &signatureSuffix);
 
     // Where the signature is fetched from and stored: the installer's address
     // and path followed by this suffix. Empty (the default): no signature.
@@ -129,6 +141,9 @@ private:
     void removeUnfinished();
     void end(Ending ending, const QString &reason = QString(), const QUrl &redirectTo = QUrl(),
              const QString &file = QString());
+    void finishWith(const End &outcome);
+    // Aborts the reply once the signal being handled has returned.
+    void abortLater(QNetworkReply *reply);
 
     const QString installerPath;
     QString signatureSuffix;
@@ -154,6 +169,8 @@ private:
     bool rangeSent = false;
     qint64 expectedSize = -1; // the file's size once this reply is complete; -1: not announced
     int status = 0;
+    QString phrase;    // the status's reason phrase
+    QDateTime retryAt; // from an error answer's Retry-After
     QString saveError; // set when a write failed
 };
 

@@ -435,6 +435,38 @@ private Q_SLOTS:
         menu->close();
     }
 
+    // The headings "Actions" and "Search" are drawn, not left blank strips:
+    // each holds the dark pixels of its text on the menu's light background.
+    void theMenusHeadingsAreDrawn()
+    {
+        WindowEnvironment environment;
+        QVERIFY(ViewData::createLibrary(smallLibrary()));
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableWidget *t = list(window);
+        t->selectRow(3);
+        emit t->customContextMenuRequested(QPoint(5, 5));
+        auto *menu = window.findChild<QMenu *>("ResaultMenu");
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        const QImage image = menu->grab().toImage().scaled(menu->size());
+        QStringList drawn;
+        for (QAction *action : menu->actions()) {
+            if (action->text() != "Actions" && action->text() != "Search")
+                continue;
+            const QRect strip = menu->actionGeometry(action);
+            int dark = 0;
+            for (int y = strip.top(); y <= strip.bottom(); ++y)
+                for (int x = strip.left(); x <= strip.right(); ++x)
+                    dark += image.valid(x, y) && qGray(image.pixel(x, y)) < 128;
+            if (dark > 10)
+                drawn << action->text();
+        }
+        QCOMPARE(drawn, (QStringList{"Actions", "Search"}));
+        menu->close();
+    }
+
     void webLookupSearchesForTheWholeName_data()
     {
         QTest::addColumn<QString>("name");

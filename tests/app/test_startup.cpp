@@ -1,6 +1,9 @@
 #include "DamagedFiles.h"
+#include "DownloadDBUpdate.h"
+#include "ExportToPDFClass.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
+#include "SchedulePdf.h"
 #include "SettingsFile.h"
 #include "WindowEnvironment.h"
 
@@ -211,6 +214,32 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(wav));
         QVERIFY(!QFileInfo::exists(partial));
         QCOMPARE(WindowEnvironment::readFile(finished), QByteArray("x"));
+    }
+
+    // A print or a download the program was killed during leaves hidden
+    // temporary files beside the document or the installer; the start
+    // removes them and keeps the finished files.
+    void leftoversOfAnUnfinishedPrintOrDownloadGo()
+    {
+        WindowEnvironment environment;
+        const QString documents = ExportToPDFClass::outputFolder() + "/";
+        const QString schedules = SchedulePdf::outputFolder() + "/";
+        const QStringList leftovers{documents + ".DOZU.pdf.Qx7bN2.part",
+                                    schedules + ".Complete_Schedule.pdf.a1B2c3.part",
+                                    DownloadDBUpdate::InstallerPath() + ".partial"};
+        const QStringList kept{documents + "DOZU.pdf", schedules + "Complete_Schedule.pdf",
+                               DownloadDBUpdate::InstallerPath()};
+        for (const QString &path : leftovers + kept) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            WindowEnvironment::writeFile(path, "x");
+        }
+        {
+            MainWindow window;
+        }
+        for (const QString &path : leftovers)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        for (const QString &path : kept)
+            QCOMPARE(WindowEnvironment::readFile(path), QByteArray("x"));
     }
 };
 

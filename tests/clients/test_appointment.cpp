@@ -14,6 +14,8 @@
 #include <QTimeEdit>
 #include <QtTest>
 
+#include <tuple>
+
 namespace {
 
 // The calendar with its cell painting open to the test.
@@ -220,6 +222,40 @@ private Q_SLOTS:
         // Moving the selection without a click lists nothing new.
         calendar(dialog)->setSelectedDate(today);
         QCOMPARE(f.tableRows(dialog, "tableWidget_Appointments").size(), 1);
+    }
+
+    // A long name stays on its row's one line in the client list and the
+    // day list, cut with "…" where its column is too narrow, never wrapped
+    // onto a line the row hides; the whole name is its cell's tool tip.
+    void aLongNameIsCutOnItsLineWithTheWholeAsToolTip()
+    {
+        SchedulerFixture f;
+        const QString first = "Bartholomew-Maximilian-Fredrik";
+        const QString last = "von Oberhauser Wittgenstein Ko";
+        f.createClients({first + " " + last});
+        f.book(1, today, "09:00", "10:00");
+        appointment dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *clients = child<QTableWidget>(dialog, "tableWidget_Clients");
+        auto *day = child<QTableWidget>(dialog, "tableWidget_Appointments");
+        const std::tuple<QTableWidget *, int, QString> cells[] = {
+            {clients, appointment::LastNameColumn, last},
+            {day, appointment::ClientNameColumn, first + " " + last}};
+        for (const auto &[table, column, whole] : cells) {
+            const QTableWidgetItem *item = table->item(0, column);
+            QVERIFY(item);
+            QCOMPARE(item->text(), whole);
+            QCOMPARE(item->toolTip(), whole);
+            // Wider than its column: shown cut on one line.
+            QVERIFY2(table->fontMetrics().horizontalAdvance(whole) > table->columnWidth(column),
+                     qPrintable(QString("%1: %2 in %3")
+                                    .arg(whole)
+                                    .arg(table->fontMetrics().horizontalAdvance(whole))
+                                    .arg(table->columnWidth(column))));
+            QVERIFY(!table->wordWrap());
+            QCOMPARE(table->textElideMode(), Qt::ElideRight);
+        }
     }
 
     void aDoubleClickRemovesTheIdenticalRowsTogether()

@@ -267,6 +267,30 @@ private Q_SLOTS:
         QVERIFY(f.boxes.shown().isEmpty());
     }
 
+    // A link at the schedule's name that leads to a file outside the folder
+    // is left as the user made it, and the refusal says that a link stands
+    // at the name, not that the name lies outside.
+    void aLinkLeadingOutsideIsToldAsALink()
+    {
+        SchedulerFixture f;
+        QTemporaryDir outside;
+        const QString letter = outside.filePath("letter.txt");
+        QVERIFY(TestFiles::write(letter, "a user's letter"));
+        const QString file = folder() + "/Complete_Schedule.pdf";
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(QFile::link(letter, file));
+        QString error;
+        QVERIFY(!SchedulePdf::write(ScheduleDocument::complete().parts(),
+                                    SchedulePdf::completeFileName(), RichTextPdf::Observer(),
+                                    &error));
+        QVERIFY2(
+            error.startsWith("A link stands at Complete_Schedule.pdf in the folder " + folder()),
+            qPrintable(error));
+        QVERIFY2(!error.contains("lies outside"), qPrintable(error));
+        QVERIFY(QFileInfo(file).isSymLink());
+        QCOMPARE(contentOf(letter), QByteArray("a user's letter"));
+    }
+
     // The schedule is printed under a private temporary name; in place it is
     // readable as a file written directly into the folder would be.
     void theScheduleGetsTheUsualPermissions()

@@ -17,7 +17,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +53,17 @@ extern "C" int fchmod(int fd, mode_t mode) noexcept
     return int(::syscall(SYS_fchmod, fd, mode));
 }
 
+// Run once, at the next rename or new link the system is asked to make,
+// just before it is made: a test switches a name there, after the program's
+// last look at it.
+static std::function<void()> beforeRename;
+
+static void switchNames()
+{
+    if (beforeRename)
+        std::exchange(beforeRename, nullptr)();
+}
+
 extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to,
                          unsigned int flags) noexcept
 {
@@ -57,16 +71,25 @@ extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const c
         errno = code;
         return -1;
     }
+    switchNames();
     return int(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
 }
 
-extern "C" int link(const char *from, const char *to) noexcept
+extern "C" int renameat(int fromFolder, const char *from, int toFolder, const char *to) noexcept
+{
+    switchNames();
+    return int(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, 0));
+}
+
+extern "C" int linkat(int fromFolder, const char *from, int toFolder, const char *to,
+                      int flags) noexcept
 {
     if (const int code = linkRefusal) {
         errno = code;
         return -1;
     }
-    return int(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+    switchNames();
+    return int(::syscall(SYS_linkat, fromFolder, from, toFolder, to, flags));
 }
 
 namespace {
@@ -801,6 +824,115 @@ private Q_SLOTS:
                 QCOMPARE(QFile::permissions(partial), PrivateFile);
             }
         }
+    }
+
+    // An entry switched in at the temporary name after the last look at it,
+    // as the rename is made (a link to a user's file, a FIFO), is renamed
+    // into the target's place by the system; it never stays there: it goes
+    // back to the temporary name, nothing is put in place, and the failure
+    // names the temporary file. Nothing of the program's is left.
+    void aNameSwitchedDuringTheRenameNeverStaysInPlace_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<Offers>("offers");
+        QTest::addColumn<bool>("link");
+        const std::tuple<const char *, QString, Offers> ways[] = {
+            {"printed through", "writeThrough", Offers::Everything},
+            {"an open file", "open file", Offers::Everything},
+            {"by name", "putInPlace", Offers::Everything},
+            {"by name where free", "putInPlaceIfFree", Offers::Everything},
+            {"by name where free, no renameat2", "putInPlaceIfFree", Offers::NoRenameat2},
+            {"by name where free, no renameat2 or links", "putInPlaceIfFree", Offers::NoLinks},
+        };
+        for (const auto &[name, how, offers] : ways) {
+            QTest::newRow(qPrintable(QString(name) + ", a link")) << how << offers << true;
+            QTest::newRow(qPrintable(QString(name) + ", a FIFO")) << how << offers << false;
+        }
+    }
+    void aNameSwitchedDuringTheRenameNeverStaysInPlace()
+    {
+        QFETCH(QString, how);
+        QFETCH(Offers, offers);
+        QFETCH(bool, link);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("DOZU.pdf");
+        const QString notes = dir.filePath("notes.txt");
+        QVERIFY(write(notes, "someone's notes"));
+        QString planted;
+        beforeRename = [&] {
+            planted =
+                TemporaryNamePlant::replace(dir.path(), ".DOZU.pdf.*.part", link ? notes : "");
+        };
+
+        QString error;
+        bool done = false;
+        {
+            const FileSystemOffering system(offers);
+            if (how == "writeThrough") {
+                done = NewFile::writeThrough(
+                    target, [](QIODevice &device) { return device.write("new") == 3; }, &error);
+            } else {
+                QFile partial;
+                QVERIFY(NewFile::createUnique(partial, dir.filePath(".DOZU.pdf.XXXXXX.part"),
+                                              QIODevice::ReadWrite));
+                QCOMPARE(partial.write("new"), qint64(3));
+                if (how == "open file") {
+                    done = NewFile::putInPlace(partial, target, &error);
+                } else {
+                    partial.close();
+                    done = how == "putInPlace"
+                               ? NewFile::putInPlace(partial.fileName(), target, &error)
+                               : NewFile::putInPlaceIfFree(partial.fileName(), target, &error);
+                }
+            }
+        }
+        beforeRename = nullptr;
+
+        QVERIFY2(!planted.isEmpty(), "nothing was switched");
+        QVERIFY2(!done, "a switched name was put in place");
+        QVERIFY2(error.contains(planted), qPrintable(error));
+        struct stat entry = {};
+        QCOMPARE(::lstat(QFile::encodeName(target).constData(), &entry), -1);
+        QCOMPARE(::lstat(QFile::encodeName(planted).constData(), &entry), 0);
+        QVERIFY(link ? S_ISLNK(entry.st_mode) : S_ISFIFO(entry.st_mode));
+        QCOMPARE(contentOf(notes), QByteArray("someone's notes"));
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name),
+            (QStringList{QFileInfo(planted).fileName(), "notes.txt"}));
+    }
+
+    // What a print killed half-way leaves beside its document goes, and
+    // only that: a file of exactly the name writeThrough() gives it. A link
+    // of that name stays, and so does what it leads to.
+    void onlyThePrintsOwnLeftoversGo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("the print's temporary file") << ".DOZU.pdf.a1B2c3.part" << true;
+        QTest::newRow("without the six characters") << ".DOZU.pdf.part" << false;
+        QTest::newRow("seven characters") << ".DOZU.pdf.a1B2c3d.part" << false;
+        QTest::newRow("another character") << ".DOZU.pdf.a1B2-3.part" << false;
+        QTest::newRow("not hidden") << "DOZU.pdf.a1B2c3.part" << false;
+        QTest::newRow("another document's") << ".Other.pdf.a1B2c3.part" << false;
+        QTest::newRow("the document itself") << "DOZU.pdf" << false;
+        QTest::newRow("a link of that name") << "link:.DOZU.pdf.a1B2c3.part" << false;
+    }
+    void onlyThePrintsOwnLeftoversGo()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString letter = elsewhere.filePath("letter.txt");
+        QVERIFY(write(letter, "a user's letter"));
+        const bool link = name.startsWith("link:");
+        const QString path = dir.filePath(link ? name.mid(5) : name);
+        QVERIFY(link ? QFile::link(letter, path) : write(path, "x"));
+        NewFile::removeLeftovers(dir.filePath("DOZU.pdf"));
+        QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+        QCOMPARE(contentOf(letter), QByteArray("a user's letter"));
     }
 
     // A file system without permissions (FAT and exFAT, FUSE file systems

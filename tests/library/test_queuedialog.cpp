@@ -1,5 +1,6 @@
 #include "AddEditClientTherapyQue.h"
 #include "DamagedFiles.h"
+#include "ElidedTextChecks.h"
 #include "FakeDesktopOpener.h"
 #include "FakeMessageBoxes.h"
 #include "LibraryFixture.h"
@@ -130,9 +131,53 @@ private Q_SLOTS:
         Form f(dialog);
         dialog.resize(1400, 800);
         for (QLabel *label : {f.header, f.queueHeader}) {
-            QVERIFY(label->text().contains(name));
+            QVERIFY(ElidedTextChecks::wholeText(label).contains(name));
             QVERIFY2(!paintsRed(*label), qPrintable(label->objectName()));
         }
+    }
+
+    // A long name is cut with "…" in the heading of the client's list, whole
+    // in its tool tip, and leaves the library's list and its search field
+    // the widths they have beside a short name.
+    // Shown as on a screen of 1440 by 900, whatever the test's screen.
+    static void showWide(QDialog &dialog)
+    {
+        dialog.setWindowState(Qt::WindowNoState);
+        dialog.resize(1440, 900);
+        dialog.show();
+    }
+
+    void aLongNameIsCutAndLeavesTheLibrarysWidth_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("60 letters")
+            << "Maximiliane-Friederike-Theodora Oberhauser-Wittgenstein-Kowa" << true;
+        QTest::newRow("short") << "Ann Lee" << false;
+    }
+    void aLongNameIsCutAndLeavesTheLibrarysWidth()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
+        int libraryWidth = 0;
+        int searchWidth = 0;
+        {
+            AddEditClientTherapyQue reference(clients[0], "Ann Lee");
+            showWide(reference);
+            QVERIFY(QTest::qWaitForWindowExposed(&reference));
+            Form r(reference);
+            libraryWidth = r.library->width();
+            searchWidth = r.search->width();
+        }
+        AddEditClientTherapyQue dialog(clients[0], name);
+        showWide(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Form f(dialog);
+        const QString whole = name + "'s Therapy List";
+        QTRY_VERIFY2(ElidedTextChecks::cutFault(f.queueHeader, whole, cut).isEmpty(),
+                     qPrintable(ElidedTextChecks::cutFault(f.queueHeader, whole, cut)));
+        QCOMPARE(f.library->width(), libraryWidth);
+        QCOMPARE(f.search->width(), searchWidth);
     }
 
     void emptyClientIdKeepsTheFormTexts()
@@ -277,7 +322,8 @@ private Q_SLOTS:
         for (QAction *a : menu->actions())
             if (!a->isSeparator())
                 texts.append(a->text());
-        QCOMPARE(texts, (QStringList{"Add Item To Therapy List", "Lookup Alpha in Google"}));
+        QCOMPARE(texts, (QStringList{"Actions", "Add Item To Therapy List", "Search",
+                                     "Lookup Alpha in Google"}));
         // A menu goes when it closes, so right clicks do not pile menus up.
         QPointer<QMenu> closed(menu);
         menu->close();

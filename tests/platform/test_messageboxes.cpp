@@ -187,7 +187,7 @@ private Q_SLOTS:
 
     // A long text, as a server's refusal may bring, keeps the box within the
     // screen: the text wraps, and scrolls where it is taller than the screen
-    // allows; none of it is cut off.
+    // allows or has a word wider than the box; none of it is cut off.
     void aLongTextKeepsTheBoxWithinTheScreen_data()
     {
         QTest::addColumn<QString>("text");
@@ -200,6 +200,8 @@ private Q_SLOTS:
             << heading.arg(unbroken) << int(Qt::RichText);
         QTest::newRow("4 KB with blanks, plain") << words << int(Qt::PlainText);
         QTest::newRow("3000 characters without blanks, plain") << unbroken << int(Qt::PlainText);
+        QTest::newRow("5000 letters without a blank, plain")
+            << QString("refused").repeated(714) << int(Qt::PlainText);
         QTest::newRow("200 lines, plain") << QString("line\n").repeated(200) << int(Qt::PlainText);
         QTest::newRow("short") << QString("Nothing Yet") << int(Qt::PlainText);
     }
@@ -232,13 +234,19 @@ private Q_SLOTS:
                 document.setPlainText(text);
             QCOMPARE(view->toPlainText(), document.toPlainText());
             QVERIFY(view->document()->idealWidth() <= view->viewport()->width());
-            QVERIFY(view->verticalScrollBar()->maximum() > 0);
+            QVERIFY(view->verticalScrollBar()->maximum() > 0 ||
+                    view->document()->size().height() <= view->viewport()->height());
             holder = view;
         } else {
             for (QLabel *label : built->findChildren<QLabel *>())
                 if (label->isVisible() && label->text() == text)
                     holder = label;
             QVERIFY(holder);
+            // No word is wider than the label: none is cut off.
+            QVERIFY2(holder->width() >= holder->minimumSizeHint().width(),
+                     qPrintable(QString("%1 < %2")
+                                    .arg(holder->width())
+                                    .arg(holder->minimumSizeHint().width())));
             QVERIFY2(holder->height() >= holder->heightForWidth(holder->width()),
                      qPrintable(QString("%1 < %2")
                                     .arg(holder->height())

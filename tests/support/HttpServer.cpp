@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -30,6 +32,8 @@ QByteArray reasonPhrase(int status)
         return "Range Not Satisfiable";
     case 500:
         return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
     case 503:
         return "Service Unavailable";
     default:
@@ -168,6 +172,21 @@ void HttpServer::trickle(const QString &path, const QByteArray &body, int chunkB
     setResponse(path, r);
 }
 
+void HttpServer::answerEndlessly(const QString &path, int status, const QByteArray &page,
+                                 int chunkBytes, int delayMs,
+                                 const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    Response r;
+    r.status = status;
+    r.body = page;
+    r.contentType = "text/html";
+    r.headers = headers;
+    r.chunkBytes = chunkBytes;
+    r.chunkDelayMs = delayMs;
+    r.endless = true;
+    setResponse(path, r);
+}
+
 void HttpServer::stall(const QString &path)
 {
     Response r;
@@ -273,10 +292,13 @@ void HttpServer::respond(QTcpSocket *socket, const Request &request)
     if (honourRange)
         headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
 
+    const bool endless = r.endless && r.behaviour == Behaviour::Answer && !r.body.isEmpty();
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
-                      "\r\nContent-Type: " + r.contentType +
-                      "\r\nContent-Length: " + QByteArray::number(end - begin) +
-                      "\r\nConnection: close\r\n";
+                      "\r\nContent-Type: " + r.contentType;
+    // Without a length the body lasts until the connection closes.
+    if (!endless)
+        head += "\r\nContent-Length: " + QByteArray::number(end - begin);
+    head += "\r\nConnection: close\r\n";
     for (const auto &h : headers)
         head += h.first + ": " + h.second + "\r\n";
     head += "\r\n";
@@ -288,6 +310,7 @@ void HttpServer::respond(QTcpSocket *socket, const Request &request)
     out.end = request.method == "HEAD" ? begin : end;
     out.chunkBytes = r.chunkBytes;
     out.chunkDelayMs = r.chunkDelayMs;
+    out.endless = endless && request.method != "HEAD";
     if (r.behaviour == Behaviour::Truncate || r.behaviour == Behaviour::StallInBody) {
         out.stopAt = (end - begin) / 2;
         out.dropAtStop = r.behaviour == Behaviour::Truncate;
@@ -310,7 +333,8 @@ void HttpServer::pump(QTcpSocket *socket)
     constexpr qint64 QueueBytes = 256 * 1024;
     constexpr qint64 PieceBytes = 64 * 1024;
     const qint64 headSize = out.head.size();
-    const qint64 bodySize = out.end - out.begin;
+    const qint64 bodySize =
+        out.endless ? std::numeric_limits<qint64>::max() / 2 : out.end - out.begin;
     const qint64 limit =
         out.stopAt >= 0 ? headSize + qMin(out.stopAt, bodySize) : headSize + bodySize;
     while (out.next < limit && socket->bytesToWrite() < QueueBytes) {
@@ -319,8 +343,13 @@ void HttpServer::pump(QTcpSocket *socket)
             piece = qMin(piece, headSize - out.next);
             socket->write(out.head.constData() + out.next, piece);
         } else {
-            const qint64 at = out.next - headSize;
+            qint64 at = out.next - headSize;
             piece = qMin(piece, limit - out.next);
+            if (out.endless) {
+                const qint64 pageBytes = out.end - out.begin;
+                at %= pageBytes;
+                piece = qMin(piece, pageBytes - at);
+            }
             socket->write(out.body.constData() + out.begin + at, piece);
         }
         out.next += piece;

@@ -15,8 +15,8 @@ class QTcpSocket;
 // network code is tested against a real peer: it answers bodies with any
 // status, sends HTML error pages, redirects, serves byte ranges (or ignores
 // Range like a server without range support), drops the connection, cuts a
-// body short after a given number of bytes, trickles it in small pieces, or
-// never answers at all.
+// body short after a given number of bytes, trickles it in small pieces, sends
+// one that never ends, or never answers at all.
 //
 // Every connection carries one request and is closed after the answer. A path
 // that has no answer set gets a 404 with an HTML page. Bodies are sent piece
@@ -52,6 +52,9 @@ public:
         // between them. 0: as fast as the socket takes it.
         int chunkBytes = 0;
         int chunkDelayMs = 0;
+        // Answer only: no length is announced and the body is sent over and
+        // over, for as long as the peer reads: an answer that never ends.
+        bool endless = false;
     };
 
     struct Request
@@ -87,6 +90,10 @@ public:
     void dropAfter(const QString &path, const QByteArray &body, qint64 bytes, int times = 1);
     // Sends the body in pieces of chunkBytes with delayMs between them.
     void trickle(const QString &path, const QByteArray &body, int chunkBytes, int delayMs);
+    // Answers status with `page` sent over and over in pieces of chunkBytes,
+    // delayMs apart, never ending, with the extra header lines given.
+    void answerEndlessly(const QString &path, int status, const QByteArray &page, int chunkBytes,
+                         int delayMs, const QList<QPair<QByteArray, QByteArray>> &headers = {});
     // With true (the default) a "Range: bytes=N-" or "bytes=N-M" request of a
     // 200 answer is served as 206 with Content-Range; with false the whole body
     // comes back as 200.
@@ -110,6 +117,7 @@ private:
         bool dropAtStop = true; // at stopAt: close (true) or fall silent
         int chunkBytes = 0;
         int chunkDelayMs = 0;
+        bool endless = false; // the body [begin, end) again and again, for good
         bool waiting = false; // a trickle pause is running
     };
 

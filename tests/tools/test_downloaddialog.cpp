@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
@@ -527,44 +528,150 @@ private Q_SLOTS:
     }
 
     // A server that refuses the file (an error page in its place) is said to
-    // have refused it: nothing of the page reaches the file or shows as
-    // completed, and no resume is offered, since asking again for the rest
-    // would only be refused again.
+    // have refused it, as soon as its status arrives: nothing of the page is
+    // read (one that never ends included), nothing reaches the file or
+    // shows as completed (what a resumed transfer had shown goes), and no
+    // resume is offered, since asking again for the rest would only be
+    // refused again. A server error (5xx) is told as one: the server could
+    // not serve the file now, try again later, at the time it gave, if any.
     void aRefusedFileIsSaidSoAndNothingCompletes_data()
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("phrase");
-        QTest::newRow("404") << 404 << "Not Found";
-        QTest::newRow("403") << 403 << "Forbidden";
-        QTest::newRow("503") << 503 << "Service Unavailable";
+        QTest::addColumn<QString>("answer"); // "page", "endless" or "resumed"
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<QString>("tryAgain"); // the box's last sentence; empty: refused
+        QTest::newRow("400") << 400 << "Bad Request"
+                             << "page" << QByteArray() << "";
+        QTest::newRow("403") << 403 << "Forbidden"
+                             << "page" << QByteArray() << "";
+        QTest::newRow("404") << 404 << "Not Found"
+                             << "page" << QByteArray() << "";
+        QTest::newRow("404 that never ends") << 404 << "Not Found"
+                                             << "endless" << QByteArray() << "";
+        QTest::newRow("404 to a resumed request") << 404 << "Not Found"
+                                                  << "resumed" << QByteArray() << "";
+        QTest::newRow("503") << 503 << "Service Unavailable"
+                             << "page" << QByteArray() << "Please try again later.";
+        QTest::newRow("503 to a resumed request")
+            << 503 << "Service Unavailable"
+            << "resumed" << QByteArray() << "Please try again later.";
+        QTest::newRow("503 that never ends, Retry-After in seconds")
+            << 503 << "Service Unavailable"
+            << "endless" << QByteArray("7200") << "in 7200 s";
+        const QDateTime date(QDate(2037, 10, 21), QTime(7, 28), Qt::UTC);
+        QTest::newRow("500, Retry-After as a date")
+            << 500 << "Internal Server Error"
+            << "page" << QByteArray("Wed, 21 Oct 2037 07:28:00 GMT")
+            << "Please try again after " + date.toLocalTime().toString("yyyy-MM-dd HH:mm") + ".";
+        QTest::newRow("502, Retry-After already past")
+            << 502 << "Bad Gateway"
+            << "page" << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT") << "Please try again later.";
     }
     void aRefusedFileIsSaidSoAndNothingCompletes()
     {
         QFETCH(int, code);
         QFETCH(QString, phrase);
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(QString, tryAgain);
+        const bool serverError = code >= 500;
         // About 0.3 KB, as an error page is.
-        server->answer(InstallerPath, "<html><body>" + QByteArray(280, 'x') + "</body></html>",
-                       code, "text/html");
+        const QByteArray page = "<html><body>" + QByteArray(280, 'x') + "</body></html>";
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!retryAfter.isEmpty())
+            headers.append({"Retry-After", retryAfter});
         DownloadDBUpdate dialog;
+        QString progressShown;
+        HttpServer::Response refusal;
+        refusal.status = code;
+        refusal.body = page;
+        refusal.contentType = "text/html";
+        refusal.headers = headers;
+        if (answer == "endless") {
+            server->answerEndlessly(InstallerPath, code, page, 1024, 20, headers);
+        } else if (answer == "page") {
+            server->setResponse(InstallerPath, refusal);
+        } else {
+            // Cut part-way first, slowly enough that its progress shows;
+            // the resumed request is refused.
+            HttpServer::Response cut;
+            cut.body = installer;
+            cut.contentType = "application/octet-stream";
+            cut.dropAfterBytes = 100000;
+            cut.dropCount = 1;
+            cut.chunkBytes = 25000;
+            cut.chunkDelayMs = 200;
+            server->setResponse(InstallerPath, cut);
+            int seen = 0;
+            connect(server.get(), &HttpServer::requestReceived, this, [&](const QByteArray &path) {
+                if (path == InstallerPath.toUtf8() && ++seen == 2)
+                    server->setResponse(InstallerPath, refusal);
+            });
+            // The transfer had shown what arrived before the cut.
+            boxes->runEventsWhileShown([&] {
+                if (progressShown.isEmpty())
+                    progressShown = child<QLabel>(dialog, "Label_Percentage")->text();
+                return true;
+            });
+            boxes->answerNext(QMessageBox::Yes);
+        }
+        const QDateTime started = QDateTime::currentDateTime();
         button(dialog, "downloadButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(
-            status(dialog), QString("The server refused the file Zelvan-Installer.exe"), Wait);
-        QCOMPARE(boxes->count(), 1);
-        QCOMPARE(boxes->last().title, QString("Download Refused"));
-        QCOMPARE(boxes->last().text,
-                 QString("The server refused the file Zelvan-Installer.exe.<br><br><b>REASON:</b> "
-                         "the server answered with status %1 (%2).")
-                     .arg(code)
-                     .arg(phrase));
+        const QString said = serverError
+                                 ? "The server could not serve the file Zelvan-Installer.exe now"
+                                 : "The server refused the file Zelvan-Installer.exe";
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog), said, Wait);
+        const bool resumed = answer == "resumed";
+        QCOMPARE(boxes->count(), resumed ? 2 : 1);
+        if (resumed) {
+            QCOMPARE(boxes->shown().first().title, QString("Download Interrupted"));
+            QVERIFY2(progressShown != "0%" && !progressShown.isEmpty(), qPrintable(progressShown));
+        }
+        const MessageBoxes::Box box = boxes->last();
+        const QString reason =
+            QString("<br><br><b>REASON:</b> the server answered with status %1 (%2).")
+                .arg(code)
+                .arg(phrase);
+        if (!serverError) {
+            QCOMPARE(box.title, QString("Download Refused"));
+            QCOMPARE(box.text, "The server refused the file Zelvan-Installer.exe." + reason);
+        } else {
+            QCOMPARE(box.title, QString("Server Unavailable"));
+            QCOMPARE(box.kind, MessageBoxes::Kind::Warning);
+            QCOMPARE(box.picture, MessageBoxes::warningPicture());
+            QCOMPARE(box.windowIcon, MessageBoxes::warningPicture());
+            const QString head = "The server could not serve the file Zelvan-Installer.exe now." +
+                                 reason + "<br><br>";
+            QVERIFY2(box.text.startsWith(head), qPrintable(box.text));
+            const QString sentence = box.text.mid(head.size());
+            if (tryAgain.startsWith("in ")) {
+                // The time given, to the minute, rounded up.
+                const QRegularExpressionMatch shown =
+                    QRegularExpression("^Please try again after (\\d{4}-\\d\\d-\\d\\d )?"
+                                       "(\\d\\d:\\d\\d)\\.$")
+                        .match(sentence);
+                QVERIFY2(shown.hasMatch(), qPrintable(sentence));
+                const QDateTime earliest = started.addSecs(retryAfter.toInt());
+                const QDate day = shown.captured(1).isEmpty()
+                                      ? QDate::currentDate()
+                                      : QDate::fromString(shown.captured(1).trimmed(), Qt::ISODate);
+                const QDateTime at(day, QTime::fromString(shown.captured(2), "HH:mm"));
+                QVERIFY2(at.secsTo(earliest) <= 0 && earliest.secsTo(at) < 120,
+                         qPrintable(sentence));
+            } else {
+                QCOMPARE(sentence, tryAgain);
+            }
+        }
         QCOMPARE(child<QLabel>(dialog, "Label_Percentage")->text(), QString("0%"));
         QCOMPARE(child<QLabel>(dialog, "statusLabel_Bytes")->text(), QString("0"));
         QCOMPARE(child<QProgressBar>(dialog, "progressBar_Downloaded")->value(), 0);
-        QCOMPARE(requestsFor(InstallerPath).size(), 1);
+        QCOMPARE(requestsFor(InstallerPath).size(), resumed ? 2 : 1);
         QCOMPARE(installFolderNames(), QStringList());
         QVERIFY(button(dialog, "downloadButton")->isEnabled());
         // Finish only closes: there is nothing to install.
         button(dialog, "button_Done")->click();
-        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->count(), resumed ? 2 : 1);
         QVERIFY(launcher->launched().isEmpty());
     }
 

@@ -19,6 +19,9 @@ public:
     static ElidedLabel *on(QLabel *label);
 
     void setText(const QString &text);
+    // A tool tip that shows text as typed: one that looks like markup is
+    // escaped, since a tool tip reads markup.
+    static QString toolTipFor(const QString &text);
     // The whole text, however much of it is shown.
     QString text() const { return whole; }
 

@@ -26,13 +26,15 @@ ElidedLabel::ElidedLabel(QLabel *label) : QObject(label), label(label), whole(la
 void ElidedLabel::setText(const QString &text)
 {
     whole = text;
-    // A tool tip that looks like markup is read as markup: such a text is
-    // escaped, so that it shows as it was typed.
-    label->setToolTip(
-        Qt::mightBeRichText(text)
-            ? QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped())
-            : text);
+    label->setToolTip(toolTipFor(text));
     fit();
+}
+
+QString ElidedLabel::toolTipFor(const QString &text)
+{
+    return Qt::mightBeRichText(text)
+               ? QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped())
+               : text;
 }
 
 bool ElidedLabel::eventFilter(QObject *watched, QEvent *event)

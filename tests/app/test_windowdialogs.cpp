@@ -4,6 +4,7 @@
 #include "ChannelTestData.h"
 #include "ClientDatabase.h"
 #include "Database.h"
+#include "ElidedLabel.h"
 #include "FakeFileDialogs.h"
 #include "ProgramFolder.h"
 #include "ServiceFixtures.h"
@@ -185,7 +186,8 @@ private Q_SLOTS:
         QVERIFY(edit);
         QString header;
         const auto opened = whenDialogRuns([&header](QDialog &dialog) {
-            header = child<QLabel>(dialog, "label_ClientQueHeader")->text();
+            // The whole heading: on a narrow screen the label shows it cut.
+            header = ElidedLabel::on(child<QLabel>(dialog, "label_ClientQueHeader"))->text();
             QVERIFY(run(ProgramFolder::clientDatabasePath(),
                         "UPDATE Clients SET ClientTherapyName = 'Night' WHERE FirstName = 'Cleo'"));
         });

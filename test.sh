@@ -2,7 +2,8 @@
 # Installs what is missing, builds with warnings as errors, and runs every test
 # through CTest: offscreen widgets, a private PulseAudio null sink, and a home
 # and a temporary folder of the run's own, removed when it ends, also when it
-# is interrupted or killed (everything the tests started ends with it).
+# is interrupted or killed (everything the tests started ends with it). Ends
+# by listing the test cases that were skipped, and why.
 set -euo pipefail
 # A relative TMPDIR names a folder from where the run was started.
 if [ -n "${TMPDIR:-}" ]; then
@@ -22,4 +23,8 @@ source scripts/test-folder.sh
 # shellcheck source=scripts/pulse-null-sink.sh
 source scripts/pulse-null-sink.sh
 
-zelvan_run_tests ctest --test-dir build --output-on-failure -j"$(nproc)"
+status=0
+rm -f build/Testing/Temporary/LastTest.log
+zelvan_run_tests ctest --test-dir build --output-on-failure -j"$(nproc)" || status=$?
+bash scripts/skipped-tests.sh build/Testing/Temporary/LastTest.log
+exit "$status"

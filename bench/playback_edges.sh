@@ -47,7 +47,7 @@ cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [ -n "${ZELVAN_PULSE_PID:-}" ] && kill "$ZELVAN_PULSE_PID" 2>/dev/null
     wait 2>/dev/null || true
-    rm -rf "$HOME" "$work"
+    rm -rf "$HOME" "$work" "${ZELVAN_PULSE_DIR:-}"
 }
 trap cleanup EXIT
 # shellcheck source=scripts/pulse-null-sink.sh

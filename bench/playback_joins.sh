@@ -38,7 +38,7 @@ cleanup() {
     [ -n "$stress_pid" ] && kill "$stress_pid" 2>/dev/null
     [ -n "${ZELVAN_PULSE_PID:-}" ] && kill "$ZELVAN_PULSE_PID" 2>/dev/null
     wait 2>/dev/null || true
-    rm -rf "$HOME"
+    rm -rf "$HOME" "${ZELVAN_PULSE_DIR:-}"
 }
 trap cleanup EXIT
 # shellcheck source=scripts/pulse-null-sink.sh

@@ -17,8 +17,9 @@ private Q_SLOTS:
         QVERIFY(address.startsWith(QStringLiteral("unix:")));
         const QString socket = address.mid(5);
         if (qEnvironmentVariable("PROBE_SERVER") == QLatin1String("own")) {
-            // Its own server's socket, in the temporary folder.
-            QVERIFY2(socket.startsWith(QDir::tempPath() + '/'), qPrintable(socket));
+            // Its own server's socket, in the run's short socket folder.
+            QVERIFY2(socket.startsWith(qEnvironmentVariable("ZELVAN_SOCKET_FOLDER") + '/'),
+                     qPrintable(socket));
             QVERIFY2(QFileInfo(socket).exists(), qPrintable(socket));
         } else {
             QVERIFY2(!QFileInfo::exists(socket), qPrintable(socket));

@@ -10,6 +10,8 @@
 
 namespace {
 constexpr int StartLimitMs = 20000;
+// A Unix socket's path: 108 bytes with the closing NUL.
+constexpr int SocketPathLimit = 107;
 // The server started last and still running, for freeze().
 PrivateSoundServer *current = nullptr;
 } // namespace
@@ -19,6 +21,14 @@ bool PrivateSoundServer::freeze(bool frozen)
     if (!current || current->server.state() != QProcess::Running)
         return false;
     return ::kill(pid_t(current->server.processId()), frozen ? SIGSTOP : SIGCONT) == 0;
+}
+
+QString PrivateSoundServer::folderTemplate()
+{
+    QString folder = qEnvironmentVariable("ZELVAN_SOCKET_FOLDER");
+    if (folder.isEmpty())
+        folder = QStringLiteral("/tmp");
+    return folder + QStringLiteral("/zelvan-sound-XXXXXX");
 }
 
 PrivateSoundServer::~PrivateSoundServer()
@@ -49,10 +59,11 @@ bool PrivateSoundServer::launch(const QString &socket, const QString &address)
     // rewinds, or the start of a tone would be lost in its recording; the
     // second rewinds as a sound card's sink does, and what it plays shows
     // whether the end of a sound is heard whole. The server ends with the
-    // test, also when the test dies (setpriv's parent-death signal).
+    // test, also when the test dies (setpriv's parent-death signal): KILL, as
+    // a server the test holds stopped (freeze) would never act on TERM.
     server.start(
         QStringLiteral("setpriv"),
-        {QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), QStringLiteral("--"),
+        {QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), QStringLiteral("--"),
          QStringLiteral("pulseaudio"), QStringLiteral("--daemonize=no"),
          QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
          QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"), QStringLiteral("-L"),
@@ -105,10 +116,20 @@ bool PrivateSoundServer::startAgain()
 bool PrivateSoundServer::start()
 {
     if (!dir.isValid()) {
-        error = QStringLiteral("no temporary folder for the sound server");
+        error = QStringLiteral("no folder for the test's sound server (%1): %2")
+                    .arg(folderTemplate(), dir.errorString());
         return false;
     }
     const QString socket = dir.filePath(QStringLiteral("pulse.sock"));
+    if (const int length = QFile::encodeName(socket).size(); length > SocketPathLimit) {
+        error = QStringLiteral("the test's sound server cannot listen at %1: its path has %2 "
+                               "bytes, and a Unix socket's path holds at most %3; give "
+                               "ZELVAN_SOCKET_FOLDER a shorter folder")
+                    .arg(socket)
+                    .arg(length)
+                    .arg(SocketPathLimit);
+        return false;
+    }
     const QString address = QStringLiteral("unix:") + socket;
     const QString runtime = dir.filePath(QStringLiteral("runtime"));
     QDir().mkpath(runtime);

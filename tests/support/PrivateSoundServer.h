@@ -12,6 +12,11 @@
 //
 // Made after the application object, before any audio is touched: the sound
 // client library reads the server's address when it first connects.
+//
+// Its socket lies in a short folder, not in TMPDIR, which may lie deep enough
+// to leave no room for a socket's name: a Unix socket's path holds at most 107
+// bytes. The folder is the run's ZELVAN_SOCKET_FOLDER (test-folder.sh makes
+// it), or /tmp; where the path would still be too long, start() says so.
 class PrivateSoundServer
 {
 public:
@@ -39,8 +44,9 @@ private:
     bool answers(const QString &address) const;
     // Starts the server's process and waits until it answers at `address`.
     bool launch(const QString &socket, const QString &address);
+    static QString folderTemplate();
 
-    QTemporaryDir dir;
+    QTemporaryDir dir{folderTemplate()};
     QProcess server;
     QString error;
 };

@@ -84,14 +84,15 @@ void Interpreter::run(Channel channel)
     prepareWave(0, rate);
     const int side = channel == Channel::A ? LeftOnly : RightOnly;
     ChannelOutput output(static_cast<int>(channel));
-    // Asked while the first stream waits, held, for the other channels; the
-    // stop request is left for the run to take.
-    output.startTogether(state.takeJointStart(runNumber), [this, &state] {
-        if (QThread::currentThread()->isInterruptionRequested() || state.stopPending(runNumber) ||
-            sent.stopSent())
-            return ChannelOutput::Told::Stop;
-        return sent.pauseSent() ? ChannelOutput::Told::Pause : ChannelOutput::Told::Nothing;
-    });
+    // Asked while the first stream waits, held, for the other channels, and
+    // by the other channel's thread as it starts them; the stop request is
+    // left for the run to take.
+    output.startTogether(
+        state.takeJointStart(runNumber), [this, &state, self = QThread::currentThread()] {
+            if (self->isInterruptionRequested() || state.stopPending(runNumber) || sent.stopSent())
+                return ChannelOutput::Told::Stop;
+            return sent.pauseSent() ? ChannelOutput::Told::Pause : ChannelOutput::Told::Nothing;
+        });
     runOutput = &output;
     qint64 doneBefore = 0; // run times of the steps already played
     QString failure;

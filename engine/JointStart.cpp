@@ -31,12 +31,11 @@ bool JointStart::arrive(const std::function<void()> &start, const std::function<
         return false;
     }
     if (!released && --missing > 0) {
-        auto own = waiting.insert(waiting.end(), Waiting{&start});
+        auto own = waiting.insert(waiting.end(), Waiting{&start, &leave});
         bool waitedItsLimit = false;
-        bool left = false;
-        while (!own->started && !released) {
+        while (!own->started && !own->left && !released) {
             if (leave && leave()) {
-                left = true;
+                own->left = true;
                 break;
             }
             qint64 sliceMs = StopCheckMs;
@@ -53,6 +52,7 @@ bool JointStart::arrive(const std::function<void()> &start, const std::function<
             changed.wait(&mutex, static_cast<unsigned long>(sliceMs));
         }
         const bool started = own->started;
+        const bool left = own->left;
         waiting.erase(own);
         if (started)
             return true;
@@ -95,10 +95,15 @@ void JointStart::release()
 {
     released = true;
     for (Waiting &other : waiting) {
-        if (!other.started) {
-            (*other.start)();
-            other.started = true;
+        if (other.started || other.left)
+            continue;
+        // Told to stop or pause since it last looked: it must not sound.
+        if (*other.leave && (*other.leave)()) {
+            other.left = true;
+            continue;
         }
+        (*other.start)();
+        other.started = true;
     }
     changed.wakeAll();
 }

@@ -39,9 +39,10 @@ public:
     // A channel's output is ready to sound: returns true once `start` has
     // been called, by this thread or by the last channel to arrive (then
     // while this one waits, so what `start` uses stays there). While it
-    // waits, `leave` is asked now and then; once it says so, this channel
-    // returns false without `start` being called, and the others go on
-    // waiting for the rest.
+    // waits, `leave` is asked now and then, and by the last channel to
+    // arrive before it starts this one (from its own thread); once it says
+    // so, this channel returns false without `start` being called, and the
+    // others go on waiting for the rest.
     bool arrive(const std::function<void()> &start, const std::function<bool()> &leave = {});
     // A channel that has begun and will not arrive.
     void withdraw();
@@ -52,7 +53,9 @@ private:
     struct Waiting
     {
         const std::function<void()> *start;
+        const std::function<bool()> *leave;
         bool started = false;
+        bool left = false;
     };
 
     // Every channel has arrived or withdrawn, or one waited its limit

@@ -298,6 +298,9 @@ private Q_SLOTS:
         QTest::newRow("the other channel begins late") << "begins late, arrives";
         QTest::newRow("told to stop while the other has not begun") << "stops this one";
         QTest::newRow("told to pause while the other has not begun") << "pauses this one";
+        // The other's withdrawal releases this one before it has looked.
+        QTest::newRow("told to stop just before the other withdraws")
+            << "stops this one, then withdraws";
     }
     void aFirstStreamStartsWithTheOtherChannels()
     {
@@ -320,9 +323,13 @@ private Q_SLOTS:
             if (other.startsWith("begins late"))
                 QThread::msleep(JointStart::LimitMs + 500);
             startedBeforeTheOther = streams->started.load();
-            if (other.endsWith("this one")) {
+            if (other.contains("this one")) {
                 told = other.startsWith("stops") ? ChannelOutput::Told::Stop
                                                  : ChannelOutput::Told::Pause;
+                if (other.endsWith("withdraws")) {
+                    joint->begin();
+                    joint->withdraw();
+                }
                 return;
             }
             joint->begin();
@@ -344,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(streams->written.size(), 1);
         const bool held = together && canHold;
         QCOMPARE(streams->openedHeld, held);
-        if (other.endsWith("this one")) {
+        if (other.contains("this one")) {
             QVERIFY(!streams->started);
             QVERIFY(streams->playedWhenClosed[0] >= 0); // closed
             if (other.startsWith("stops")) {

@@ -705,8 +705,13 @@ void MainWindow::on_actionRemove_Parvex_TMX_from_your_PC_triggered()
 
 // ---- Closing ---------------------------------------------------------------
 
+// Both channels end at once, as Quit ends them: each run fades out on its own
+// thread now, so the window's destruction, which waits for the runs one after
+// the other, finds them ending together.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    for (Controller *controller : {controllerA.get(), controllerB.get()})
+        controller->endRuns();
     stopPrinting();
     if (clientDb.isOpen())
         CloseClientDb();

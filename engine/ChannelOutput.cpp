@@ -110,11 +110,11 @@ ChannelOutput::~ChannelOutput()
     backEnd.reset();
 }
 
-void ChannelOutput::startTogether(std::shared_ptr<JointStart> joint, std::function<bool()> stopped)
+void ChannelOutput::startTogether(std::shared_ptr<JointStart> joint, std::function<Told()> told)
 {
     leaveJointStart();
     startsWith = std::move(joint);
-    stoppedWhileHeld = std::move(stopped);
+    toldWhileHeld = std::move(told);
 }
 
 void ChannelOutput::leaveJointStart()
@@ -321,7 +321,27 @@ void ChannelOutput::startWhenFull()
     if (room >= ToneRule::BytesPerFrame && !soundOverForNow())
         return;
     OutputStream *held = stream.get();
-    std::exchange(heldFor, nullptr)->arrive([held] { held->start(); }, stoppedWhileHeld);
+    Told told = Told::Nothing;
+    const auto leave = [this, &told] {
+        told = toldWhileHeld ? toldWhileHeld() : Told::Nothing;
+        return told != Told::Nothing;
+    };
+    if (!std::exchange(heldFor, nullptr)->arrive([held] { held->start(); }, leave))
+        leftUnheard(told);
+}
+
+void ChannelOutput::leftUnheard(Told told)
+{
+    if (told == Told::Stop) {
+        stopNow();
+        return;
+    }
+    // What it held is dropped with it: the step begins again from its start.
+    closeStream();
+    suspended = true;
+    tones->beginAgainPaused();
+    qDebug() << "Sound Paused";
+    emit stateChanged(QAudio::SuspendedState);
 }
 
 qint64 ChannelOutput::writePending(qint64 frames)

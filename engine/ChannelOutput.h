@@ -45,7 +45,10 @@ class ToneDevice;
 // A run begun together with the other channel's (Start Both) opens its first
 // stream held, fills it, and starts it when the other channel's is ready too
 // (JointStart), so that both are heard from the same moment; a run begun
-// alone starts its stream as soon as it is open.
+// alone starts its stream as soon as it is open. A held stream has not been
+// heard: when the run is told to stop while it waits, it is closed without
+// being started, and when told to pause, it is closed and the step begins
+// again, paused, on the stream the resume opens.
 //
 // A stream opens on the device the run began on while the server has it,
 // else on the default output now (headphones switched off during a pause);
@@ -82,10 +85,17 @@ public:
     explicit ChannelOutput(std::shared_ptr<SoundBackEnd> way);
     ~ChannelOutput() override;
 
+    // What a run was told while its first stream waits, held.
+    enum class Told
+    {
+        Nothing,
+        Stop,
+        Pause
+    };
     // Before the first prepare(): the run's first stream starts when the
-    // other channels begun with `joint` are ready to start too, or at once
-    // when `stopped` says the run was told to stop meanwhile.
-    void startTogether(std::shared_ptr<JointStart> joint, std::function<bool()> stopped = {});
+    // other channels begun with `joint` are ready to start too. `told` is
+    // asked while it waits: see the class comment.
+    void startTogether(std::shared_ptr<JointStart> joint, std::function<Told()> told = {});
 
     // Open and playing at `sampleRate` (16-bit stereo). False when no sound
     // output can be had; failure() then says why, naming the device.
@@ -152,6 +162,8 @@ private:
     void notePlayOut();
     // A held stream that has been filled starts with the other channels'.
     void startWhenFull();
+    // The held stream was left unheard, as the run was told.
+    void leftUnheard(Told told);
     // The joint start is not to wait for this output (any more).
     void leaveJointStart();
     // Handles the thread's events until drained(), the output stops, or
@@ -163,7 +175,7 @@ private:
     std::unique_ptr<OutputStream> stream;
     std::shared_ptr<JointStart> startsWith; // for the first stream, until it opens
     std::shared_ptr<JointStart> heldFor;    // the open stream waits for it to start
-    std::function<bool()> stoppedWhileHeld;
+    std::function<Told()> toldWhileHeld;
     QTimer feeder;
     int rate = 0;
     QString deviceName; // the device the run plays on

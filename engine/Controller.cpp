@@ -17,10 +17,7 @@ namespace {
 struct InterpreterMembers
 {
     void (Interpreter::*doWork)();
-    void (Interpreter::*pause)();
-    void (Interpreter::*resume)();
     void (Interpreter::*stop)();
-    void (Interpreter::*volume)(double);
     void (Interpreter::*resultReady)(bool);
     void (Interpreter::*outputFailed)(const QString &);
 };
@@ -28,11 +25,9 @@ struct InterpreterMembers
 const InterpreterMembers &interpreterMembers(Channel channel)
 {
     static const InterpreterMembers channels[2] = {
-        {&Interpreter::doWork_A, &Interpreter::PauseSound_A, &Interpreter::ResumeSound_A,
-         &Interpreter::StopSound_A, &Interpreter::SetVolume_A, &Interpreter::resultReady_A,
+        {&Interpreter::doWork_A, &Interpreter::StopSound_A, &Interpreter::resultReady_A,
          &Interpreter::outputFailed_A},
-        {&Interpreter::doWork_B, &Interpreter::PauseSound_B, &Interpreter::ResumeSound_B,
-         &Interpreter::StopSound_B, &Interpreter::SetVolume_B, &Interpreter::resultReady_B,
+        {&Interpreter::doWork_B, &Interpreter::StopSound_B, &Interpreter::resultReady_B,
          &Interpreter::outputFailed_B},
     };
     return channels[static_cast<int>(channel)];
@@ -162,6 +157,13 @@ void Controller::initChannel(Channel channel)
     const ChannelMembers &own = membersOf(channel);
     const InterpreterMembers &its = interpreterMembers(channel);
     Interpreter *interpreter = current.interpreter;
+    // The commands go through the run's own queue (RunCommands), so that
+    // those sent before its thread begins are not lost in the batch of events
+    // that starts it. Connected to the interpreter, so that they go with it.
+    RunCommands *commands = &interpreter->commands();
+    connect(
+        this, own.startInterpreter, interpreter, [commands] { commands->startSent(); },
+        Qt::DirectConnection);
     connect(this, own.startInterpreter, interpreter, its.doWork);
     // The report carries the run's number: one of a replaced run is dropped.
     connect(interpreter, its.resultReady, this, [this, channel, number](bool result) {
@@ -172,13 +174,25 @@ void Controller::initChannel(Channel channel)
         if (run(channel).number == number && run(channel).thread)
             emit(this->*membersOf(channel).failed)(reason);
     });
-    connect(this, own.pauseSound, interpreter, its.pause);
-    connect(this, own.resumeSound, interpreter, its.resume);
-    connect(this, own.stopSound, interpreter, its.stop);
-    connect(this, own.setVolume, interpreter, its.volume);
+    using Kind = RunCommands::Kind;
+    connect(
+        this, own.pauseSound, interpreter, [commands] { commands->send({Kind::Pause}); },
+        Qt::DirectConnection);
+    connect(
+        this, own.resumeSound, interpreter, [commands] { commands->send({Kind::Resume}); },
+        Qt::DirectConnection);
+    connect(
+        this, own.stopSound, interpreter, [commands] { commands->send({Kind::Stop}); },
+        Qt::DirectConnection);
+    connect(
+        this, own.setVolume, interpreter,
+        [commands](int volume) {
+            commands->send({Kind::Volume, volume});
+        },
+        Qt::DirectConnection);
 
     // The thread starts once the channel's earlier runs have ended; what is
-    // sent to the interpreter meanwhile waits in its thread's queue.
+    // sent to the run meanwhile waits in its queue of commands.
     interpreter->moveToThread(current.thread);
     settle();
 }

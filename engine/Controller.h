@@ -34,8 +34,9 @@ class QTimer;
 // Nothing here waits on the caller's thread while a run ends, so the window
 // keeps answering: a run being replaced is stopped as the user's Stop stops
 // it and fades out on its own thread while initChannelA returns at once; the
-// new run is set up at once too (commands sent to it wait in its queue), but
-// its thread starts only once the old run's thread has ended, which is after
+// new run is set up at once too (commands sent to it wait in its queue of
+// commands and are carried out as it begins), but its thread starts only
+// once the old run's thread has ended, which is after
 // the old run's output has played what it held, so the old tone is never cut
 // and never sounds over the new run's beginning. A run's thread that has not
 // ended within its output's play-out limit and 3 s more (stuck in the sound

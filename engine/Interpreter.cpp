@@ -12,8 +12,34 @@
 #include <utility>
 
 Interpreter::Interpreter(const QStringList &steps, quint64 run)
-    : stepList(steps), outputLimitMs(ChannelOutput::PlayOutLimitMs), runNumber(run)
+    : stepList(steps), outputLimitMs(ChannelOutput::PlayOutLimitMs), runNumber(run),
+      sent([this](const RunCommands::Command &command) { deliver(command); })
 {
+}
+
+// Called on the sender's thread once the run has begun.
+void Interpreter::deliver(const RunCommands::Command &command)
+{
+    QMetaObject::invokeMethod(
+        this, [this, command] { carryOut(runChannel, command); }, Qt::QueuedConnection);
+}
+
+void Interpreter::carryOut(Channel channel, const RunCommands::Command &command)
+{
+    switch (command.kind) {
+    case RunCommands::Kind::Pause:
+        pause(channel);
+        break;
+    case RunCommands::Kind::Resume:
+        resume(channel);
+        break;
+    case RunCommands::Kind::Volume:
+        setVolume(channel, command.volume);
+        break;
+    case RunCommands::Kind::Stop:
+        stop(channel);
+        break;
+    }
 }
 
 Interpreter::~Interpreter()
@@ -45,7 +71,12 @@ void Interpreter::run(Channel channel)
         return;
     own = Lane();
     own.running = true;
+    runChannel = channel;
     playing = true;
+    // What the controller sent while the run waited to begin: a Pause makes
+    // the first step begin paused, a Stop ends the run before any sound.
+    for (const RunCommands::Command &command : sent.takeAsTheRunBegins())
+        carryOut(channel, command);
     SoundSystem::loadSampleRate();
     // The rate of the run is fixed now: the other channel may start a run
     // with another rate meanwhile.
@@ -53,14 +84,22 @@ void Interpreter::run(Channel channel)
     prepareWave(0, rate);
     const int side = channel == Channel::A ? LeftOnly : RightOnly;
     ChannelOutput output(static_cast<int>(channel));
-    output.startTogether(state.takeJointStart(runNumber), [&state, number = runNumber] {
-        return QThread::currentThread()->isInterruptionRequested() || state.stopPending(number);
-    });
+    // Asked while the first stream waits, held, for the other channels, and
+    // by the other channel's thread as it starts them; the stop request is
+    // left for the run to take.
+    output.startTogether(
+        state.takeJointStart(runNumber), [this, &state, self = QThread::currentThread()] {
+            if (self->isInterruptionRequested() || state.stopPending(runNumber) || sent.stopSent())
+                return ChannelOutput::Told::Stop;
+            return sent.pauseSent() ? ChannelOutput::Told::Pause : ChannelOutput::Told::Nothing;
+        });
     runOutput = &output;
     qint64 doneBefore = 0; // run times of the steps already played
     QString failure;
     bool result = false;
-    for (int index = 0; index < stepList.size(); ++index) {
+    // Nothing has sounded yet: a stop needs no fade.
+    const bool stoppedBeforeBeginning = std::exchange(own.stopPending, false);
+    for (int index = 0; index < stepList.size() && !stoppedBeforeBeginning; ++index) {
         const SequenceEntry step = SequenceEntry::parse(stepList.at(index));
         state.publishStep(runNumber, SequenceEntry::frequencyText(step.frequency), step.runTime,
                           doneBefore);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChannelState.h"
+#include "RunCommands.h"
 
 #include <QObject>
 #include <QStringList>
@@ -16,6 +17,11 @@ class SoundSystem;
 // channels; a run uses those of its channel only, and each _A/_B slot is an
 // entry point onto the same code. Deleted by the controller once the thread
 // has finished.
+//
+// The controller's commands reach the run through commands(): those sent
+// before the run began (its thread waited for the run it replaced to end)
+// are carried out as it begins, in the order sent, before its first sound,
+// so a run paused before then begins paused and silent.
 //
 // A command that arrives between two steps (while one step is being released
 // and the next one set up) is kept for the next step: the run stays paused
@@ -46,6 +52,9 @@ public:
     // The longest the run's output may take to play what it holds, as the
     // output told when the last stop reached it (any thread may ask).
     int playOutLimitMs() const { return outputLimitMs.load(); }
+
+    // Where the controller sends its commands for the run (any thread).
+    RunCommands &commands() { return sent; }
 
     SoundSystem *soundA = nullptr; // the step now playing on channel A, or null
     SoundSystem *soundB = nullptr;
@@ -87,6 +96,9 @@ private:
     void setVolume(Channel channel, double volume);
 
     bool stopAsked(Channel channel) const;
+    // Carries out a command of the controller on the run's thread.
+    void carryOut(Channel channel, const RunCommands::Command &command);
+    void deliver(const RunCommands::Command &command);
     void prepareWave(int index, int sampleRate) const;
     SoundSystem *&sound(Channel channel);
     Lane &lane(Channel channel) { return lanes[static_cast<int>(channel)]; }
@@ -96,4 +108,6 @@ private:
     ChannelOutput *runOutput = nullptr; // the output of the run under way
     std::atomic<int> outputLimitMs;
     const quint64 runNumber;
+    Channel runChannel = Channel::A; // the channel of the run under way
+    RunCommands sent;
 };

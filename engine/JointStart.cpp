@@ -20,15 +20,24 @@ void JointStart::begin()
     changed.wakeAll();
 }
 
-void JointStart::arrive(const std::function<void()> &start, const std::function<bool()> &stopped)
+bool JointStart::arrive(const std::function<void()> &start, const std::function<bool()> &leave)
 {
     QMutexLocker lock(&mutex);
+    if (leave && leave()) {
+        // Told so before arriving: as a channel that withdraws.
+        if (!released && --missing <= 0)
+            release();
+        changed.wakeAll();
+        return false;
+    }
     if (!released && --missing > 0) {
-        auto own = waiting.insert(waiting.end(), Waiting{&start});
+        auto own = waiting.insert(waiting.end(), Waiting{&start, &leave});
         bool waitedItsLimit = false;
-        while (!own->started && !released) {
-            if (stopped && stopped())
+        while (!own->started && !own->left && !released) {
+            if (leave && leave()) {
+                own->left = true;
                 break;
+            }
             qint64 sliceMs = StopCheckMs;
             // The limit runs once every channel has begun: until then one
             // is still playing out the run it replaced.
@@ -43,11 +52,15 @@ void JointStart::arrive(const std::function<void()> &start, const std::function<
             changed.wait(&mutex, static_cast<unsigned long>(sliceMs));
         }
         const bool started = own->started;
+        const bool left = own->left;
         waiting.erase(own);
         if (started)
-            return;
+            return true;
+        // Counted as arrived: the others go on waiting for the rest.
+        if (left)
+            return false;
         // The others are not waited for any longer, nor is anyone after
-        // this; a channel told to stop leaves the others to wait on.
+        // this.
         if (waitedItsLimit)
             release();
     } else {
@@ -56,6 +69,7 @@ void JointStart::arrive(const std::function<void()> &start, const std::function<
     // The others' streams have been started; this one's comes right after.
     lock.unlock();
     start();
+    return true;
 }
 
 void JointStart::withdraw()
@@ -81,10 +95,15 @@ void JointStart::release()
 {
     released = true;
     for (Waiting &other : waiting) {
-        if (!other.started) {
-            (*other.start)();
-            other.started = true;
+        if (other.started || other.left)
+            continue;
+        // Told to stop or pause since it last looked: it must not sound.
+        if (*other.leave && (*other.leave)()) {
+            other.left = true;
+            continue;
         }
+        (*other.start)();
+        other.started = true;
     }
     changed.wakeAll();
 }

@@ -21,7 +21,8 @@
 // is not waited for; one that has not arrived LimitMs after the last channel
 // began (its server is slow to answer) is not waited for any longer, and
 // every channel arriving after that starts at once. A channel told to stop
-// while it waits starts on its own, so that the stop is heard.
+// or to pause while it waits leaves without starting (nothing of it has been
+// heard, so there is nothing to fade), and the others go on without it.
 class JointStart
 {
 public:
@@ -35,12 +36,14 @@ public:
 
     // A channel's run has begun on its thread (any run it replaced is over).
     void begin();
-    // A channel's output is ready to sound: returns once `start` has been
-    // called, by this thread or by the last channel to arrive (then while
-    // this one waits, so what `start` uses stays there). While it waits,
-    // `stopped` is asked now and then; once it says so, this channel starts
-    // at once and the others go on waiting for the rest.
-    void arrive(const std::function<void()> &start, const std::function<bool()> &stopped = {});
+    // A channel's output is ready to sound: returns true once `start` has
+    // been called, by this thread or by the last channel to arrive (then
+    // while this one waits, so what `start` uses stays there). While it
+    // waits, `leave` is asked now and then, and by the last channel to
+    // arrive before it starts this one (from its own thread); once it says
+    // so, this channel returns false without `start` being called, and the
+    // others go on waiting for the rest.
+    bool arrive(const std::function<void()> &start, const std::function<bool()> &leave = {});
     // A channel that has begun and will not arrive.
     void withdraw();
     // A channel that will neither begin nor arrive (its run ended first).
@@ -50,7 +53,9 @@ private:
     struct Waiting
     {
         const std::function<void()> *start;
+        const std::function<bool()> *leave;
         bool started = false;
+        bool left = false;
     };
 
     // Every channel has arrived or withdrawn, or one waited its limit

@@ -19,6 +19,11 @@ QString serverGone()
     return QObject::tr("the sound server went away");
 }
 
+QString connectionLost()
+{
+    return QObject::tr("the connection to the sound server was lost");
+}
+
 QString stoppedWorking(const QString &device)
 {
     return QObject::tr("the sound output \"%1\" stopped working").arg(device);

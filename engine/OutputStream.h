@@ -32,7 +32,8 @@ public:
     // granted the stream and the latency of its output.
     virtual int lagMs() = 0;
     // Why the stream failed: naming its output when the output went, or
-    // saying that the sound server went away or did not answer.
+    // saying that the sound server went away, ended the connection, or did
+    // not answer.
     virtual QString failure() const = 0;
     // The name of the output it plays on.
     virtual QString device() const = 0;
@@ -50,6 +51,8 @@ namespace OutputTexts {
 QString noDevice();
 QString noAnswer();
 QString serverGone();
+// The server ended this connection while it goes on serving others.
+QString connectionLost();
 QString stoppedWorking(const QString &device);
 QString notOpened(const QString &device);
 QString formatRefused(const QString &device, int sampleRate);

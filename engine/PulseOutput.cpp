@@ -79,12 +79,21 @@ bool waitLocked(pa_threaded_mainloop *loop, pa_context *context, const QDeadline
     return done();
 }
 
-// Why a connection that was made no longer works: the server went away, or
-// stopped answering.
+// How long a lost connection's server is given to answer a new one.
+constexpr int GoneCheckMs = 500;
+
+// Why a connection that was made no longer works: the server stopped
+// answering, went away, or ended this one connection (the other channel's
+// plays on): the connection ends alike, so a new one tells which.
 QString lostReason(pa_context *context)
 {
-    return pa_context_errno(context) == PA_ERR_TIMEOUT ? OutputTexts::noAnswer()
-                                                       : OutputTexts::serverGone();
+    if (pa_context_errno(context) == PA_ERR_TIMEOUT)
+        return OutputTexts::noAnswer();
+    PulseBackEnd::Connection outcome;
+    QString why;
+    const bool answers =
+        PulseBackEnd::connect(QDeadlineTimer(GoneCheckMs), &outcome, &why) != nullptr;
+    return answers ? OutputTexts::connectionLost() : OutputTexts::serverGone();
 }
 
 // Called on the client thread. Once connected, the thread through which the

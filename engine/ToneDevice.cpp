@@ -105,6 +105,12 @@ void ToneDevice::stop()
     }
 }
 
+void ToneDevice::beginAgainPaused()
+{
+    if (rule && mode != Mode::Ended)
+        beginStep(*rule, 0, true);
+}
+
 void ToneDevice::discardRest()
 {
     if (mode != Mode::Idle)

@@ -68,6 +68,9 @@ public:
     void stop();
     // The step ends at once, no fade (the output is being stopped anyway).
     void discardRest();
+    // Nothing read of the step was heard (the stream it went to was closed
+    // before it played): the step begins again from its first frame, paused.
+    void beginAgainPaused();
 
     // Called after each read with the milliseconds of the step played so far
     // (stepFramesDone() at the device's rate).

@@ -3,9 +3,12 @@
 
 #include "AudioRecorder.h"
 #include "ChannelDesk.h"
+#include "ChannelOutput.h"
 #include "ChannelTestData.h"
 #include "Controller.h"
+#include "Interpreter.h"
 #include "PrivateSoundServer.h"
+#include "ThreadHold.h"
 #include "ToneAnalysis.h"
 #include "WindowEnvironment.h"
 #include "WindowTestMain.h"
@@ -19,6 +22,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -204,6 +209,76 @@ private Q_SLOTS:
         QVERIFY(!eventLoopEndedWithin(800, &elapsed));
         QVERIFY(desk->isRunning(Channel::A));
         QVERIFY(desk->controller(Channel::A).threadA());
+    }
+
+    // Closing the window with its title bar's button ends both channels at
+    // once, as Quit does, also while one channel's run is stuck in its
+    // thread: the other is not kept playing while the window's destruction
+    // waits for the stuck one.
+    void closingTheWindowEndsBothChannelsAtOnce_data()
+    {
+        QTest::addColumn<bool>("stuckA");
+        QTest::newRow("both playing") << false;
+        QTest::newRow("A's run stuck") << true;
+    }
+    void closingTheWindowEndsBothChannelsAtOnce()
+    {
+        QFETCH(bool, stuckA);
+        WindowEnvironment env;
+        env.writeDefaultSettingsWith({});
+        writeClientsAndLibrary();
+        auto window = std::make_unique<MainWindow>();
+        auto *desk = window->findChild<ChannelDesk *>();
+        QVERIFY(desk);
+        send(*window, 0, Channel::A);
+        send(*window, 1, Channel::B);
+        window->show();
+
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        child<QToolButton>(*window, "toolButton_Center_StartBoth")->click();
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return channelState(Channel::A).listTimeDone.load() >= 1000 &&
+                       channelState(Channel::B).listTimeDone.load() >= 1000;
+            },
+            10000));
+        std::optional<ThreadHold> held;
+        if (stuckA) {
+            held.emplace(desk->controller(Channel::A).interpreterA());
+            QVERIFY(held->holds());
+            // A's output runs dry meanwhile: it holds less than a second.
+            QTest::qWait(1000);
+        }
+        const qint64 closedAt = recorder.mark();
+        QVERIFY(window->close());
+        // As the program's end destroys it once the window has closed.
+        window.reset();
+        if (held)
+            held->letGo();
+        QTest::qWait(300); // a stretch of what follows, for the recording
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const auto lastSound = [&recorder](const QVector<qint16> &side) {
+            return ToneAnalysis::lastSound(side, 0, side.size());
+        };
+        const qint64 endA = lastSound(recorder.left());
+        const qint64 endB = lastSound(recorder.right());
+        QVERIFY(endA > 0 && endB > 0);
+        const auto text = [&] {
+            return QStringLiteral("A ends %1 ms, B %2 ms after the close")
+                .arg((endA - recorder.sampleAt(closedAt)) * 1000 / Rate)
+                .arg((endB - recorder.sampleAt(closedAt)) * 1000 / Rate);
+        };
+        if (!stuckA) {
+            QVERIFY2(std::abs(endA - endB) <= Rate / 20, qPrintable(text()));
+            return;
+        }
+        // B ends as its stop's fade is heard, once its output has played
+        // what it held, long before the stuck run is given up.
+        QVERIFY2(endB - recorder.sampleAt(closedAt) <=
+                     qint64(ChannelOutput::PlayOutLimitMs) * Rate / 1000,
+                 qPrintable(text()));
     }
 };
 

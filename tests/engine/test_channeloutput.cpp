@@ -6,6 +6,7 @@
 #include "ToneDevice.h"
 #include "ToneRule.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -281,7 +282,9 @@ private Q_SLOTS:
     // and starts it only when the other channel is ready to start too, so
     // both are heard from the same moment; but never waits for a channel
     // that withdrew (its output failed) or that does not come within the
-    // limit. A run begun alone starts its stream as soon as it is open.
+    // limit. A run begun alone starts its stream as soon as it is open. A
+    // run told to stop or to pause while it waits was never heard: its held
+    // stream is closed without being started.
     void aFirstStreamStartsWithTheOtherChannels_data()
     {
         QTest::addColumn<QString>("other");
@@ -294,6 +297,10 @@ private Q_SLOTS:
         // server is given to answer.
         QTest::newRow("the other channel begins late") << "begins late, arrives";
         QTest::newRow("told to stop while the other has not begun") << "stops this one";
+        QTest::newRow("told to pause while the other has not begun") << "pauses this one";
+        // The other's withdrawal releases this one before it has looked.
+        QTest::newRow("told to stop just before the other withdraws")
+            << "stops this one, then withdraws";
     }
     void aFirstStreamStartsWithTheOtherChannels()
     {
@@ -302,10 +309,10 @@ private Q_SLOTS:
         const bool together = other != "none";
         streams->canHold = canHold;
         auto joint = std::make_shared<JointStart>(2);
-        std::atomic<bool> stopped{false};
+        std::atomic<ChannelOutput::Told> told{ChannelOutput::Told::Nothing};
         if (together) {
             joint->begin();
-            output->startTogether(joint, [&stopped] { return stopped.load(); });
+            output->startTogether(joint, [&told] { return told.load(); });
         }
         // The other channel acts once this one's stream has been written to.
         std::atomic<bool> startedBeforeTheOther{false};
@@ -316,8 +323,13 @@ private Q_SLOTS:
             if (other.startsWith("begins late"))
                 QThread::msleep(JointStart::LimitMs + 500);
             startedBeforeTheOther = streams->started.load();
-            if (other == "stops this one") {
-                stopped = true;
+            if (other.contains("this one")) {
+                told = other.startsWith("stops") ? ChannelOutput::Told::Stop
+                                                 : ChannelOutput::Told::Pause;
+                if (other.endsWith("withdraws")) {
+                    joint->begin();
+                    joint->withdraw();
+                }
                 return;
             }
             joint->begin();
@@ -326,13 +338,41 @@ private Q_SLOTS:
             else if (other == "withdraws")
                 joint->withdraw();
         }));
+        QElapsedTimer clock;
+        clock.start();
         theOther->start();
         startStep(2000);
         QVERIFY(theOther->wait(10000));
+        // A channel that withdrew is not waited for.
+        if (other == "withdraws")
+            QVERIFY2(clock.elapsed() < JointStart::LimitMs,
+                     qPrintable(QStringLiteral("started after %1 ms").arg(clock.elapsed())));
 
         QCOMPARE(streams->written.size(), 1);
         const bool held = together && canHold;
         QCOMPARE(streams->openedHeld, held);
+        if (other.contains("this one")) {
+            QVERIFY(!streams->started);
+            QVERIFY(streams->playedWhenClosed[0] >= 0); // closed
+            if (other.startsWith("stops")) {
+                QCOMPARE(output->state(), QAudio::StoppedState);
+                return;
+            }
+            // Paused at the step's start; the resume plays it from there on
+            // a stream of its own, rising from silence.
+            QCOMPARE(output->state(), QAudio::SuspendedState);
+            QVERIFY(output->device()->fadedOut());
+            QCOMPARE(output->device()->stepFramesDone(), qint64(0));
+            output->device()->resume(100);
+            output->resume();
+            QCOMPARE(streams->written.size(), 2);
+            QVERIFY(!streams->openedHeld && streams->started);
+            output->feed();
+            QVERIFY(framesIn(streams->written[1]) > 50 * FramesPerMs);
+            QVERIFY2(leadingSilence(streams->written[1]) < FramesPerMs,
+                     qPrintable(QString::number(leadingSilence(streams->written[1]))));
+            return;
+        }
         QVERIFY(streams->started);
         QCOMPARE(startedBeforeTheOther.load(), !held);
         // The other channel is not kept waiting by a stream that plays already.

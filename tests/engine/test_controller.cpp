@@ -10,6 +10,7 @@
 #include "ToneRule.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QScopeGuard>
@@ -631,10 +632,20 @@ private Q_SLOTS:
     }
 
     // Start Both while B's old run is stuck: A, ready first, waits for B's
-    // new run to begin, but a Stop of A meanwhile is not kept waiting with
-    // it: A starts on its own and ends, long before B's old run is given up.
-    void aChannelWaitingToStartWithTheOtherTakesItsStop()
+    // new run to begin, but not longer than it has to: a Stop of A meanwhile
+    // ends A at once (and its next step never begins), and so does B's
+    // waiting run being replaced by another Start of B (no run of B is then
+    // begun with A's, so A starts on its own); both long before B's old run
+    // is given up.
+    void aChannelWaitingToStartWithTheOtherIsNotHeldUp_data()
     {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("A stopped") << "stop A";
+        QTest::newRow("B's waiting run replaced") << "start B";
+    }
+    void aChannelWaitingToStartWithTheOtherIsNotHeldUp()
+    {
+        QFETCH(QString, then);
         const QString leftBehind =
             QStringLiteral("A channel's run did not end within 3000 ms; its thread is left behind");
         LogCapture log;
@@ -653,16 +664,55 @@ private Q_SLOTS:
         const auto joint = std::make_shared<JointStart>(2);
         a.state().startNextRunWith(joint);
         b.state().startNextRunWith(joint);
-        a.start(controllerA, {"660:60000"});
+        a.start(controllerA, {"660:60000", "990:1000"});
         b.start(controllerB, {"1320:1000"});
         QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 2, 10000);
-        a.stop(controllerA);
-        QTRY_COMPARE_WITH_TIMEOUT(finishedA.count(), 1, 30000);
+        if (then == "stop A") {
+            a.stop(controllerA);
+            QTRY_COMPARE_WITH_TIMEOUT(finishedA.count(), 1, 30000);
+            QCOMPARE(a.state().frequencyText.get(), QStringLiteral("660 Hz"));
+        } else {
+            b.start(controllerB, {"1320:1000"});
+            QVERIFY(QTest::qWaitFor([&a] { return a.state().listTimeDone.load() >= 500; }, 30000));
+            a.stop(controllerA);
+        }
         QCOMPARE(log.count(leftBehind), 0);
 
         held.letGo();
         QVERIFY(oldThread->wait(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(controllerB.idle(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(controllerA.idle() && controllerB.idle(), 30000);
+    }
+
+    // Starts in quick succession while a run plays: each run set up and
+    // replaced before it began goes at once, so the newest begins as soon as
+    // the playing run has played out, and no thread is left behind.
+    void aRunReplacedBeforeItBeganGoesAtOnce()
+    {
+        const QString leftBehind =
+            QStringLiteral("A channel's run did not end within 3000 ms; its thread is left behind");
+        LogCapture log;
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        c.start(controller, {"441:30000"});
+        QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 500; }, 10000));
+        QPointer<QThread> playing = controller.threadA();
+
+        c.start(controller, {"550:30000"});
+        QPointer<QThread> replaced = controller.threadA();
+        c.start(controller, {"660:300"});
+        QVERIFY(!replaced);
+        QTRY_VERIFY_WITH_TIMEOUT(!playing, 10000);
+        QElapsedTimer sinceThePlayingEnded;
+        sinceThePlayingEnded.start();
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 2, 10000);
+        QVERIFY2(sinceThePlayingEnded.elapsed() < 2500,
+                 qPrintable(QStringLiteral("began %1 ms after the playing run ended")
+                                .arg(sinceThePlayingEnded.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(c.state().frequencyText.get(), QStringLiteral("660 Hz"));
+        QTRY_VERIFY_WITH_TIMEOUT(controller.idle(), 10000);
+        QCOMPARE(log.count(leftBehind), 0);
     }
 
     void wavesAreMadeBeforeTheirStepsBegin()

@@ -13,20 +13,26 @@
 #include "ToneAnalysis.h"
 #include "ToneRule.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include <dlfcn.h>
+#include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/mainloop.h>
 #include <pulse/stream.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -35,6 +41,12 @@ namespace {
 // The thread whose next write to its sound stream fails, as a write does
 // when the output goes between the room asked and the write.
 std::atomic<long> failNextWriteOf{0};
+// The next connection to the sound server is this slow to begin, as on a
+// loaded machine.
+std::atomic<int> slowNextConnectMs{0};
+// The sound server hangs as the next stream is asked for: set to 1, and 2
+// once it hangs.
+std::atomic<int> hangAsAStreamOpens{0};
 } // namespace
 
 // Stands in for the sound library's write in this test program, and passes
@@ -48,6 +60,31 @@ extern "C" int pa_stream_write(pa_stream *stream, const void *data, size_t bytes
     if (failNextWriteOf.compare_exchange_strong(self, 0))
         return -PA_ERR_IO;
     return write(stream, data, bytes, freeData, offset, seek);
+}
+
+// Stands in for the sound library's connect and stream opening in this test
+// program, as pa_stream_write above.
+extern "C" int pa_context_connect(pa_context *context, const char *server, pa_context_flags_t flags,
+                                  const pa_spawn_api *api)
+{
+    using Connect = int (*)(pa_context *, const char *, pa_context_flags_t, const pa_spawn_api *);
+    static const auto connect = reinterpret_cast<Connect>(dlsym(RTLD_NEXT, "pa_context_connect"));
+    if (const int ms = slowNextConnectMs.exchange(0))
+        QThread::msleep(ulong(ms));
+    return connect(context, server, flags, api);
+}
+
+extern "C" int pa_stream_connect_playback(pa_stream *stream, const char *device,
+                                          const pa_buffer_attr *attributes, pa_stream_flags_t flags,
+                                          const pa_cvolume *volume, pa_stream *syncWith)
+{
+    using Open = int (*)(pa_stream *, const char *, const pa_buffer_attr *, pa_stream_flags_t,
+                         const pa_cvolume *, pa_stream *);
+    static const auto open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "pa_stream_connect_playback"));
+    int asked = 1;
+    if (hangAsAStreamOpens.compare_exchange_strong(asked, 0) && PrivateSoundServer::freeze(true))
+        hangAsAStreamOpens = 2;
+    return open(stream, device, attributes, flags, volume, syncWith);
 }
 
 namespace Server = SoundServerControl;
@@ -112,6 +149,57 @@ QStringList ownConnections()
             own << number;
     }
     return own;
+}
+
+// The streams the sound server plays now, one line each: number, sink,
+// client, ...
+QStringList playingStreams()
+{
+    QString streams;
+    if (!Server::pactl({"list", "short", "sink-inputs"}, &streams))
+        return {"pactl failed"};
+    return streams.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The sound server ends the connection of client number `client`, as when
+// it is told to drop that client (pactl has no command for it).
+bool endConnection(const QString &client, QString *error)
+{
+    pa_mainloop *loop = pa_mainloop_new();
+    pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "test");
+    const auto freed = qScopeGuard([loop, context] {
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        pa_mainloop_free(loop);
+    });
+    const QDeadlineTimer deadline(10000);
+    const auto iterateUntil = [&](const std::function<bool()> &done) {
+        while (!done() && !deadline.hasExpired()) {
+            pa_mainloop_iterate(loop, 0, nullptr);
+            QThread::msleep(1);
+        }
+        return done();
+    };
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        !iterateUntil([context] {
+            return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) ||
+                   pa_context_get_state(context) == PA_CONTEXT_READY;
+        }) ||
+        pa_context_get_state(context) != PA_CONTEXT_READY) {
+        *error = QStringLiteral("no connection to the sound server");
+        return false;
+    }
+    int ended = -1;
+    pa_operation *asking = pa_context_kill_client(
+        context, client.toUInt(),
+        [](pa_context *, int success, void *userdata) { *static_cast<int *>(userdata) = success; },
+        &ended);
+    const bool answered = asking && iterateUntil([&ended] { return ended >= 0; });
+    if (asking)
+        pa_operation_unref(asking);
+    if (!answered || ended != 1)
+        *error = QStringLiteral("the server did not end client %1").arg(client);
+    return answered && ended == 1;
 }
 
 // Plays a run of these steps on the channel to its end; false, with what
@@ -410,6 +498,9 @@ private Q_SLOTS:
         QTest::newRow("before the channel's first connection") << "connecting";
         QTest::newRow("as a run opens its stream") << "opening";
         QTest::newRow("as a paused run looks up its output") << "resuming";
+        // Most of the limit taken by the connection: the stream has what is
+        // left of it, not a limit of its own.
+        QTest::newRow("as a run opens its stream after a slow connection") << "slow connection";
     }
     void aServerThatHangsIsToldAsNotAnswering()
     {
@@ -424,8 +515,9 @@ private Q_SLOTS:
         // On a thread of its own, so that a wait without end fails the test
         // instead of hanging it.
         std::unique_ptr<QThread> trial(QThread::create([when, outcome] {
-            ChannelOutput output(when == "connecting" ? ChannelOutput::NoLine : 0);
-            if (when != "connecting") {
+            const bool connecting = when == "connecting" || when == "slow connection";
+            ChannelOutput output(connecting ? ChannelOutput::NoLine : 0);
+            if (!connecting) {
                 if (!output.prepare(Rate)) {
                     outcome->reason = output.failure();
                     return;
@@ -435,7 +527,12 @@ private Q_SLOTS:
                 else
                     output.suspend();
             }
-            outcome->frozen = PrivateSoundServer::freeze(true);
+            if (when == "slow connection") {
+                slowNextConnectMs = PulseBackEnd::AnswerLimitMs * 3 / 4;
+                hangAsAStreamOpens = 1;
+            } else {
+                outcome->frozen = PrivateSoundServer::freeze(true);
+            }
             QElapsedTimer clock;
             clock.start();
             if (when == "resuming") {
@@ -445,6 +542,8 @@ private Q_SLOTS:
                 outcome->reason = output.failure();
             }
             outcome->elapsedMs = clock.elapsed();
+            if (when == "slow connection")
+                outcome->frozen = hangAsAStreamOpens.exchange(0) == 2;
         }));
         const auto thawed = qScopeGuard([&trial] {
             PrivateSoundServer::freeze(false);
@@ -459,24 +558,53 @@ private Q_SLOTS:
     }
 
     // The sound server ending while both channels play: each channel says
-    // the server went away, not that its output stopped working.
-    void aServerGoneWhileBothChannelsPlayIsToldAsSuch()
+    // the server went away, not that its output stopped working. The server
+    // ending one channel's connection alone: that channel says its
+    // connection was lost, and the other plays on.
+    void aLostServerIsToldAsSuch_data()
     {
+        QTest::addColumn<bool>("serverEnds");
+        QTest::newRow("the server ends") << true;
+        QTest::newRow("the server ends A's connection") << false;
+    }
+    void aLostServerIsToldAsSuch()
+    {
+        QFETCH(bool, serverEnds);
         const ChannelUnderTest &a = ChannelUnderTest::of(Channel::A);
         const ChannelUnderTest &b = ChannelUnderTest::of(Channel::B);
         Controller controller;
         QSignalSpy failedA(&controller, a.failed);
         QSignalSpy failedB(&controller, b.failed);
+        QSignalSpy finishedB(&controller, b.finished);
+        const QStringList before = playingStreams();
         a.start(controller, {"440:20000"});
-        b.start(controller, {"660:20000"});
-        QVERIFY(waitForProgress(a, 1000) && waitForProgress(b, 1000));
-        const auto again = qScopeGuard([] { QVERIFY(PrivateSoundServer::startAgain()); });
-        QVERIFY(PrivateSoundServer::kill());
-
-        QTRY_VERIFY_WITH_TIMEOUT(failedA.count() == 1 && failedB.count() == 1, 10000);
-        QCOMPARE(failedA.at(0).at(0).toString(), QStringLiteral("the sound server went away"));
-        QCOMPARE(failedB.at(0).at(0).toString(), QStringLiteral("the sound server went away"));
-        QTRY_VERIFY_WITH_TIMEOUT(!controller.threadA() && !controller.threadB(), 10000);
+        QVERIFY(waitForProgress(a, 1000));
+        // The connection of A's stream, the one the server plays now and not
+        // before.
+        QStringList started = playingStreams();
+        for (const QString &stream : before)
+            started.removeAll(stream);
+        QCOMPARE(started.size(), 1);
+        const QString clientOfA = started[0].split(QLatin1Char('\t')).value(2);
+        b.start(controller, {"660:3000"});
+        QVERIFY(waitForProgress(b, 1000));
+        if (serverEnds) {
+            const auto again = qScopeGuard([] { QVERIFY(PrivateSoundServer::startAgain()); });
+            QVERIFY(PrivateSoundServer::kill());
+            QTRY_VERIFY_WITH_TIMEOUT(failedA.count() == 1 && failedB.count() == 1, 10000);
+            QCOMPARE(failedA.at(0).at(0).toString(), QStringLiteral("the sound server went away"));
+            QCOMPARE(failedB.at(0).at(0).toString(), QStringLiteral("the sound server went away"));
+            QTRY_VERIFY_WITH_TIMEOUT(!controller.threadA() && !controller.threadB(), 10000);
+            return;
+        }
+        QString error;
+        QVERIFY2(endConnection(clientOfA, &error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(failedA.count(), 1, 10000);
+        QCOMPARE(failedA.at(0).at(0).toString(),
+                 QStringLiteral("the connection to the sound server was lost"));
+        QTRY_COMPARE_WITH_TIMEOUT(finishedB.count(), 1, 20000);
+        QCOMPARE(failedB.count(), 0);
+        QCOMPARE(b.state().listTimeDone.load(), qint64(3000));
     }
 
     // A channel's runs share its connection to the sound server; once the

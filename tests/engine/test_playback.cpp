@@ -247,6 +247,174 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("B begins %1 ms after A").arg(ms(onsetB - onsetA))));
     }
 
+    // A channel begun with Start Both waits, its first stream held, while
+    // the other's new run waits for its replaced run to play out. Told to
+    // stop meanwhile (Stop, or its runs ended as Quit and the window's close
+    // end them), it has not been heard and never is; told to pause, it
+    // sounds from the Resume on. The other channel begins without it.
+    void aChannelWaitingForStartBothIsSilentUntilItPlays_data()
+    {
+        QTest::addColumn<QString>("told");
+        QTest::newRow("stopped") << "stop";
+        QTest::newRow("its runs ended") << "end runs";
+        QTest::newRow("paused, then resumed") << "pause";
+    }
+    void aChannelWaitingForStartBothIsSilentUntilItPlays()
+    {
+        QFETCH(QString, told);
+        const ChannelUnderTest &a = ChannelUnderTest::of(Channel::A);
+        const ChannelUnderTest &b = ChannelUnderTest::of(Channel::B);
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controllerA;
+        Controller controllerB;
+        QSignalSpy finishedB(&controllerB, b.finished);
+        {
+            // B's old run plays out long: A waits that long for B.
+            qputenv("PULSE_LATENCY_MSEC", "3000");
+            const auto asked = qScopeGuard([] { qunsetenv("PULSE_LATENCY_MSEC"); });
+            b.start(controllerB, {"441:30000"});
+            QVERIFY(QTest::qWaitFor([&b] { return b.state().listTimeDone.load() >= 1000; }, 10000));
+        }
+        b.stop(controllerB);
+        const auto joint = std::make_shared<JointStart>(2);
+        a.state().startNextRunWith(joint);
+        b.state().startNextRunWith(joint);
+        // A second step, which a stop taken as A waits must not let begin.
+        a.start(controllerA, {"660:5000", "990:5000"});
+        b.start(controllerB, {"1320:2000"});
+        QThread *waitingB = controllerB.threadB();
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 2, 10000);
+        QVERIFY2(!waitingB->isRunning(), "B's new run began before A waited for it");
+        if (told == "stop")
+            a.stop(controllerA);
+        else if (told == "end runs")
+            controllerA.endRuns();
+        else
+            emit(controllerA.*a.pauseSound)();
+        QTRY_COMPARE_WITH_TIMEOUT(finishedB.count(), 1, 30000);
+        qint64 resumedAt = -1;
+        if (told == "pause") {
+            QCOMPARE(log.count("Sound Paused"), 1);
+            resumedAt = recorder.mark();
+            emit(controllerA.*a.resumeSound)();
+            QVERIFY(QTest::qWaitFor([&a] { return a.state().listTimeDone.load() >= 1000; }, 10000));
+            a.stop(controllerA);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(controllerA.idle() && controllerB.idle(), 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<Stretch> heardB = ToneAnalysis::tones(recorder.right(), Rate, 441);
+        QVERIFY2(!heardB.isEmpty() && near(heardB.last().pitch, 1320),
+                 qPrintable(describe(pitches(recorder.right()))));
+        const QVector<Stretch> heardA = ToneAnalysis::tones(recorder.left(), Rate, 441);
+        if (told != "pause") {
+            QVERIFY2(heardA.isEmpty(), qPrintable(describe(pitches(recorder.left()))));
+            QCOMPARE(a.state().frequencyText.get(), QStringLiteral("660 Hz"));
+            return;
+        }
+        // The recorder's mark trails what the sink plays by some 20 ms.
+        QVERIFY2(heardA.size() == 1 && near(heardA[0].pitch, 660) &&
+                     heardA[0].begin >= recorder.sampleAt(resumedAt) - Rate / 50,
+                 qPrintable(QStringLiteral("%1, the first from %2 ms, resumed at %3 ms")
+                                .arg(describe(pitches(recorder.left())))
+                                .arg(heardA.isEmpty() ? -1.0 : ms(heardA[0].begin))
+                                .arg(ms(recorder.sampleAt(resumedAt)))));
+    }
+
+    // Commands sent to a new run while it waits for the run it replaced to
+    // play out are carried out as it begins, in the order sent: paused, it
+    // begins paused and silent until the Resume.
+    void commandsSentWhileTheRunWaitsAreCarriedOut_data()
+    {
+        QTest::addColumn<QString>("sent");
+        // How long a buffer the replaced run's output was granted; 0: the
+        // one asked for.
+        QTest::addColumn<int>("grantedMs");
+        for (const int granted : {0, 3000}) {
+            const QString buffer =
+                granted > 0 ? QStringLiteral(", %1 ms granted").arg(granted) : QString();
+            QTest::newRow(qPrintable("a Pause" + buffer)) << "pause" << granted;
+            QTest::newRow(qPrintable("a Pause, then a Resume once it has begun" + buffer))
+                << "pause, resume" << granted;
+            QTest::newRow(qPrintable("a volume change" + buffer)) << "volume" << granted;
+        }
+    }
+    void commandsSentWhileTheRunWaitsAreCarriedOut()
+    {
+        QFETCH(QString, sent);
+        QFETCH(int, grantedMs);
+        const ChannelUnderTest &c = ChannelUnderTest::of(Channel::A);
+        constexpr int Volume = 30;
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        {
+            // For the replaced run's stream alone.
+            if (grantedMs > 0)
+                qputenv("PULSE_LATENCY_MSEC", QByteArray::number(grantedMs));
+            const auto asked = qScopeGuard([] { qunsetenv("PULSE_LATENCY_MSEC"); });
+            c.start(controller, {"441:30000"});
+            QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 1000; }, 10000));
+        }
+        c.stop(controller);
+        c.start(controller, {"882:20000"});
+        QThread *waiting = (controller.*c.thread)();
+        if (sent == "volume") {
+            // As the window sends it.
+            c.state().volume = Volume;
+            emit(controller.*c.setVolume)(Volume);
+        } else {
+            emit(controller.*c.pauseSound)();
+        }
+        QVERIFY2(!waiting->isRunning(), "the new run began before the command was sent");
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("Exec::playSound"), 2, 15000);
+        qint64 resumedAt = -1;
+        if (sent.startsWith("pause")) {
+            QTRY_COMPARE_WITH_TIMEOUT(log.count("Sound Paused"), 1, 10000);
+            // A while paused, in which nothing may sound.
+            QTest::qWait(500);
+            if (sent == "pause, resume") {
+                resumedAt = recorder.mark();
+                emit(controller.*c.resumeSound)();
+            }
+        }
+        if (sent != "pause")
+            QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 1500; }, 10000));
+        c.stop(controller);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QVector<qint16> &heard = c.heard(recorder);
+        const QVector<Stretch> tones = ToneAnalysis::tones(heard, Rate, 441);
+        QVERIFY(!tones.isEmpty() && near(tones[0].pitch, 441));
+        if (sent == "pause") {
+            QVERIFY2(tones.size() == 1, qPrintable(describe(pitches(heard))));
+            return;
+        }
+        QVERIFY2(tones.size() == 2 && near(tones[1].pitch, 882),
+                 qPrintable(describe(pitches(heard))));
+        const Stretch &newTone = tones[1];
+        if (sent == "pause, resume") {
+            // The recorder's mark trails what the sink plays by some 20 ms.
+            QVERIFY2(newTone.begin >= recorder.sampleAt(resumedAt) - Rate / 50,
+                     qPrintable(QStringLiteral("882 Hz from %1 ms, resumed at %2 ms")
+                                    .arg(ms(newTone.begin))
+                                    .arg(ms(recorder.sampleAt(resumedAt)))));
+            return;
+        }
+        // Past its rise, before the stop's fade: at the volume sent.
+        const int level =
+            ToneAnalysis::peak(heard, newTone.end - Rate / 2, newTone.end - Rate / 10);
+        // A tone at full volume spans the whole scale.
+        const double expected = 32767 * GainEnvelope::gainOf(Volume);
+        QVERIFY2(std::abs(level - expected) <= 0.03 * expected,
+                 qPrintable(QStringLiteral("peak %1, %2 expected").arg(level).arg(expected)));
+    }
+
     // Stop, then Start at once while the old worker is still in its step.
     void aStartRightAfterStopEndsTheOldRunFirst_data() { ChannelUnderTest::addChannelColumn(); }
     void aStartRightAfterStopEndsTheOldRunFirst()

@@ -93,7 +93,7 @@ void contextChanged(pa_context *context, void *userdata)
 {
     thread_local bool raised = false;
     if (!raised && pa_context_get_state(context) == PA_CONTEXT_READY) {
-        SoundThreadPriority::raiseCurrentThread();
+        SoundThreadPriority::raiseFeedingThread();
         raised = true;
     }
     wake(static_cast<pa_threaded_mainloop *>(userdata));

@@ -312,7 +312,19 @@ void ChannelOutput::feed()
         if (!stream)
             return;
     }
+    logDropOuts();
     notePlayOut();
+}
+
+void ChannelOutput::logDropOuts()
+{
+    for (const int ms : stream->takeDropOuts()) {
+        const QString which = line >= 0 && line < LineCount
+                                  ? QStringLiteral("Channel %1's").arg(QChar('A' + line))
+                                  : QStringLiteral("A");
+        qWarning().noquote()
+            << QStringLiteral("Drop-out: %1 sound output ran dry for %2 ms").arg(which).arg(ms);
+    }
 }
 
 // A sound server starts a stream only once it holds a whole buffer: started

@@ -743,7 +743,7 @@ private Q_SLOTS:
     }
 
     // A run whose thread is held up for longer than its output holds leaves
-    // the output to run dry: the silence heard is logged once, with the
+    // the output to run dry: each silence heard so is logged once, with the
     // channel and about as long as it was heard.
     void anOutputThatRanDryIsLoggedAsADropOut_data() { ChannelUnderTest::addChannelColumn(); }
     void anOutputThatRanDryIsLoggedAsADropOut()
@@ -755,7 +755,8 @@ private Q_SLOTS:
         Controller controller;
         QSignalSpy finished(&controller, c.finished);
         c.start(controller, {"441:30000"});
-        QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 1000; }, 10000));
+        // Past the rise, at full level.
+        QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2200; }, 10000));
         {
             ThreadHold held((controller.*c.interpreter)());
             QVERIFY(held.holds());
@@ -763,23 +764,21 @@ private Q_SLOTS:
         }
         const QString told = QStringLiteral("Drop-out: Channel %1's sound output ran dry for ")
                                  .arg(c.channel == Channel::A ? 'A' : 'B');
-        QTRY_COMPARE_WITH_TIMEOUT(log.messages().filter(told).size(), 1, 10000);
-        const int loggedMs =
-            log.messages().filter(told).first().mid(told.size()).section(' ', 0, 0).toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(!log.messages().filter(told).isEmpty(), 10000);
         c.stop(controller);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
 
-        const QVector<Stretch> silences = ToneAnalysis::dropOuts(c.heard(recorder), Rate);
-        QVERIFY2(!silences.isEmpty(), qPrintable(log.messages().filter(told).first()));
-        qint64 longest = 0;
-        for (const Stretch &silence : silences)
-            longest = std::max(longest, silence.length());
-        QVERIFY2(std::abs(ms(longest) - loggedMs) <= 150,
-                 qPrintable(QStringLiteral("logged %1 ms%2")
-                                .arg(loggedMs)
-                                .arg(ToneAnalysis::dropOutsNamed(c.heard(recorder), Rate))));
-        QCOMPARE(log.messages().filter(QStringLiteral("Drop-out:")).size(), 1);
+        const QStringList logged = log.messages().filter(QStringLiteral("Drop-out:"));
+        const QVector<Stretch> heard = ToneAnalysis::dropOuts(c.heard(recorder), Rate);
+        const QString shown = logged.join(QStringLiteral(" | ")) +
+                              ToneAnalysis::dropOutsNamed(c.heard(recorder), Rate);
+        QVERIFY2(!heard.isEmpty() && logged.size() == heard.size(), qPrintable(shown));
+        for (int i = 0; i < heard.size(); ++i) {
+            QVERIFY2(logged[i].startsWith(told), qPrintable(shown));
+            const int loggedMs = logged[i].mid(told.size()).section(' ', 0, 0).toInt();
+            QVERIFY2(std::abs(ms(heard[i].length()) - loggedMs) <= 150, qPrintable(shown));
+        }
     }
 
     // Every way a sound ends is heard whole on a sink that rewinds, as a

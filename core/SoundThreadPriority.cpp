@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include <sched.h>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -48,7 +50,35 @@ int raise(pid_t thread)
     return now;
 }
 
+// Real-time round-robin scheduling at RealTimeWanted, reset in the threads
+// this one starts, where the user may have it and no processor time limit
+// would come with it.
+bool runInRealTime(pid_t thread)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_RTTIME, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return false;
+    sched_param param{};
+    param.sched_priority = RealTimeWanted;
+    return sched_setscheduler(thread, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0;
+}
+
 } // namespace
+
+bool raiseFeedingThread()
+{
+    raiseCurrentThread();
+    const bool realTime = runInRealTime(pid_t(syscall(SYS_gettid)));
+    static std::once_flag logged;
+    std::call_once(logged, [realTime] {
+        if (realTime)
+            qDebug().noquote() << "Threads that feed the tones run in real time";
+        else
+            qDebug().noquote() << "Threads that feed the tones run at their nice value: the "
+                                  "system allows no real-time scheduling";
+    });
+    return realTime;
+}
 
 int raiseCurrentThread()
 {

@@ -188,11 +188,18 @@ bool ChannelOutput::openStream()
         leaveJointStart();
     deviceName = stream->device();
     finishing = false;
-    pending.clear();
+    // What a feed renders into is had, its pages touched, before the first
+    // sound: after a stall a feed fills the whole stream at once, and then
+    // must not wait for memory to be found (on a busy machine, paged in).
+    // Kept while the stream is open.
+    const int bufferBytes = int(qint64(rate) * BufferMs / 1000 * ToneRule::BytesPerFrame);
+    if (pending.capacity() < bufferBytes)
+        pending.reserve(bufferBytes);
+    pending.fill('\0', bufferBytes);
     pendingAt = pendingSound = pendingSilence = 0;
     streamWritten = soundEnd = 0;
     heard = false;
-    SoundThreadPriority::raiseCurrentThread();
+    SoundThreadPriority::raiseFeedingThread();
     feeder.start();
     return true;
 }
@@ -305,7 +312,19 @@ void ChannelOutput::feed()
         if (!stream)
             return;
     }
+    logDropOuts();
     notePlayOut();
+}
+
+void ChannelOutput::logDropOuts()
+{
+    for (const int ms : stream->takeDropOuts()) {
+        const QString which = line >= 0 && line < LineCount
+                                  ? QStringLiteral("Channel %1's").arg(QChar('A' + line))
+                                  : QStringLiteral("A");
+        qWarning().noquote()
+            << QStringLiteral("Drop-out: %1 sound output ran dry for %2 ms").arg(which).arg(ms);
+    }
 }
 
 // A sound server starts a stream only once it holds a whole buffer: started

@@ -158,6 +158,8 @@ private:
     // Writes what waits, at most `frames`; returns the frames written, or
     // −1 when the stream failed.
     qint64 writePending(qint64 frames);
+    // Logs each time the open stream ran dry, with how long.
+    void logDropOuts();
     // Decides drained(): called after every feed.
     void notePlayOut();
     // A held stream that has been filled starts with the other channels'.

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 
@@ -43,6 +44,11 @@ public:
     virtual void start() {}
     // Opened held and not started yet.
     virtual bool isHeld() const { return false; }
+    // The drop-outs since last asked: each time the output ran dry (the
+    // stream was not fed in time and the listener heard silence), how long
+    // it stayed dry, in milliseconds. One still under way is not given yet.
+    // An output that cannot tell gives none.
+    virtual QVector<int> takeDropOuts() { return {}; }
 };
 
 // The reasons an output gives, as the channel's failure report shows them

@@ -7,6 +7,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -102,7 +103,7 @@ void contextChanged(pa_context *context, void *userdata)
 {
     thread_local bool raised = false;
     if (!raised && pa_context_get_state(context) == PA_CONTEXT_READY) {
-        SoundThreadPriority::raiseCurrentThread();
+        SoundThreadPriority::raiseFeedingThread();
         raised = true;
     }
     wake(static_cast<pa_threaded_mainloop *>(userdata));
@@ -135,6 +136,26 @@ public:
                 static_cast<PulseStream *>(userdata)->name = deviceOf(moved);
             },
             this);
+        // The server tells when the stream ran dry, and when it plays again
+        // (once given a whole buffer anew): that span was heard as silence.
+        pa_stream_set_underflow_callback(
+            stream,
+            [](pa_stream *, void *userdata) {
+                auto *self = static_cast<PulseStream *>(userdata);
+                if (self->dryAt == 0)
+                    self->dryAt = pa_rtclock_now();
+            },
+            this);
+        pa_stream_set_started_callback(
+            stream,
+            [](pa_stream *, void *userdata) {
+                auto *self = static_cast<PulseStream *>(userdata);
+                if (self->dryAt != 0) {
+                    self->dropOuts.append(
+                        int((pa_rtclock_now() - std::exchange(self->dryAt, 0)) / PA_USEC_PER_MSEC));
+                }
+            },
+            this);
     }
 
     ~PulseStream() override
@@ -146,6 +167,8 @@ public:
         }
         pa_stream_set_state_callback(stream, nullptr, nullptr);
         pa_stream_set_moved_callback(stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+        pa_stream_set_started_callback(stream, nullptr, nullptr);
         pa_stream_disconnect(stream);
         pa_stream_unref(stream);
     }
@@ -226,6 +249,12 @@ public:
         return name;
     }
 
+    QVector<int> takeDropOuts() override
+    {
+        Locked locked(loop);
+        return std::exchange(dropOuts, {});
+    }
+
 private:
     bool ready() const { return pa_stream_get_state(stream) == PA_STREAM_READY; }
 
@@ -249,6 +278,10 @@ private:
     pa_operation *timing = nullptr;
     qint64 heard = 0;
     bool held; // opened corked and not started yet
+    // Written by the client thread under the lock: when the stream ran dry
+    // (0: it is not dry), and the drop-outs that have ended.
+    pa_usec_t dryAt = 0;
+    QVector<int> dropOuts;
 };
 
 } // namespace

@@ -300,7 +300,8 @@ private Q_SLOTS:
         MainWindow window;
         window.show();
         AudioRecorder recorder;
-        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        QVERIFY2(recorder.start(QStringLiteral("ci_sink"), ToneAnalysis::StartPeriodMs),
+                 qPrintable(recorder.errorText()));
         QVERIFY(sendTo(window, clients[2], "B"));
         child<QToolButton>(window, "toolButton_StartTherapyB")->click();
         QVERIFY(QTest::qWaitFor([] { return channelState(Channel::B).listTimeDone.load() >= 1000; },
@@ -329,7 +330,8 @@ private Q_SLOTS:
                  qPrintable("left: " + describe(left) + "; right: " + describe(right)));
         const double apartMs = (onsetB - onsetA) * 1000.0 / Rate;
         QVERIFY2(std::abs(apartMs) <= 10,
-                 qPrintable(QStringLiteral("B begins %1 ms after A").arg(apartMs)));
+                 qPrintable(ToneAnalysis::onsetsApart(recorder.left(), recorder.right(),
+                                                      onsetB - onsetA, Rate)));
     }
 
     // A step paused and resumed twice: the step heard and the step shown stay

@@ -740,7 +740,9 @@ private Q_SLOTS:
     // While both channels play, every thread that makes or carries their
     // tones runs raised: each channel's feeding thread, the client thread of
     // each channel's own connection to the sound server (one apiece, so one
-    // channel's stall never holds up the other), and the wave builder.
+    // channel's stall never holds up the other), and the wave builder. The
+    // feeding and client threads run in real time where the system allows
+    // it; the wave builder, whose work is long, never does.
     void theSoundThreadsRunRaised()
     {
         Controller controller;
@@ -755,16 +757,20 @@ private Q_SLOTS:
         b.stop(controller);
 
         const int granted = ProcessThreads::grantedToSoundThreads();
+        const bool realTime = ProcessThreads::realTimeAllowed();
         QMap<QString, int> counts;
         QStringList wrong;
         for (const ProcessThreads::Thread &thread : threads) {
             ++counts[thread.name];
-            const bool sound = thread.name == QLatin1String("tone-output") ||
-                               thread.name == QLatin1String("Channel A") ||
-                               thread.name == QLatin1String("Channel B") ||
-                               thread.name == QLatin1String("wave tables");
-            if (sound && thread.nice != granted)
+            const bool feeding = thread.name == QLatin1String("tone-output") ||
+                                 thread.name == QLatin1String("Channel A") ||
+                                 thread.name == QLatin1String("Channel B");
+            const bool builder = thread.name == QLatin1String("wave tables");
+            if ((feeding || builder) && thread.nice != granted)
                 wrong << QStringLiteral("%1 at nice %2").arg(thread.name).arg(thread.nice);
+            if ((feeding && thread.realTime != realTime) || (builder && thread.realTime))
+                wrong << QStringLiteral("%1 %2 in real time")
+                             .arg(thread.name, thread.realTime ? "runs" : "does not run");
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
         QCOMPARE(counts.value(QStringLiteral("tone-output")), 2);

@@ -9,6 +9,7 @@
 #include "SoundServerControl.h"
 #include "SoundSystem.h"
 #include "TempHome.h"
+#include "ThreadHold.h"
 #include "ToneAnalysis.h"
 
 #include <QDir>
@@ -209,7 +210,8 @@ private Q_SLOTS:
         const ChannelUnderTest &a = ChannelUnderTest::of(Channel::A);
         const ChannelUnderTest &b = ChannelUnderTest::of(Channel::B);
         AudioRecorder recorder;
-        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        QVERIFY2(recorder.start(QStringLiteral("ci_sink"), ToneAnalysis::StartPeriodMs),
+                 qPrintable(recorder.errorText()));
         Controller controllerA;
         Controller controllerB;
         QSignalSpy finishedA(&controllerA, a.finished);
@@ -244,7 +246,8 @@ private Q_SLOTS:
         QVERIFY2(onsetA >= 0 && onsetB >= 0, qPrintable(describe(pitches(recorder.left())) + " / " +
                                                         describe(pitches(recorder.right()))));
         QVERIFY2(std::abs(ms(onsetB - onsetA)) <= 10,
-                 qPrintable(QStringLiteral("B begins %1 ms after A").arg(ms(onsetB - onsetA))));
+                 qPrintable(ToneAnalysis::onsetsApart(recorder.left(), recorder.right(),
+                                                      onsetB - onsetA, Rate)));
     }
 
     // A channel begun with Start Both waits, its first stream held, while
@@ -621,7 +624,12 @@ private Q_SLOTS:
             fadeEnd = step.begin + qint64(low) * Rate / 100 + Rate / 200;
         }
         const double sounded = ms(fadeBegin - step.begin) + ms(step.end - fadeEnd);
-        QVERIFY2(std::abs(sounded - 3000) <= 20, qPrintable(QString::number(sounded)));
+        // A drop-out within the step is read as its fade: named, it is told
+        // from a pause taken late.
+        QVERIFY2(std::abs(sounded - 3000) <= 20,
+                 qPrintable(QStringLiteral("the step sounds %1 ms besides its fade%2")
+                                .arg(sounded)
+                                .arg(ToneAnalysis::dropOutsNamed(heard, Rate))));
         QVERIFY(endsWithItsFade(heard, step.end));
     }
 
@@ -902,6 +910,45 @@ private Q_SLOTS:
         QCOMPARE(log.count("Exec::playSound"), 1);
     }
 
+    // A run whose thread is held up for longer than its output holds leaves
+    // the output to run dry: each silence heard so is logged once, with the
+    // channel and about as long as it was heard.
+    void anOutputThatRanDryIsLoggedAsADropOut_data() { ChannelUnderTest::addChannelColumn(); }
+    void anOutputThatRanDryIsLoggedAsADropOut()
+    {
+        const ChannelUnderTest &c = ChannelUnderTest::fetch();
+        LogCapture log;
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+        Controller controller;
+        QSignalSpy finished(&controller, c.finished);
+        c.start(controller, {"441:30000"});
+        // Past the rise, at full level.
+        QVERIFY(QTest::qWaitFor([&c] { return c.state().listTimeDone.load() >= 2200; }, 10000));
+        {
+            ThreadHold held((controller.*c.interpreter)());
+            QVERIFY(held.holds());
+            QTest::qWait(1500);
+        }
+        const QString told = QStringLiteral("Drop-out: Channel %1's sound output ran dry for ")
+                                 .arg(c.channel == Channel::A ? 'A' : 'B');
+        QTRY_VERIFY_WITH_TIMEOUT(!log.messages().filter(told).isEmpty(), 10000);
+        c.stop(controller);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorText()));
+
+        const QStringList logged = log.messages().filter(QStringLiteral("Drop-out:"));
+        const QVector<Stretch> heard = ToneAnalysis::dropOuts(c.heard(recorder), Rate);
+        const QString shown = logged.join(QStringLiteral(" | ")) +
+                              ToneAnalysis::dropOutsNamed(c.heard(recorder), Rate);
+        QVERIFY2(!heard.isEmpty() && logged.size() == heard.size(), qPrintable(shown));
+        for (int i = 0; i < heard.size(); ++i) {
+            QVERIFY2(logged[i].startsWith(told), qPrintable(shown));
+            const int loggedMs = logged[i].mid(told.size()).section(' ', 0, 0).toInt();
+            QVERIFY2(std::abs(ms(heard[i].length()) - loggedMs) <= 150, qPrintable(shown));
+        }
+    }
+
     // Every way a sound ends is heard whole on a sink that rewinds, as a
     // sound card's does: it renders ahead of what is heard and takes back
     // what a stream closed too soon no longer supplies, which would cut the
@@ -986,9 +1033,10 @@ private Q_SLOTS:
         for (const Stretch &part : parts) {
             const int last = ToneAnalysis::peak(heard, part.end - Rate / 4000, part.end);
             QVERIFY2(endsWithItsFade(heard, part.end),
-                     qPrintable(QStringLiteral("a sound of %1 ms ends at %2")
+                     qPrintable(QStringLiteral("a sound of %1 ms ends at %2%3")
                                     .arg(ms(part.length()))
-                                    .arg(last)));
+                                    .arg(last)
+                                    .arg(ToneAnalysis::dropOutsNamed(heard, Rate))));
         }
         // The first tone played at full level to its end, which lies where
         // the run ended, not earlier.

@@ -18,14 +18,14 @@ AudioRecorder::~AudioRecorder()
     }
 }
 
-bool AudioRecorder::start(const QString &sink)
+bool AudioRecorder::start(const QString &sink, int periodMs)
 {
     // Small fragments, so samples reach the file soon after they were played.
     parecord.start(QStringLiteral("parecord"),
                    {QStringLiteral("--device=%1.monitor").arg(sink),
                     QStringLiteral("--file-format=wav"), QStringLiteral("--format=s16le"),
                     QStringLiteral("--rate=%1").arg(SampleRate), QStringLiteral("--channels=2"),
-                    QStringLiteral("--latency-msec=20"), path});
+                    QStringLiteral("--latency-msec=%1").arg(periodMs), path});
     if (!parecord.waitForStarted(10000)) {
         error = QStringLiteral("parecord did not start: ") + parecord.errorString();
         return false;

@@ -25,9 +25,14 @@ public:
     AudioRecorder(const AudioRecorder &) = delete;
     AudioRecorder &operator=(const AudioRecorder &) = delete;
 
+    // The latency the recorder asks of the sink's monitor unless told: the
+    // null sink then mixes its streams in blocks of this length (its
+    // period), and a stream started while it mixes one begins with the next.
+    static constexpr int PeriodMs = 20;
+
     // Returns once samples are arriving from the sink's monitor, or false
-    // (see errorText()).
-    bool start(const QString &sink = QStringLiteral("ci_sink"));
+    // (see errorText()). `periodMs`: see PeriodMs.
+    bool start(const QString &sink = QStringLiteral("ci_sink"), int periodMs = PeriodMs);
     // Lets the sink's last samples arrive, ends the recording and reads it.
     bool stop();
 

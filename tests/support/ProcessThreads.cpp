@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,7 +25,9 @@ QVector<Thread> list()
         if (!comm.open(QIODevice::ReadOnly))
             continue; // ended meanwhile
         const pid_t id = pid_t(task.toInt());
-        threads.append({id, QString::fromUtf8(comm.readAll().trimmed()), niceOf(id)});
+        const int policy = sched_getscheduler(id) & ~SCHED_RESET_ON_FORK;
+        threads.append({id, QString::fromUtf8(comm.readAll().trimmed()), niceOf(id),
+                        policy == SCHED_RR || policy == SCHED_FIFO});
     }
     return threads;
 }
@@ -47,6 +50,21 @@ int grantedToSoundThreads()
     std::thread asking([&granted] { granted = SoundThreadPriority::raiseCurrentThread(); });
     asking.join();
     return granted;
+}
+
+bool realTimeAllowed()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_RTTIME, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY)
+        return false;
+    bool allowed = false;
+    std::thread asking([&allowed] {
+        sched_param param{};
+        param.sched_priority = SoundThreadPriority::RealTimeWanted;
+        allowed = sched_setscheduler(0, SCHED_RR, &param) == 0;
+    });
+    asking.join();
+    return allowed;
 }
 
 } // namespace ProcessThreads

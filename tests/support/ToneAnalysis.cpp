@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace ToneAnalysis {
 
@@ -192,6 +193,58 @@ QVector<qint16> withoutSilences(const QVector<qint16> &samples, int sampleRate)
         kept.append(value);
     }
     return kept;
+}
+
+QVector<Stretch> dropOuts(const QVector<qint16> &samples, int sampleRate)
+{
+    const qint64 ms = std::max(sampleRate / 1000, 1);
+    // A step's own fade ends under 6 % of full scale, and a rise begins there.
+    const int level = 32767 * 6 / 100;
+    QVector<Stretch> found;
+    const qint64 size = samples.size();
+    qint64 n = 0;
+    while (n < size) {
+        if (samples[int(n)] != 0) {
+            ++n;
+            continue;
+        }
+        const qint64 begin = n;
+        while (n < size && samples[int(n)] == 0)
+            ++n;
+        if (begin > 0 && n < size && n - begin >= ms && peak(samples, begin - ms, begin) > level &&
+            peak(samples, n, n + ms) > level)
+            found.append(Stretch{begin, n, 0});
+    }
+    return found;
+}
+
+QString dropOutsNamed(const QVector<qint16> &samples, int sampleRate)
+{
+    QStringList named;
+    for (const Stretch &silence : dropOuts(samples, sampleRate)) {
+        named.append(QStringLiteral("%1 ms at %2 s")
+                         .arg(silence.length() * 1000.0 / sampleRate, 0, 'f', 1)
+                         .arg(double(silence.begin) / sampleRate, 0, 'f', 3));
+    }
+    if (named.isEmpty())
+        return QString();
+    return QStringLiteral("; drop-outs of the output: ") + named.join(QStringLiteral(", "));
+}
+
+QString onsetsApart(const QVector<qint16> &left, const QVector<qint16> &right, qint64 apart,
+                    int sampleRate)
+{
+    QString text = QStringLiteral("B (right) begins %1 ms after A (left); the test sink's "
+                                  "period is %2 ms")
+                       .arg(apart * 1000.0 / sampleRate, 0, 'f', 1)
+                       .arg(StartPeriodMs);
+    for (const auto &[side, samples] :
+         {std::pair<const char *, const QVector<qint16> *>{"left", &left}, {"right", &right}}) {
+        const QString named = dropOutsNamed(*samples, sampleRate);
+        if (!named.isEmpty())
+            text += QStringLiteral("; %1 side").arg(QLatin1String(side)) + named;
+    }
+    return text;
 }
 
 } // namespace ToneAnalysis

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <QVector>
 
 // Reads square waves back from sample values: where the tone sounds and at
@@ -60,5 +62,30 @@ bool allZero(const QVector<qint16> &samples);
 // they would be without it. The zeros of a step's own fade and of the next
 // step's rise are fewer, and stay.
 QVector<qint16> withoutSilences(const QVector<qint16> &samples, int sampleRate);
+
+// The drop-outs of an output: silences of a millisecond and more that cut the
+// sound off at its level and after which it goes on at its level, as when the
+// sound server plays silence while a stream is empty and then the rest of the
+// stream. A pause, a stop and a step end with a fade, and the sound after a
+// pause or a step rises from silence: their silences are none.
+QVector<Stretch> dropOuts(const QVector<qint16> &samples, int sampleRate);
+// For a failure message: the drop-outs of the samples, as "; drop-outs of
+// the output: 34.0 ms at 1.270 s, ...", or an empty text when there are none.
+QString dropOutsNamed(const QVector<qint16> &samples, int sampleRate);
+
+// The period of the test server's sink (AudioRecorder::start) for a test of
+// channels started together: the sink begins a stream only with its next
+// block, so two streams started at the same moment, but either side of a
+// block's start, are heard one period apart. A period well within what such
+// a test allows leaves the test to measure the program, not the sink. (A
+// sound card's sink rewinds and takes a stream started late into the block
+// it is playing.)
+constexpr int StartPeriodMs = 5;
+
+// For a failure message: how far apart the onsets of channel A (left) and B
+// (right) lie (`apart` samples, B after A), the test sink's period, and the
+// drop-outs of either side.
+QString onsetsApart(const QVector<qint16> &left, const QVector<qint16> &right, qint64 apart,
+                    int sampleRate);
 
 } // namespace ToneAnalysis
